@@ -1,0 +1,23 @@
+# Build settings. Each is only the default of the settings object the app
+# context holds, so tests can point hosts at 127.0.0.1.
+
+set(QVB_CONFIG_KEY "Qvb7Dev2Key9Ab3x" CACHE STRING
+    "Key of the enciphered configuration: 16 ASCII letters and digits")
+set(QVB_CONFIG_IV "qvbdevivabcdefgh" CACHE STRING
+    "Initialisation vector of the configuration: 16 lower-case ASCII letters")
+set(QVB_BUILDER_HOST "https://app.qvb.example" CACHE STRING
+    "Base address of the builder platform")
+set(QVB_REACHABILITY_HOST "www.qvb.example" CACHE STRING
+    "Host name the reachability probe resolves")
+set(QVB_LOGO_HOST "https://logo.qvb.example" CACHE STRING
+    "Base address of the outside logo image cached at start-up")
+
+if(NOT QVB_CONFIG_KEY MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
+  message(FATAL_ERROR "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (got \"${QVB_CONFIG_KEY}\")")
+endif()
+if(NOT QVB_CONFIG_IV MATCHES "^[a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z]$")
+  message(FATAL_ERROR "QVB_CONFIG_IV must be exactly 16 lower-case ASCII letters (got \"${QVB_CONFIG_IV}\")")
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -1,0 +1,110 @@
+#include <glib.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "foundation/RunLoop.h"
+
+namespace qvb::fnd {
+
+namespace {
+
+class GlibRunLoop final : public RunLoop {
+ public:
+  GlibRunLoop()
+      : context_(g_main_context_ref(g_main_context_default())),
+        loop_(g_main_loop_new(context_, FALSE)),
+        mainThread_(std::this_thread::get_id()) {}
+
+  ~GlibRunLoop() override {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, source] : sources_) {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+    sources_.clear();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+  }
+
+  void post(Task task) override { attach(g_idle_source_new(), std::move(task)); }
+
+  TimerId postAfter(double seconds, Task task) override {
+    guint ms = seconds <= 0 ? 0 : static_cast<guint>(seconds * 1000.0 + 0.5);
+    return attach(g_timeout_source_new(ms), std::move(task));
+  }
+
+  void cancel(TimerId id) override {
+    std::lock_guard lock(mutex_);
+    auto it = sources_.find(id);
+    if (it == sources_.end()) return;
+    g_source_destroy(it->second);
+    g_source_unref(it->second);
+    sources_.erase(it);
+  }
+
+  double now() const override { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
+  bool isMainThread() const override { return std::this_thread::get_id() == mainThread_; }
+
+  bool run(double limitSeconds) override {
+    bool hitLimit = false;
+    TimerId limit = 0;
+    if (limitSeconds >= 0) {
+      limit = postAfter(limitSeconds, [this, &hitLimit] {
+        hitLimit = true;
+        g_main_loop_quit(loop_);
+      });
+    }
+    g_main_loop_run(loop_);
+    if (!hitLimit && limit) cancel(limit);
+    return !hitLimit;
+  }
+
+  void quit() override { g_main_loop_quit(loop_); }
+
+ private:
+  struct Pending {
+    GlibRunLoop* loop;
+    TimerId id;
+    Task task;
+  };
+
+  TimerId attach(GSource* source, Task task) {
+    std::lock_guard lock(mutex_);
+    TimerId id = nextId_++;
+    auto* pending = new Pending{this, id, std::move(task)};
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Pending*>(data);
+          p->loop->forget(p->id);
+          if (p->task) p->task();
+          return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<Pending*>(data); });
+    sources_.emplace(id, source);
+    g_source_attach(source, context_);
+    return id;
+  }
+
+  void forget(TimerId id) {
+    std::lock_guard lock(mutex_);
+    auto it = sources_.find(id);
+    if (it == sources_.end()) return;
+    g_source_unref(it->second);
+    sources_.erase(it);
+  }
+
+  GMainContext* context_;
+  GMainLoop* loop_;
+  std::thread::id mainThread_;
+  std::mutex mutex_;
+  std::unordered_map<TimerId, GSource*> sources_;
+  TimerId nextId_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<RunLoop> makeMainRunLoop() { return std::make_unique<GlibRunLoop>(); }
+
+}  // namespace qvb::fnd

@@ -1,0 +1,70 @@
+#include "shell/AppContext.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qvb {
+
+namespace {
+std::atomic<AppContext*> g_current{nullptr};
+}
+
+AppContext::AppContext(Options options) : settings_(std::move(options.settings)), runLoop_(std::move(options.runLoop)) {
+  if (!runLoop_) {
+    std::fputs("AppContext needs a run loop\n", stderr);
+    std::abort();
+  }
+  bundle_ = std::make_unique<fnd::Bundle>(options.bundleDir, options.resourcesDir);
+  std::string id = bundle_->bundleIdentifier();
+  auto dataDir = options.dataDir.empty() ? defaultDataDir(id) : options.dataDir;
+  sandbox_ = std::make_unique<fnd::Sandbox>(dataDir);
+  userDefaults_ = std::make_unique<fnd::UserDefaults>(sandbox_->preferences() /
+                                                      ((id.empty() ? std::string("qvb") : id) + ".plist"));
+  reachability_ = std::make_unique<fnd::Reachability>(settings_.reachabilityHost);
+  globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
+  httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
+}
+
+AppContext::~AppContext() {
+  // The system's objects first, newest first, while the platform still stands.
+  while (!sharedOrder_.empty()) sharedOrder_.pop_back();
+  shared_.clear();
+  // Background work ends before the loop it posts to.
+  httpClient_.reset();
+  globalQueue_.reset();
+  AppContext* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
+}
+
+AppContext& AppContext::current() {
+  AppContext* ctx = g_current.load();
+  if (!ctx) {
+    std::fputs("no AppContext is installed\n", stderr);
+    std::abort();
+  }
+  return *ctx;
+}
+
+AppContext* AppContext::currentOrNull() { return g_current.load(); }
+
+AppContext::Scope::Scope(AppContext& ctx) : previous_(g_current.exchange(&ctx)) {}
+AppContext::Scope::~Scope() { g_current.store(previous_); }
+
+std::filesystem::path AppContext::defaultResourcesDir() {
+  return std::filesystem::path(QVB_SOURCE_DIR) / "resources";
+}
+
+std::filesystem::path AppContext::defaultDataDir(const std::string& bundleIdentifier) {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::filesystem::path(home) / ".local" / "share";
+  else
+    base = std::filesystem::temp_directory_path();
+  std::string id = fnd::isPlainFileName(bundleIdentifier) ? bundleIdentifier : std::string("qvb");
+  return base / "qvb" / id;
+}
+
+}  // namespace qvb

@@ -1,0 +1,23 @@
+#pragma once
+// Settings fixed at build time. Each is only a default: tests point the hosts
+// at 127.0.0.1.
+
+#include <string>
+
+#include "BuildSettings.h"
+
+namespace qvb {
+
+struct Settings {
+  // Key and initialisation vector of the enciphered configuration.
+  std::string configKey = QVB_DEFAULT_CONFIG_KEY;
+  std::string configIV = QVB_DEFAULT_CONFIG_IV;
+  // Base address of the builder platform's servers.
+  std::string builderHost = QVB_DEFAULT_BUILDER_HOST;
+  // Host name whose reachability decides "no network".
+  std::string reachabilityHost = QVB_DEFAULT_REACHABILITY_HOST;
+  // Base address of the outside logo image cached at start-up.
+  std::string logoHost = QVB_DEFAULT_LOGO_HOST;
+};
+
+}  // namespace qvb

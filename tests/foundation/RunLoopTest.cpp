@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "foundation/GlobalQueue.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
+
+using namespace qvb::fnd;
+
+TEST(VirtualRunLoop, TimersRunAtTheirOwnTimeInOrder) {
+  VirtualRunLoop loop;
+  std::vector<std::string> seen;
+  loop.postAfter(2.0, [&] { seen.push_back("b@" + std::to_string(static_cast<int>(loop.now()))); });
+  loop.postAfter(1.0, [&] {
+    seen.push_back("a@" + std::to_string(static_cast<int>(loop.now())));
+    loop.postAfter(0.5, [&] { seen.push_back("a2"); });
+  });
+  auto cancelled = loop.postAfter(1.5, [&] { seen.push_back("never"); });
+  loop.cancel(cancelled);
+  loop.advance(0.9);
+  EXPECT_TRUE(seen.empty());
+  loop.advance(1.2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a@1", "a2", "b@2"}));
+  EXPECT_DOUBLE_EQ(loop.now(), 2.1);
+}
+
+TEST(VirtualRunLoop, RepeatingTimerUntilInvalidated) {
+  VirtualRunLoop loop;
+  int fired = 0;
+  auto timer = Timer::scheduled(loop, 1.0, true, [&](Timer& t) {
+    if (++fired == 3) t.invalidate();
+  });
+  loop.advance(10);
+  EXPECT_EQ(fired, 3);
+  EXPECT_FALSE(timer->isValid());
+  EXPECT_EQ(loop.pendingTimers(), 0u);
+}
+
+TEST(VirtualRunLoop, WorkFromOtherThreadsArrivesOnTheMainThread) {
+  VirtualRunLoop loop;
+  GlobalQueue queue(2);
+  std::atomic<bool> ranOffMain{false};
+  bool arrivedOnMain = false;
+  queue.async([&] {
+    ranOffMain = !loop.isMainThread();
+    loop.post([&] { arrivedOnMain = loop.isMainThread(); });
+  });
+  ASSERT_TRUE(loop.waitUntil([&] { return arrivedOnMain; }, 5));
+  EXPECT_TRUE(ranOffMain);
+  EXPECT_DOUBLE_EQ(loop.now(), 0.0);
+}
+
+TEST(VirtualRunLoop, RunStopsAtTheLimitOrOnQuit) {
+  VirtualRunLoop loop;
+  bool late = false;
+  loop.postAfter(5, [&] { late = true; });
+  EXPECT_FALSE(loop.run(2));
+  EXPECT_FALSE(late);
+  loop.postAfter(1, [&] { loop.quit(); });
+  EXPECT_TRUE(loop.run(10));
+  EXPECT_FALSE(late);
+}
+
+TEST(MainRunLoop, PostsFromOtherThreadsAndStopsAtTheLimit) {
+  auto loop = makeMainRunLoop();
+  std::atomic<int> order{0};
+  int postedAt = 0;
+  std::thread t([&] { loop->post([&] { postedAt = ++order; loop->quit(); }); });
+  EXPECT_TRUE(loop->run(5));
+  t.join();
+  EXPECT_EQ(postedAt, 1);
+  EXPECT_FALSE(loop->run(0.05));
+}
+
+TEST(NotificationCenter, DeliversByNameAndNotToRemovedObservers) {
+  NotificationCenter center;
+  std::vector<std::string> got;
+  NotificationCenter::Token second = 0;
+  center.addObserver("TabBarClick", [&](const Notification& n) {
+    got.push_back("first:" + n.object.get<std::string>());
+    center.removeObserver(second);  // removal during delivery is honoured
+  });
+  second = center.addObserver("TabBarClick", [&](const Notification&) { got.push_back("second"); });
+  center.addObserver("other", [&](const Notification&) { got.push_back("other"); });
+  center.post("TabBarClick", "2", {{"refreshMode", "1"}});
+  EXPECT_EQ(got, (std::vector<std::string>{"first:2"}));
+  EXPECT_EQ(center.observerCount("TabBarClick"), 1u);
+}
