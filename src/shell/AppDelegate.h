@@ -25,6 +25,9 @@ class AppDelegate {
   // Held while the configuration is being built, so two threads never build it at once.
   std::mutex& plistLoadMutex() { return plistLoadMutex_; }
 
+  // Fills the router's pattern list from the configuration, once at launch.
+  void readPrimitive();
+
   AppContext& context() { return ctx_; }
 
  private:
