@@ -9,9 +9,9 @@ FUZZ_SECONDS ?= 60
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
-            libglib2.0-dev libsqlite3-dev \
+            libglib2.0-dev libsqlite3-dev libgdk-pixbuf-2.0-dev libwebkit2gtk-4.1-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev \
-            xvfb xauth
+            xvfb xauth openssl
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

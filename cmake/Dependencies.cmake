@@ -10,4 +10,7 @@ pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 if(QVB_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # The packaged httplib is a compiled library whose class layout depends on
+  # the defines it was built with; its pkg-config file carries both.
+  pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)
 endif()

@@ -11,12 +11,18 @@ set(QVB_REACHABILITY_HOST "www.qvb.example" CACHE STRING
     "Host name the reachability probe resolves")
 set(QVB_LOGO_HOST "https://logo.qvb.example" CACHE STRING
     "Base address of the outside logo image cached at start-up")
+set(QVB_DES_IV "qvbDes01" CACHE STRING
+    "Initialisation vector of the DES text cipher: 8 ASCII letters and digits")
 
 if(NOT QVB_CONFIG_KEY MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
   message(FATAL_ERROR "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (got \"${QVB_CONFIG_KEY}\")")
 endif()
 if(NOT QVB_CONFIG_IV MATCHES "^[a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z][a-z]$")
   message(FATAL_ERROR "QVB_CONFIG_IV must be exactly 16 lower-case ASCII letters (got \"${QVB_CONFIG_IV}\")")
+endif()
+
+if(NOT QVB_DES_IV MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
+  message(FATAL_ERROR "QVB_DES_IV must be exactly 8 ASCII letters and digits (got \"${QVB_DES_IV}\")")
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in

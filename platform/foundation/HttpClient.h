@@ -1,17 +1,167 @@
 #pragma once
-// The HTTP client on libcurl. Transfers run on background threads; every
-// reply is delivered on the main queue.
+// The HTTP client on libcurl. Transfers run on the global queue; every
+// completion is delivered on the main queue. All requests of one client share
+// one cookie store, so a cookie a server sets goes back to it on later
+// requests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/GlobalQueue.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Value.h"
 
 namespace qvb::fnd {
 
-class HttpClient {
+// Header fields in the order given; names compare without regard to case.
+class HttpHeaders {
  public:
-  HttpClient(RunLoop& mainLoop, GlobalQueue& queue);
+  using Field = std::pair<std::string, std::string>;
+
+  // The first value of the field, nullopt when absent.
+  std::optional<std::string> get(std::string_view name) const;
+  bool has(std::string_view name) const { return get(name).has_value(); }
+  // Replaces every field of that name.
+  void set(std::string name, std::string value);
+  void add(std::string name, std::string value);
+  void remove(std::string_view name);
+  const std::vector<Field>& fields() const { return fields_; }
 
  private:
+  std::vector<Field> fields_;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  // Seconds a connection may stay idle before the request times out.
+  double timeout = 60;
+  // nullopt: the client's default user agent. An empty text sends no
+  // User-Agent header at all. A "User-Agent" field in `headers` wins over both.
+  std::optional<std::string> userAgent;
+};
+
+struct HttpResponse {
+  long status = 0;
+  HttpHeaders headers;
+  std::string body;
+  // The address that answered, after redirects.
+  std::string url;
+
+  // The media type of Content-Type in lower case without its parameters
+  // ("text/html" for "Text/HTML; charset=utf-8"); "" when there is none.
+  std::string contentType() const;
+};
+
+struct HttpError {
+  std::string domain;
+  long code = 0;
+  std::string message;
+};
+
+// Errors of the client itself carry the URL error codes apps already know.
+inline constexpr const char* kUrlErrorDomain = "URLErrorDomain";
+namespace UrlError {
+inline constexpr long Unknown = -1;
+inline constexpr long BadUrl = -1000;
+inline constexpr long TimedOut = -1001;
+inline constexpr long UnsupportedUrl = -1002;
+inline constexpr long CannotFindHost = -1003;
+inline constexpr long CannotConnectToHost = -1004;
+inline constexpr long NetworkConnectionLost = -1005;
+inline constexpr long NotConnectedToInternet = -1009;
+inline constexpr long BadServerResponse = -1011;  // also: status outside 200-299
+inline constexpr long CannotDecodeContentData = -1016;  // content type not accepted
+inline constexpr long CannotParseResponse = -1017;  // body is not what was expected
+inline constexpr long SecureConnectionFailed = -1200;
+}  // namespace UrlError
+
+// An error of kUrlErrorDomain with the fixed text of its code; `detail`, when
+// given, is appended after ": ".
+HttpError urlError(long code, std::string_view detail = {});
+
+// What a transfer ended with: a response (whatever its status) or an error.
+struct HttpResult {
+  std::optional<HttpResponse> response;
+  std::optional<HttpError> error;
+  bool ok() const { return response.has_value(); }
+};
+
+// The checks of a JSON reply, in this order: status 200-299 (else -1011),
+// content type one of `acceptableTypes` (else -1016), body parses as JSON
+// (else -1017). Exactly one of the two members is set.
+struct JsonReply {
+  std::optional<Value> value;
+  std::optional<HttpError> error;
+};
+JsonReply decodeJsonReply(const HttpResponse& response, const std::vector<std::string>& acceptableTypes);
+
+// One request in flight; its completion receives it. Callers keep it only as
+// a token.
+class HttpOperation {
+ public:
+  HttpOperation(std::uint64_t id, HttpRequest request) : id_(id), request_(std::move(request)) {}
+  std::uint64_t id() const { return id_; }
+  const HttpRequest& request() const { return request_; }
+
+ private:
+  std::uint64_t id_;
+  HttpRequest request_;
+};
+
+// A cookie of the client's store.
+struct HttpCookie {
+  std::string domain;
+  std::string path;
+  std::string name;
+  std::string value;
+  bool secure = false;
+  bool httpOnly = false;
+  long long expires = 0;  // seconds since the epoch; 0 for a session cookie
+};
+
+struct HttpClientState;
+
+class HttpClient {
+ public:
+  using Completion = std::function<void(std::shared_ptr<const HttpOperation> operation, const HttpResult& result)>;
+
+  HttpClient(RunLoop& mainLoop, GlobalQueue& queue);
+  // Transfers in flight give up at once; their completions never run.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Starts the request on the global queue. The completion runs on the main
+  // queue exactly once, unless the client or the queue goes away first, in
+  // which case it never runs. Any thread.
+  std::shared_ptr<const HttpOperation> send(HttpRequest request, Completion completion);
+
+  // The User-Agent of requests that choose none.
+  std::string defaultUserAgent() const;
+  void setDefaultUserAgent(std::string userAgent);
+
+  // Every cookie of the store. Any thread.
+  std::vector<HttpCookie> cookies() const;
+
+  // The host of an address in lower case ("[::1]" for an IPv6 literal), ""
+  // when the address does not parse.
+  static std::string hostOf(std::string_view url);
+  // The domain rule of browsers: `host` matches `domain` when it equals it or
+  // ends with "." + domain. Case is ignored, as is one leading "." of the
+  // domain; an IP address matches only exactly; an empty side never matches.
+  static bool hostMatchesDomain(std::string_view host, std::string_view domain);
+
+ private:
+  std::shared_ptr<HttpClientState> state_;
   RunLoop& mainLoop_;
   GlobalQueue& queue_;
 };

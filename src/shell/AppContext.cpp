@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 
 namespace qvb {
 
@@ -23,18 +25,34 @@ AppContext::AppContext(Options options) : settings_(std::move(options.settings))
                                                       ((id.empty() ? std::string("qvb") : id) + ".plist"));
   reachability_ = std::make_unique<fnd::Reachability>(settings_.reachabilityHost);
   globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
+  ui::UIContext::Options uiOptions;
+  if (!options.deviceProfile.empty()) {
+    auto profile = ui::DeviceProfile::named(options.deviceProfile);
+    if (!profile) throw std::invalid_argument("unknown device profile: " + options.deviceProfile);
+    uiOptions.profile = *profile;
+  }
+  uiOptions.notifications = &notifications_;
+  uiOptions.bundle = bundle_.get();
+  ui_ = std::make_unique<ui::UIContext>(*runLoop_, uiOptions);
+  clients_ = sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
 }
 
 AppContext::~AppContext() {
-  // The system's objects first, newest first, while the platform still stands.
+  // Objects going away may still reach their context: keep this one current
+  // until the end.
+  AppContext* previous = g_current.exchange(this);
+  std::optional<ui::UIContext::Scope> uiScope;
+  uiScope.emplace(*ui_);
+  // Background work ends first: its tasks may reach the system's objects, the
+  // HTTP client and the loop (transfers give up once the queue is stopping).
+  globalQueue_.reset();
+  // Then the system's objects, newest first, while the platform still stands.
   while (!sharedOrder_.empty()) sharedOrder_.pop_back();
   shared_.clear();
-  // Background work ends before the loop it posts to.
   httpClient_.reset();
-  globalQueue_.reset();
-  AppContext* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  uiScope.reset();
+  g_current.store(previous == this ? nullptr : previous);
 }
 
 AppContext& AppContext::current() {
@@ -48,7 +66,7 @@ AppContext& AppContext::current() {
 
 AppContext* AppContext::currentOrNull() { return g_current.load(); }
 
-AppContext::Scope::Scope(AppContext& ctx) : previous_(g_current.exchange(&ctx)) {}
+AppContext::Scope::Scope(AppContext& ctx) : previous_(g_current.exchange(&ctx)), ui_(ctx.ui()) {}
 AppContext::Scope::~Scope() { g_current.store(previous_); }
 
 std::filesystem::path AppContext::defaultResourcesDir() {

@@ -19,7 +19,9 @@
 #include "foundation/Reachability.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
+#include "sdk/Clients.h"
 #include "shell/Settings.h"
+#include "ui/UIContext.h"
 
 namespace qvb {
 
@@ -34,6 +36,8 @@ class AppContext {
     // user's data folder.
     std::filesystem::path dataDir;
     Settings settings;
+    // A device profile name; empty: the default phone.
+    std::string deviceProfile;
     // Required: the main queue (a VirtualRunLoop in tests).
     std::shared_ptr<fnd::RunLoop> runLoop;
     unsigned backgroundThreads = 4;
@@ -60,6 +64,7 @@ class AppContext {
 
    private:
     AppContext* previous_;
+    ui::UIContext::Scope ui_;
   };
 
   static std::filesystem::path defaultResourcesDir();
@@ -74,6 +79,9 @@ class AppContext {
   fnd::UserDefaults& userDefaults() { return *userDefaults_; }
   fnd::HttpClient& httpClient() { return *httpClient_; }
   fnd::Reachability& reachability() { return *reachability_; }
+  ui::UIContext& ui() { return *ui_; }
+  // The outside services' clients; tests swap in recording fakes.
+  sdk::Clients& clients() { return clients_; }
 
   // A process-wide object of the system, made on first use with
   // T(AppContext&) or T(); thread-safe. Objects go in reverse order of making.
@@ -98,6 +106,8 @@ class AppContext {
   std::unique_ptr<fnd::Bundle> bundle_;
   std::unique_ptr<fnd::Sandbox> sandbox_;
   fnd::NotificationCenter notifications_;
+  std::unique_ptr<ui::UIContext> ui_;
+  sdk::Clients clients_;
   std::unique_ptr<fnd::UserDefaults> userDefaults_;
   std::unique_ptr<fnd::Reachability> reachability_;
   std::unique_ptr<fnd::GlobalQueue> globalQueue_;

@@ -29,8 +29,10 @@ Settings TestContext::testSettings() {
 }
 
 TestContext::TestContext(const std::function<void(const std::filesystem::path&)>& prepareBundle,
-                         Settings settings)
-    : bundleDir_(dir_ / "bundle"), dataDir_(dir_ / "data"), loop_(std::make_shared<fnd::VirtualRunLoop>()) {
+                         Settings settings, std::filesystem::path dataDir)
+    : bundleDir_(dir_ / "bundle"),
+      dataDir_(dataDir.empty() ? dir_ / "data" : std::move(dataDir)),
+      loop_(std::make_shared<fnd::VirtualRunLoop>()) {
   std::filesystem::create_directories(bundleDir_);
   if (prepareBundle) prepareBundle(bundleDir_);
   AppContext::Options options;

@@ -26,9 +26,11 @@ class TempDir {
 class TestContext {
  public:
   // The bundle folder exists and is empty unless `prepareBundle` fills it
-  // before the context is made.
+  // before the context is made. `dataDir` empty: a fresh sandbox of this
+  // test; otherwise that sandbox, so two contexts made one after the other on
+  // the same folder are two launches of one installation.
   explicit TestContext(const std::function<void(const std::filesystem::path& bundleDir)>& prepareBundle = {},
-                       Settings settings = testSettings());
+                       Settings settings = testSettings(), std::filesystem::path dataDir = {});
   ~TestContext();
 
   static Settings testSettings();

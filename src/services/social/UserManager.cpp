@@ -1,5 +1,6 @@
 #include "services/social/UserManager.h"
 
+#include "foundation/HttpClient.h"
 #include "shell/AppContext.h"
 
 namespace qvb {
@@ -11,9 +12,23 @@ std::string UserManager::cookieString() const {
   return cookieString_;
 }
 
-void UserManager::setCookieString(std::string cookies) {
+void UserManager::setCookieString(std::string cookies) { setCookieString(std::move(cookies), std::string()); }
+
+void UserManager::setCookieString(std::string cookies, std::string domain) {
   std::lock_guard lock(mutex_);
   cookieString_ = std::move(cookies);
+  cookieDomain_ = std::move(domain);
+}
+
+std::string UserManager::cookieDomain() const {
+  std::lock_guard lock(mutex_);
+  return cookieDomain_;
+}
+
+std::string UserManager::cookieStringForHost(std::string_view host) const {
+  std::lock_guard lock(mutex_);
+  if (!fnd::HttpClient::hostMatchesDomain(host, cookieDomain_)) return {};
+  return cookieString_;
 }
 
 }  // namespace qvb

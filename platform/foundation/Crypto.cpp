@@ -1,0 +1,186 @@
+#include "foundation/Crypto.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace qvb::fnd {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The 6-bit value of an alphabet character, -1 for anything else.
+int sextet(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool isAsciiSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+std::optional<std::string> aes128Cbc(bool encrypt, std::string_view in, std::string_view key,
+                                     std::string_view iv) {
+  if (key.size() != 16 || iv.size() != 16) return std::nullopt;
+  if (!encrypt && (in.empty() || in.size() % 16 != 0)) return std::nullopt;
+  if (in.size() > static_cast<std::size_t>(INT32_MAX) - 32) return std::nullopt;
+  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+  const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1)
+    return std::nullopt;
+  std::string out(in.size() + 16, '\0');
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  int n = 0;
+  if (EVP_CipherUpdate(ctx.get(), o, &n, reinterpret_cast<const unsigned char*>(in.data()),
+                       static_cast<int>(in.size())) != 1)
+    return std::nullopt;
+  int tail = 0;
+  // Decryption fails here on a bad padding, which is what a wrong key
+  // almost always produces.
+  if (EVP_CipherFinal_ex(ctx.get(), o + n, &tail) != 1) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(tail));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> base64Decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  std::array<int, 4> quad{};
+  int filled = 0;   // characters of the current group of four
+  int padding = 0;  // "=" seen in the current (last) group
+  bool ended = false;
+  for (unsigned char c : text) {
+    if (isAsciiSpace(c)) continue;
+    if (ended) return std::nullopt;  // nothing but white space after padding
+    if (c == '=') {
+      // Padding takes the third and fourth, or only the fourth, place.
+      if (filled < 2) return std::nullopt;
+      ++padding;
+      ++filled;
+    } else {
+      int v = sextet(c);
+      if (v < 0 || padding > 0) return std::nullopt;
+      quad[filled++] = v;
+    }
+    if (filled < 4) continue;
+    out.push_back(static_cast<char>((quad[0] << 2) | (quad[1] >> 4)));
+    if (padding < 2) out.push_back(static_cast<char>(((quad[1] & 0xF) << 4) | (quad[2] >> 2)));
+    if (padding < 1) out.push_back(static_cast<char>(((quad[2] & 0x3) << 6) | quad[3]));
+    // Bits below the last whole byte must be zero, or the text was not made
+    // by an encoder and is not what it claims to be.
+    if (padding == 2 && (quad[1] & 0xF) != 0) return std::nullopt;
+    if (padding == 1 && (quad[2] & 0x3) != 0) return std::nullopt;
+    ended = padding > 0;
+    filled = 0;
+  }
+  // Unpadded input (a trailing group of 2 or 3 characters) is refused.
+  if (filled != 0) return std::nullopt;
+  return out;
+}
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    std::uint32_t v = at(i) << 16;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += "==";
+  } else if (rest == 2) {
+    std::uint32_t v = (at(i) << 16) | (at(i + 1) << 8);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> aes128CbcEncrypt(std::string_view plain, std::string_view key,
+                                            std::string_view iv) {
+  return aes128Cbc(true, plain, key, iv);
+}
+
+std::optional<std::string> aes128CbcDecrypt(std::string_view cipher, std::string_view key,
+                                            std::string_view iv) {
+  return aes128Cbc(false, cipher, key, iv);
+}
+
+std::string md5Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(std::size_t{len} * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 0xF];
+  }
+  return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  while (i < n) {
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;  // a continuation byte, C0/C1 (always overlong) or F5..FF
+    }
+    if (n - i < len) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = byte(i + k);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (len == 3 && cp < 0x800) return false;  // overlong
+    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace qvb::fnd

@@ -1,0 +1,231 @@
+#include "foundation/Url.h"
+
+#include <curl/curl.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+
+namespace qvb::fnd {
+
+namespace {
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* h) const { curl_url_cleanup(h); }
+};
+using CurlUrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+// Schemes outside libcurl's own list (myapp, weixin, itms-apps) are URLs too.
+constexpr unsigned kSetFlags = CURLU_NON_SUPPORT_SCHEME;
+
+bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Length of the scheme at the start of `text` when it is followed by ":", else 0.
+size_t schemeLength(std::string_view text) {
+  if (text.empty() || !isAsciiAlpha(text[0])) return 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ':') return i;
+    if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return 0;
+}
+
+// The characters libcurl refuses in a URL; the opaque form refuses them too.
+bool hasJunk(std::string_view text) {
+  for (unsigned char c : text)
+    if (c <= 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+std::string getPart(CURLU* h, CURLUPart part) {
+  char* out = nullptr;
+  if (curl_url_get(h, part, &out, 0) != CURLUE_OK || out == nullptr) return {};
+  std::string s(out);
+  curl_free(out);
+  return s;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::u16string> utf8ToUtf16Strict(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, bytes.data(), int32_t(bytes.size()), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+  std::u16string out(size_t(length), u'\0');
+  status = U_ZERO_ERROR;
+  u_strFromUTF8(out.data(), length, nullptr, bytes.data(), int32_t(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return out;
+}
+
+std::string utf16ToUtf8(const std::u16string& units) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strToUTF8(nullptr, 0, &length, units.data(), int32_t(units.size()), &status);
+  std::string out(size_t(length), '\0');
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), length, nullptr, units.data(), int32_t(units.size()), &status);
+  return U_FAILURE(status) ? std::string() : out;
+}
+
+struct ConverterDeleter {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+
+// UTF-8 text to GB 18030 bytes; ill-formed UTF-8 becomes U+FFFD.
+std::string toGb18030(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucnv_convert("GB18030", "UTF-8", nullptr, 0, utf8.data(), int32_t(utf8.size()), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+  std::string out(size_t(length), '\0');
+  status = U_ZERO_ERROR;
+  ucnv_convert("GB18030", "UTF-8", out.data(), length, utf8.data(), int32_t(utf8.size()), &status);
+  return U_FAILURE(status) ? std::string() : out;
+}
+
+// GB 18030 bytes to UTF-8; nullopt on any byte sequence that is not GB 18030.
+std::optional<std::string> fromGb18030Strict(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterDeleter> cnv(ucnv_open("GB18030", &status));
+  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setToUCallBack(cnv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  int32_t length = ucnv_toUChars(cnv.get(), nullptr, 0, bytes.data(), int32_t(bytes.size()), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+  std::u16string units(size_t(length), u'\0');
+  status = U_ZERO_ERROR;
+  ucnv_resetToUnicode(cnv.get());
+  ucnv_toUChars(cnv.get(), units.data(), length, bytes.data(), int32_t(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return utf16ToUtf8(units);
+}
+
+}  // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos || hasJunk(text)) return std::nullopt;
+  size_t schemeLen = schemeLength(text);
+  if (schemeLen == 0) return std::nullopt;
+
+  if (schemeLen + 1 >= text.size() || text[schemeLen + 1] != '/') {
+    // Opaque: "scheme:rest" with no authority.
+    Url url;
+    url.opaque_ = true;
+    for (size_t i = 0; i < schemeLen; ++i) url.scheme_ += asciiLower(text[i]);
+    std::string_view rest = text.substr(schemeLen + 1);
+    if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
+      url.fragment_ = rest.substr(hash + 1);
+      rest = rest.substr(0, hash);
+    }
+    if (size_t q = rest.find('?'); q != std::string_view::npos) {
+      url.query_ = rest.substr(q + 1);
+      rest = rest.substr(0, q);
+    }
+    url.path_ = rest;
+    url.absolute_ = url.scheme_ + ":" + std::string(text.substr(schemeLen + 1));
+    return url;
+  }
+
+  CurlUrlHandle h(curl_url());
+  if (!h) return std::nullopt;
+  std::string copy(text);
+  if (curl_url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  return fromCurl(h.get());
+}
+
+std::optional<Url> Url::fromCurl(void* handle) {
+  auto* h = static_cast<CURLU*>(handle);
+  Url url;
+  url.absolute_ = getPart(h, CURLUPART_URL);
+  if (url.absolute_.empty()) return std::nullopt;
+  url.scheme_ = getPart(h, CURLUPART_SCHEME);
+  url.user_ = getPart(h, CURLUPART_USER);
+  url.host_ = getPart(h, CURLUPART_HOST);
+  url.path_ = getPart(h, CURLUPART_PATH);
+  url.query_ = getPart(h, CURLUPART_QUERY);
+  url.fragment_ = getPart(h, CURLUPART_FRAGMENT);
+  if (std::string port = getPart(h, CURLUPART_PORT); !port.empty()) url.port_ = std::stoi(port);
+  return url;
+}
+
+std::optional<Url> Url::resolve(std::string_view reference) const {
+  if (reference.find('\0') != std::string_view::npos || hasJunk(reference)) return std::nullopt;
+  if (schemeLength(reference) > 0) return parse(reference);
+  if (opaque_) return std::nullopt;
+  if (reference.empty()) {
+    // An empty reference is the base without its fragment.
+    std::string base = absolute_.substr(0, absolute_.find('#'));
+    return parse(base);
+  }
+  if (reference[0] == '#') {
+    // libcurl would treat a fragment-only reference as a path.
+    std::string base = absolute_.substr(0, absolute_.find('#'));
+    return parse(base + std::string(reference));
+  }
+  CurlUrlHandle h(curl_url());
+  if (!h) return std::nullopt;
+  if (curl_url_set(h.get(), CURLUPART_URL, absolute_.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  std::string copy(reference);
+  if (curl_url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  return fromCurl(h.get());
+}
+
+UrlCharacterSet UrlCharacterSet::alphanumericsAnd(std::string_view extra) {
+  UrlCharacterSet set;
+  for (int c = 0; c < 128; ++c)
+    if (isAsciiAlpha(char(c)) || isAsciiDigit(char(c))) set.bits_.set(size_t(c));
+  for (unsigned char c : extra)
+    if (c < 128) set.bits_.set(c);
+  return set;
+}
+
+std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed, TextEncoding encoding) {
+  std::string bytes = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  for (unsigned char c : bytes) {
+    if (allowed.contains(c)) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> percentDecode(std::string_view text, TextEncoding encoding) {
+  // The plain characters are UTF-8; bring them into the target encoding first so
+  // that escaped and plain bytes form one byte sequence.
+  if (!utf8ToUtf16Strict(text)) return std::nullopt;
+  std::string source = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
+  std::string bytes;
+  bytes.reserve(source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '%') {
+      bytes += source[i];
+      continue;
+    }
+    if (i + 2 >= source.size()) return std::nullopt;
+    int hi = hexDigit(source[i + 1]), lo = hexDigit(source[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes += char(hi * 16 + lo);
+    i += 2;
+  }
+  if (encoding == TextEncoding::Gb18030) return fromGb18030Strict(bytes);
+  if (!utf8ToUtf16Strict(bytes)) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace qvb::fnd

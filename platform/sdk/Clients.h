@@ -1,0 +1,40 @@
+#pragma once
+// Every outside client that the app registers at launch, in one place: the
+// app context holds one set, and a test swaps in the recording fakes.
+
+#include <memory>
+
+#include "sdk/AdNetworkClient.h"
+#include "sdk/Call.h"
+#include "sdk/ChatClient.h"
+#include "sdk/PushClient.h"
+#include "sdk/TextToSpeechClient.h"
+#include "sdk/UsageStatsClient.h"
+#include "sdk/WeChatClient.h"
+#include "sdk/WeiboClient.h"
+
+namespace qvb::sdk {
+
+struct Clients {
+  std::shared_ptr<PushClient> push;
+  // The first advertising network ("isOpenCsjAd"), addressed by slot ids.
+  std::shared_ptr<AdNetworkClient> slotAds;
+  // The second advertising network ("isOpenTxAd"), addressed by placement ids.
+  std::shared_ptr<AdNetworkClient> placementAds;
+  // The first usage-statistics client ("UM_APPKEY_ios").
+  std::shared_ptr<UsageStatsClient> usageStats;
+  // The second usage-statistics client ("BAIDU_STAT_KEY_ios").
+  std::shared_ptr<VisitStatsClient> visitStats;
+  std::shared_ptr<ChatClient> chat;
+  std::shared_ptr<TextToSpeechService> textToSpeech;
+  std::shared_ptr<WeChatClient> weChat;
+  std::shared_ptr<WeiboClient> weibo;
+
+  // The stand-ins of a device without these services; their answers go
+  // through `deliver` (the app passes its main run loop's post).
+  static Clients standIns(Deliver deliver = {});
+  // Recording fakes, all writing to `log`; reach one with fakeOf<FakeX>().
+  static Clients fakes(std::shared_ptr<CallLog> log);
+};
+
+}  // namespace qvb::sdk

@@ -1,0 +1,130 @@
+#pragma once
+// The push-notification service's client: registration at launch, the
+// device token and arriving payloads handed to it, the badge, and the tags,
+// alias and registration identifier that pages set and read.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "foundation/Value.h"
+#include "sdk/Call.h"
+
+namespace qvb::sdk {
+
+// Told about pushes the client delivers. Called on the main thread.
+class PushDelegate {
+ public:
+  virtual ~PushDelegate() = default;
+  // A push arrived while the app is in front; the completion takes the
+  // presentation options (PushClient::kAlert | ...), 0 for no banner.
+  virtual void willPresent(const fnd::Value& payload, std::function<void(unsigned options)> completion) {
+    completion(0);
+  }
+  // The user acted on a notification.
+  virtual void didReceiveResponse(const fnd::Value& payload, std::function<void()> completion) {
+    completion();
+  }
+};
+
+class PushClient {
+ public:
+  // Notification types and presentation options.
+  enum : unsigned { kAlert = 1, kBadge = 2, kSound = 4 };
+  // Result codes of the completions; any non-zero code is a failure.
+  static constexpr long kOk = 0;
+  static constexpr long kNotRegistered = 1;
+
+  using TagsCompletion = std::function<void(long code, const std::set<std::string>& tags, long seq)>;
+  using AliasCompletion = std::function<void(long code, const std::string& alias, long seq)>;
+  using RegistrationIdCompletion = std::function<void(long code, const std::string& registrationId)>;
+
+  virtual ~PushClient() = default;
+
+  // Asks for the notification types; the client keeps the delegate weakly.
+  virtual void registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) = 0;
+  virtual void setup(const std::string& appKey, const std::string& channel, bool isProduction,
+                     const fnd::Value& launchOptions) = 0;
+  virtual void registerDeviceToken(const fnd::Bytes& token) = 0;
+  // Every payload the platform delivers is handed to the client.
+  virtual void handleRemoteNotification(const fnd::Value& payload) = 0;
+  virtual void resetBadge() = 0;
+
+  // Completions come later, on a thread of the client's choosing.
+  virtual void addTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) = 0;
+  // Replaces the device's whole tag set.
+  virtual void setTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) = 0;
+  virtual void setAlias(const std::string& alias, long seq, AliasCompletion completion) = 0;
+  virtual void registrationID(RegistrationIdCompletion completion) = 0;
+};
+
+// A phone without the push service: set-up succeeds locally, no token ever
+// arrives, and everything that needs the service answers kNotRegistered.
+class StandInPushClient final : public PushClient {
+ public:
+  explicit StandInPushClient(Deliver deliver = {}) : deliver_(std::move(deliver)) {}
+  void registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) override;
+  void setup(const std::string& appKey, const std::string& channel, bool isProduction,
+             const fnd::Value& launchOptions) override;
+  void registerDeviceToken(const fnd::Bytes& token) override;
+  void handleRemoteNotification(const fnd::Value& payload) override;
+  void resetBadge() override;
+  void addTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
+  void setTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
+  void setAlias(const std::string& alias, long seq, AliasCompletion completion) override;
+  void registrationID(RegistrationIdCompletion completion) override;
+
+ private:
+  Deliver deliver_;
+};
+
+// Records every call; completions wait until the test fires them, oldest
+// first.
+class FakePushClient final : public PushClient {
+ public:
+  explicit FakePushClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  void registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) override;
+  void setup(const std::string& appKey, const std::string& channel, bool isProduction,
+             const fnd::Value& launchOptions) override;
+  void registerDeviceToken(const fnd::Bytes& token) override;
+  void handleRemoteNotification(const fnd::Value& payload) override;
+  void resetBadge() override;
+  void addTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
+  void setTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
+  void setAlias(const std::string& alias, long seq, AliasCompletion completion) override;
+  void registrationID(RegistrationIdCompletion completion) override;
+
+  // Each fires the oldest waiting completion of its kind (addTags and setTags
+  // share one queue); false when none waits.
+  bool fireTags(long code);
+  bool fireAlias(long code);
+  bool fireRegistrationID(long code, const std::string& registrationId);
+  // The registered delegate, as the client would call it; false without one.
+  bool fireWillPresent(const fnd::Value& payload, std::function<void(unsigned)> completion);
+  bool fireResponse(const fnd::Value& payload, std::function<void()> completion);
+
+ private:
+  struct PendingTags {
+    std::set<std::string> tags;
+    long seq;
+    TagsCompletion completion;
+  };
+  struct PendingAlias {
+    std::string alias;
+    long seq;
+    AliasCompletion completion;
+  };
+  std::shared_ptr<PushDelegate> delegate();
+
+  std::shared_ptr<CallLog> log_;
+  std::mutex mutex_;
+  std::weak_ptr<PushDelegate> delegate_;
+  std::deque<PendingTags> tags_;
+  std::deque<PendingAlias> aliases_;
+  std::deque<RegistrationIdCompletion> registrationIds_;
+};
+
+}  // namespace qvb::sdk

@@ -1,0 +1,107 @@
+#include "ui/Application.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "ui/Screen.h"
+#include "ui/UIContext.h"
+#include "ui/Window.h"
+
+namespace qvb::ui {
+
+namespace {
+
+// The scheme of a URL in lower case, or "" when it has none.
+std::string schemeOf(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  std::string scheme;
+  for (std::size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return {};
+    scheme += static_cast<char>(std::tolower(c));
+  }
+  return scheme;
+}
+
+}  // namespace
+
+Application::Application(UIContext& ctx) : ctx_(ctx) {}
+
+Application::~Application() {
+  // Windows go before the rest; their controllers may still ask for us.
+  auto windows = std::move(windows_);
+  windows.clear();
+}
+
+Application& Application::shared() { return UIContext::current().application(); }
+
+void Application::setStatusBarOrientation(InterfaceOrientation o, bool animated) {
+  if (o == InterfaceOrientation::Unknown || o == orientation_) return;
+  int old = static_cast<int>(orientation_);
+  orientation_ = o;
+  ctx_.screen().setInterfaceOrientation(o);
+  Rect bounds = ctx_.screen().bounds();
+  for (auto& w : windows_) {
+    w->setFrame(bounds);
+    w->layoutIfNeeded();
+  }
+  fnd::trace(std::string("orientation ") + orientationName(o));
+  if (auto* nc = ctx_.notifications())
+    nc->post(kDidChangeStatusBarOrientationNotification, static_cast<int>(o),
+             fnd::Value{{"UIApplicationStatusBarOrientationUserInfoKey", old}});
+}
+
+Rect Application::statusBarFrame() const {
+  const Screen& screen = ctx_.screen();
+  // Phones hide the status bar in landscape.
+  if (statusBarHidden_ || isLandscape(orientation_)) return {};
+  return {0, 0, screen.bounds().width(), screen.profile().statusBarHeight};
+}
+
+void Application::rotateDevice(InterfaceOrientation o) {
+  device_ = o;
+  if (auto w = keyWindow()) w->attemptRotation();
+}
+
+void Application::setSchemeInstalled(std::string_view scheme, bool installed) {
+  std::string s = schemeOf(std::string(scheme) + ":");
+  if (s.empty()) return;
+  if (installed) schemes_.insert(s);
+  else schemes_.erase(s);
+}
+
+bool Application::canOpenURL(std::string_view url) const {
+  std::string s = schemeOf(url);
+  if (s.empty()) return false;
+  return s == "http" || s == "https" || schemes_.count(s) > 0;
+}
+
+void Application::openURL(std::string_view url, std::function<void(bool)> completion) {
+  bool ok = canOpenURL(url);
+  if (ok) {
+    opened_.emplace_back(url);
+    fnd::trace("open-url " + std::string(url));
+  } else {
+    fnd::log("openURL: no app opens " + std::string(url));
+  }
+  if (completion) ctx_.runLoop().post([completion = std::move(completion), ok] { completion(ok); });
+}
+
+void Application::exit(int code) {
+  exitCode_ = code;
+  fnd::trace("exit " + std::to_string(code));
+  ctx_.runLoop().quit();
+}
+
+void Application::setKeyWindow(std::shared_ptr<Window> window) {
+  if (!window) return;
+  if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
+  key_ = window;
+}
+
+}  // namespace qvb::ui

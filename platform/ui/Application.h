@@ -1,0 +1,91 @@
+#pragma once
+// The application object: status bar (style, hidden, orientation), the
+// interface orientations the app allows, the icon badge, opening URLs in
+// other apps, the windows and the key window, and exit. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Geometry.h"
+#include "ui/Orientation.h"
+
+namespace qvb::ui {
+
+class UIContext;
+class Window;
+
+enum class StatusBarStyle { Default, LightContent, DarkContent };
+
+class Application {
+ public:
+  // Posted (through the context's notification centre) after the status bar
+  // orientation changed; the object is the new orientation's number.
+  static constexpr const char* kDidChangeStatusBarOrientationNotification =
+      "UIApplicationDidChangeStatusBarOrientationNotification";
+
+  explicit Application(UIContext& ctx);
+  ~Application();
+
+  // The application of the current UI context.
+  static Application& shared();
+
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
+  InterfaceOrientation statusBarOrientation() const { return orientation_; }
+  // Turns the interface: the screen's bounds and every window follow, and
+  // the change is posted. Unknown is ignored.
+  void setStatusBarOrientation(InterfaceOrientation o, bool animated = false);
+  // Zero height while hidden and in landscape, where phones hide it.
+  Rect statusBarFrame() const;
+
+  // What the app allows for its windows (its delegate's answer, its
+  // Info.plist); controllers narrow it. All by default.
+  OrientationMask supportedInterfaceOrientations() const { return supported_; }
+  void setSupportedInterfaceOrientations(OrientationMask m) { supported_ = m; }
+  // How the device is held; a test turns it with rotateDevice.
+  InterfaceOrientation deviceOrientation() const { return device_; }
+  void rotateDevice(InterfaceOrientation o);
+
+  long applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(long n) { badge_ = n; }
+
+  // Other apps: http and https open in the browser; any other scheme only
+  // when an app that answers it is installed (tests install them).
+  void setSchemeInstalled(std::string_view scheme, bool installed);
+  bool canOpenURL(std::string_view url) const;
+  // Opens the URL in the app that answers its scheme; the completion runs on
+  // the main run loop with the outcome.
+  void openURL(std::string_view url, std::function<void(bool success)> completion = {});
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+
+  // Ends the run loop and records the code; never ends the process.
+  void exit(int code);
+  std::optional<int> exitCode() const { return exitCode_; }
+
+  const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
+  std::shared_ptr<Window> keyWindow() const { return key_.lock(); }
+  void setKeyWindow(std::shared_ptr<Window> window);
+
+ private:
+  UIContext& ctx_;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  bool statusBarHidden_ = false;
+  InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
+  InterfaceOrientation device_ = InterfaceOrientation::Portrait;
+  OrientationMask supported_ = orientation_mask::All;
+  long badge_ = 0;
+  std::set<std::string> schemes_;
+  std::vector<std::string> opened_;
+  std::optional<int> exitCode_;
+  std::vector<std::shared_ptr<Window>> windows_;
+  std::weak_ptr<Window> key_;
+};
+
+}  // namespace qvb::ui

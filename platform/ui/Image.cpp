@@ -1,0 +1,203 @@
+#include "ui/Image.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/Files.h"
+
+namespace qvb::ui {
+
+struct Image::Pixels {
+  GdkPixbuf* pixbuf = nullptr;
+  ~Pixels() {
+    if (pixbuf) g_object_unref(pixbuf);
+  }
+};
+
+namespace {
+
+struct LoaderDeleter {
+  void operator()(GdkPixbufLoader* l) const {
+    gdk_pixbuf_loader_close(l, nullptr);
+    g_object_unref(l);
+  }
+};
+
+void limitSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  int limit = *static_cast<int*>(data);
+  int longer = std::max(width, height);
+  if (limit <= 0 || longer <= limit) return;
+  double f = static_cast<double>(limit) / longer;
+  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f + 0.5)),
+                             std::max(1, static_cast<int>(height * f + 0.5)));
+}
+
+// GIF frames and delays from the block structure; gdk-pixbuf's animation
+// iterator only answers by wall-clock time.
+void gifTiming(const std::uint8_t* p, std::size_t n, int& frames, double& seconds) {
+  frames = 0;
+  seconds = 0;
+  if (n < 13) return;
+  std::size_t i = 13;
+  if (p[10] & 0x80) i += 3u * (1u << ((p[10] & 7) + 1));
+  auto skipSubBlocks = [&] {
+    while (i < n && p[i] != 0) i += p[i] + 1u;
+    ++i;
+  };
+  while (i < n) {
+    std::uint8_t tag = p[i++];
+    if (tag == 0x3B) break;
+    if (tag == 0x21) {
+      if (i >= n) break;
+      std::uint8_t label = p[i++];
+      if (label == 0xF9 && i + 4 < n) {
+        int delay = p[i + 2] | (p[i + 3] << 8);
+        // Decoders show a zero delay as a tenth of a second.
+        seconds += (delay == 0 ? 10 : delay) / 100.0;
+      }
+      skipSubBlocks();
+    } else if (tag == 0x2C) {
+      if (i + 9 > n) break;
+      std::uint8_t flags = p[i + 8];
+      i += 9;
+      if (flags & 0x80) i += 3u * (1u << ((flags & 7) + 1));
+      ++i;  // LZW minimum code size
+      skipSubBlocks();
+      ++frames;
+    } else {
+      break;
+    }
+  }
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  if (!ok) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+ImagePtr Image::decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize) {
+  if (!data || size == 0 || !(scale > 0)) return nullptr;
+  std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
+  int limit = maxPixelSize;
+  if (maxPixelSize > 0) g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(limitSize), &limit);
+  GError* error = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader.get(), data, size, &error) &&
+            gdk_pixbuf_loader_close(loader.get(), &error);
+  if (error) g_error_free(error);
+  if (!ok) return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!pixbuf) return nullptr;
+
+  auto image = std::shared_ptr<Image>(new Image());
+  image->pixels_ = std::make_shared<Pixels>();
+  image->pixels_->pixbuf = GDK_PIXBUF(g_object_ref(pixbuf));
+  image->pixelWidth_ = gdk_pixbuf_get_width(pixbuf);
+  image->pixelHeight_ = gdk_pixbuf_get_height(pixbuf);
+  image->scale_ = scale;
+  if (GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get())) {
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    image->format_ = name ? name : "";
+    g_free(name);
+  }
+  if (image->format_ == "gif") {
+    int frames = 0;
+    double seconds = 0;
+    gifTiming(data, size, frames, seconds);
+    if (frames > 1) {
+      image->frameCount_ = frames;
+      image->duration_ = seconds;
+    }
+  }
+  return image;
+}
+
+ImagePtr Image::fromData(const std::vector<std::uint8_t>& data, double scale) {
+  return decode(data.data(), data.size(), scale, 0);
+}
+
+ImagePtr Image::fromData(std::string_view data, double scale) {
+  return decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), scale, 0);
+}
+
+ImagePtr Image::thumbnail(const std::vector<std::uint8_t>& data, int maxPixelSize, double scale) {
+  if (maxPixelSize <= 0) return nullptr;
+  return decode(data.data(), data.size(), scale, maxPixelSize);
+}
+
+double Image::scaleForFileName(std::string_view fileName) {
+  std::string stem = std::filesystem::path(std::string(fileName)).stem().string();
+  if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2;
+  if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@3x") == 0) return 3;
+  return 1;
+}
+
+ImagePtr Image::fromFile(const std::filesystem::path& path) {
+  bool ok = false;
+  auto bytes = readFile(path, ok);
+  if (!ok) return nullptr;
+  auto decoded = decode(bytes.data(), bytes.size(), scaleForFileName(path.filename().string()), 0);
+  if (!decoded) return nullptr;
+  auto image = std::const_pointer_cast<Image>(decoded);
+  image->path_ = path;
+  return image;
+}
+
+ImagePtr Image::named(const fnd::Bundle& bundle, std::string_view name, double screenScale) {
+  if (name.empty()) return nullptr;
+  std::string base(name);
+  std::string ext = std::filesystem::path(base).extension().string();
+  if (ext.empty()) {
+    int first = screenScale >= 3 ? 3 : 2;
+    for (int s : {first, first == 3 ? 2 : 3}) {
+      if (auto p = bundle.pathForResource(base + "@" + std::to_string(s) + "x", "png"))
+        if (auto img = fromFile(*p)) return img;
+    }
+    if (auto p = bundle.pathForResource(base, "png"))
+      if (auto img = fromFile(*p)) return img;
+  }
+  if (auto p = bundle.pathForResource(base, ""))
+    if (auto img = fromFile(*p)) return img;
+  return nullptr;
+}
+
+std::vector<std::uint8_t> Image::pngData() const {
+  if (!pixels_ || !pixels_->pixbuf) return {};
+  gchar* buffer = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!gdk_pixbuf_save_to_buffer(pixels_->pixbuf, &buffer, &length, "png", &error, nullptr)) {
+    if (error) g_error_free(error);
+    return {};
+  }
+  std::vector<std::uint8_t> out(buffer, buffer + length);
+  g_free(buffer);
+  return out;
+}
+
+ImagePtr Image::withAlpha(double alpha) const {
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->alpha_ = alpha_ * std::clamp(alpha, 0.0, 1.0);
+  return copy;
+}
+
+ImagePtr Image::withTint(Color tint) const {
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->tint_ = tint;
+  return copy;
+}
+
+ImagePtr Image::withScale(double scale) const {
+  if (!(scale > 0)) return nullptr;
+  auto copy = std::shared_ptr<Image>(new Image(*this));
+  copy->scale_ = scale;
+  return copy;
+}
+
+}  // namespace qvb::ui

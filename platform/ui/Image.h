@@ -1,0 +1,85 @@
+#pragma once
+// A decoded image: its real pixel size, its scale (points = pixels / scale),
+// and for animated GIFs the frame count and total duration. Decoding is
+// gdk-pixbuf's; nothing is drawn, so derived images (faded, tinted) record
+// what was asked of them over the same pixels.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+
+namespace qvb::fnd {
+class Bundle;
+}
+
+namespace qvb::ui {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+class Image {
+ public:
+  // Null when the bytes are not an image the decoder reads.
+  static ImagePtr fromData(const std::vector<std::uint8_t>& data, double scale = 1);
+  static ImagePtr fromData(std::string_view data, double scale = 1);
+  // Scale from an "@2x" / "@3x" suffix of the file's stem, else 1. Null when
+  // the file is missing or not an image.
+  static ImagePtr fromFile(const std::filesystem::path& path);
+  // A bundle image by name, as the platform finds it: "name@<screen scale>x.png",
+  // then the other scales, then "name.png", then the name as given.
+  static ImagePtr named(const fnd::Bundle& bundle, std::string_view name, double screenScale);
+  // Decoded at most `maxPixelSize` pixels on the longer side (aspect kept,
+  // never enlarged), with the given scale. Null for bad data or a size <= 0.
+  static ImagePtr thumbnail(const std::vector<std::uint8_t>& data, int maxPixelSize, double scale);
+
+  // Scale read from a file name's stem: "a@2x.png" -> 2, "a.png" -> 1.
+  static double scaleForFileName(std::string_view fileName);
+
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  double scale() const { return scale_; }
+  Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
+  // "png", "jpeg", "gif", ... as the decoder names the format.
+  const std::string& format() const { return format_; }
+  // 1 for a still image.
+  int frameCount() const { return frameCount_; }
+  // Seconds for one run of an animation; 0 for a still image.
+  double duration() const { return duration_; }
+  // The file it came from, when it came from one.
+  const std::filesystem::path& path() const { return path_; }
+
+  // The first frame encoded as PNG; empty when encoding fails.
+  std::vector<std::uint8_t> pngData() const;
+
+  // The same pixels drawn at an alpha, or filled with a tint colour.
+  ImagePtr withAlpha(double alpha) const;
+  ImagePtr withTint(Color tint) const;
+  ImagePtr withScale(double scale) const;
+  double drawnAlpha() const { return alpha_; }
+  const std::optional<Color>& tint() const { return tint_; }
+
+  struct Pixels;  // the decoder's data, shared between derived images
+
+ private:
+  Image() = default;
+  static ImagePtr decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize);
+
+  std::shared_ptr<Pixels> pixels_;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+  double scale_ = 1;
+  std::string format_;
+  int frameCount_ = 1;
+  double duration_ = 0;
+  std::filesystem::path path_;
+  double alpha_ = 1;
+  std::optional<Color> tint_;
+};
+
+}  // namespace qvb::ui

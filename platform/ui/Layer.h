@@ -1,0 +1,23 @@
+#pragma once
+// What a view's layer holds beyond the view's own properties: corner
+// radius and clipping, border, shadow and contents.
+
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+
+namespace qvb::ui {
+
+struct Layer {
+  double cornerRadius = 0;
+  bool masksToBounds = false;
+  double borderWidth = 0;
+  Color borderColor = Color::black();
+  Color shadowColor = Color::black();
+  Size shadowOffset{0, -3};
+  double shadowOpacity = 0;
+  double shadowRadius = 3;
+  ImagePtr contents;
+};
+
+}  // namespace qvb::ui

@@ -1,0 +1,537 @@
+#include "web/HeadlessWebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+
+#include "foundation/Log.h"
+#include "web/OnceHandler.h"
+
+namespace qvb::web {
+
+namespace {
+
+double wallNow() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string hostOf(const std::string& url) {
+  auto start = url.find("://");
+  if (start == std::string::npos) return {};
+  start += 3;
+  auto end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority[0] == '[') return lower(authority.substr(0, authority.find(']') + 1));
+  return lower(authority.substr(0, authority.find(':')));
+}
+
+// "Wed, 21 Oct 2026 07:28:00 GMT" → seconds since 1970.
+std::optional<double> parseHttpDate(const std::string& text) {
+  std::tm tm{};
+  char month[4] = {};
+  int day, year, h, m, s;
+  if (std::sscanf(text.c_str(), "%*[^,], %d%*[ -]%3s%*[ -]%d %d:%d:%d", &day, month, &year, &h, &m, &s) != 6)
+    return std::nullopt;
+  static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  int mon = -1;
+  for (int i = 0; i < 12; ++i)
+    if (lower(month) == months[i]) mon = i;
+  if (mon < 0) return std::nullopt;
+  if (year < 100) year += year < 70 ? 2000 : 1900;
+  tm.tm_year = year - 1900;
+  tm.tm_mon = mon;
+  tm.tm_mday = day;
+  tm.tm_hour = h;
+  tm.tm_min = m;
+  tm.tm_sec = s;
+  return static_cast<double>(timegm(&tm));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- cookies
+
+std::optional<Cookie> parseSetCookie(const std::string& field, const std::string& requestUrl, double now) {
+  auto semi = field.find(';');
+  std::string pair = field.substr(0, semi);
+  auto eq = pair.find('=');
+  if (eq == std::string::npos) return std::nullopt;
+  Cookie cookie;
+  cookie.name = trim(pair.substr(0, eq));
+  cookie.value = trim(pair.substr(eq + 1));
+  if (cookie.name.empty()) return std::nullopt;
+  cookie.domain = hostOf(requestUrl);
+  std::optional<double> maxAge;
+  while (semi != std::string::npos) {
+    auto next = field.find(';', semi + 1);
+    std::string attr = field.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
+    semi = next;
+    auto aeq = attr.find('=');
+    std::string key = lower(trim(attr.substr(0, aeq)));
+    std::string val = aeq == std::string::npos ? "" : trim(attr.substr(aeq + 1));
+    if (key == "domain" && !val.empty()) {
+      cookie.domain = lower(val[0] == '.' ? val : "." + val);
+    } else if (key == "path" && !val.empty() && val[0] == '/') {
+      cookie.path = val;
+    } else if (key == "expires") {
+      if (auto t = parseHttpDate(val)) cookie.expiresDate = *t;
+    } else if (key == "max-age") {
+      try {
+        maxAge = now + std::stod(val);
+      } catch (...) {
+      }
+    } else if (key == "secure") {
+      cookie.secure = true;
+    } else if (key == "httponly") {
+      cookie.httpOnly = true;
+    }
+  }
+  if (maxAge) cookie.expiresDate = maxAge;
+  return cookie;
+}
+
+void HeadlessWebsiteDataStore::store(const Cookie& cookie) {
+  cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
+                 cookies_.end());
+  // An expired cookie is how a site deletes one.
+  if (cookie.expiresDate && *cookie.expiresDate <= wallNow()) return;
+  cookies_.push_back(cookie);
+}
+
+void HeadlessWebsiteDataStore::getAllCookies(std::function<void(std::vector<Cookie>)> completion) {
+  if (!completion) return;
+  loop_.post([completion = std::move(completion), cookies = cookies_] { completion(cookies); });
+}
+
+void HeadlessWebsiteDataStore::setCookie(const Cookie& cookie, std::function<void()> completion) {
+  store(cookie);
+  if (completion) loop_.post(std::move(completion));
+}
+
+void HeadlessWebsiteDataStore::deleteCookie(const Cookie& cookie, std::function<void()> completion) {
+  cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
+                 cookies_.end());
+  if (completion) loop_.post(std::move(completion));
+}
+
+void HeadlessWebsiteDataStore::removeData(WebsiteDataTypes types, double since, std::function<void()> completion) {
+  removals_.push_back({types, since});
+  // Cookies carry no modification time here; asking for them removes all.
+  if (types & kCookies) cookies_.clear();
+  if (completion) loop_.post(std::move(completion));
+}
+
+// ---------------------------------------------------------------- web view
+
+HeadlessWebView::HeadlessWebView(Configuration configuration, fnd::RunLoop& loop,
+                                 std::shared_ptr<HeadlessProcessPool> pool)
+    : configuration_(std::move(configuration)), loop_(loop), pool_(std::move(pool)) {
+  if (!configuration_.userContentController)
+    configuration_.userContentController = std::make_shared<UserContentController>();
+  customUserAgent_ = configuration_.customUserAgent;
+}
+
+HeadlessWebView::~HeadlessWebView() { *alive_ = false; }
+
+std::string HeadlessWebView::userAgent() const {
+  if (!customUserAgent_.empty()) return customUserAgent_;
+  std::string ua = kEngineUserAgent;
+  if (!configuration_.applicationNameForUserAgent.empty()) ua += " " + configuration_.applicationNameForUserAgent;
+  return ua;
+}
+
+const std::vector<UserScript>& HeadlessWebView::userScripts() const {
+  return configuration_.userContentController->userScripts();
+}
+
+std::vector<std::string> HeadlessWebView::scriptMessageHandlerNames() const {
+  return configuration_.userContentController->scriptMessageHandlerNames();
+}
+
+void HeadlessWebView::autoLoad(const std::string& url, NavigationType type) {
+  if (!autoLoad_) return;
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive, url, type] {
+    if (alive.expired() || !*alive.lock()) return;
+    LoadOptions options;
+    options.navigationType = type;
+    simulateLoad(url, options);
+  });
+}
+
+void HeadlessWebView::loadRequest(const Request& request) {
+  loadedRequests_.push_back(request);
+  fnd::trace("web load " + request.url);
+  autoLoad(request.url, NavigationType::Other);
+}
+
+void HeadlessWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+  loadedHtml_.push_back({html, baseUrl});
+  fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
+  autoLoad(baseUrl.empty() ? "about:blank" : baseUrl, NavigationType::Other);
+}
+
+void HeadlessWebView::reload() {
+  ++reloadCount_;
+  if (!url_.empty()) autoLoad(url_, NavigationType::Reload);
+}
+
+void HeadlessWebView::stopLoading() {
+  ++stopCount_;
+  if (!loading_) return;
+  Error error = Error::withCode(errors::kCancelled, "cancelled", provisionalUrl_);
+  bool provisional = !committed_;
+  setLoading(false);
+  if (auto* d = navigationDelegate()) {
+    if (provisional)
+      d->didFailProvisionalNavigation(*this, error);
+    else
+      d->didFailNavigation(*this, error);
+  }
+}
+
+void HeadlessWebView::goBack() {
+  ++goBackCount_;
+  if (!backList_.empty()) autoLoad(backList_.back(), NavigationType::BackForward);
+}
+
+void HeadlessWebView::goForward() {
+  ++goForwardCount_;
+  if (!forwardList_.empty()) autoLoad(forwardList_.back(), NavigationType::BackForward);
+}
+
+void HeadlessWebView::setCustomUserAgent(const std::string& userAgent) { customUserAgent_ = userAgent; }
+
+void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
+  evaluatedScripts_.push_back(script);
+  fnd::trace("web evaluate " + script);
+  ScriptResult result;
+  bool matched = false;
+  for (auto it = scriptRules_.rbegin(); it != scriptRules_.rend(); ++it) {
+    if (it->matcher(script)) {
+      result = it->result;
+      matched = true;
+      break;
+    }
+  }
+  if (!matched) {
+    if (script == "navigator.userAgent")
+      result.value = userAgent();
+    else if (script == "document.title")
+      result.value = title_;
+  }
+  if (!completion) return;
+  loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
+}
+
+void HeadlessWebView::setScriptResult(ScriptMatcher matcher, ScriptResult result) {
+  scriptRules_.push_back({std::move(matcher), std::move(result)});
+}
+
+void HeadlessWebView::setScriptResult(const std::string& fragment, fnd::Value value) {
+  setScriptResult([fragment](const std::string& s) { return s.find(fragment) != std::string::npos; },
+                  ScriptResult{std::move(value), std::nullopt});
+}
+
+void HeadlessWebView::setScriptError(const std::string& fragment, Error error) {
+  setScriptResult([fragment](const std::string& s) { return s.find(fragment) != std::string::npos; },
+                  ScriptResult{nullptr, std::move(error)});
+}
+
+// ---------------------------------------------------------------- policies
+
+std::optional<NavigationActionPolicy> HeadlessWebView::simulateNavigationAction(
+    const NavigationAction& action, std::function<void(NavigationActionPolicy)> then) {
+  auto decided = std::make_shared<std::optional<NavigationActionPolicy>>();
+  auto handler = makeOnceHandler<NavigationActionPolicy>(
+      loop_,
+      [decided, then = std::move(then)](NavigationActionPolicy p) {
+        *decided = p;
+        if (then) then(p);
+      },
+      NavigationActionPolicy::Cancel);
+  if (auto* d = navigationDelegate())
+    d->decidePolicyForNavigationAction(*this, action, handler);
+  else
+    handler(NavigationActionPolicy::Allow);
+  return *decided;
+}
+
+std::optional<NavigationResponsePolicy> HeadlessWebView::simulateNavigationResponse(
+    const NavigationResponse& response, std::function<void(NavigationResponsePolicy)> then) {
+  auto decided = std::make_shared<std::optional<NavigationResponsePolicy>>();
+  auto handler = makeOnceHandler<NavigationResponsePolicy>(
+      loop_,
+      [decided, then = std::move(then)](NavigationResponsePolicy p) {
+        *decided = p;
+        if (then) then(p);
+      },
+      NavigationResponsePolicy::Cancel);
+  if (auto* d = navigationDelegate())
+    d->decidePolicyForNavigationResponse(*this, response, handler);
+  else
+    handler(NavigationResponsePolicy::Allow);
+  return *decided;
+}
+
+// ---------------------------------------------------------------- loads
+
+FrameInfo HeadlessWebView::frameFor(const std::string& url, bool main) const {
+  return FrameInfo{main, SecurityOrigin::ofUrl(url), url};
+}
+
+FrameInfo HeadlessWebView::mainFrameInfo() const { return frameFor(url_, true); }
+
+void HeadlessWebView::setProgress(double p) {
+  if (p == progress_) return;
+  progress_ = p;
+  notify(WebViewProperty::EstimatedProgress);
+}
+
+void HeadlessWebView::setLoading(bool loading) {
+  if (loading == loading_) return;
+  loading_ = loading;
+  notify(WebViewProperty::Loading);
+}
+
+HeadlessWebView::LoadOutcome HeadlessWebView::simulateLoad(const std::string& url, LoadOptions options) {
+  NavigationAction action;
+  action.request.url = url;
+  action.request.method = options.method;
+  action.request.headers = options.requestHeaders;
+  action.navigationType = options.navigationType;
+  action.targetFrame = frameFor(url_, true);
+  action.sourceFrame = frameFor(url_, true);
+  auto outcome = std::make_shared<LoadOutcome>(LoadOutcome::Pending);
+  std::weak_ptr<bool> alive = alive_;
+  simulateNavigationAction(action, [this, alive, url, options, outcome](NavigationActionPolicy p) {
+    if (alive.expired()) return;
+    if (p == NavigationActionPolicy::Cancel)
+      *outcome = LoadOutcome::CancelledByAction;
+    else
+      continueAfterAction(url, options, outcome);
+  });
+  return *outcome;
+}
+
+void HeadlessWebView::simulateStart(const std::string& url) {
+  provisionalUrl_ = url;
+  committed_ = false;
+  setLoading(true);
+  setProgress(0.1);
+  if (auto* d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
+}
+
+void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
+                                          std::shared_ptr<LoadOutcome> outcome) {
+  simulateStart(options.redirects.empty() ? url : options.redirects.front());
+  for (size_t i = 0; i < options.redirects.size(); ++i) {
+    provisionalUrl_ = i + 1 < options.redirects.size() ? options.redirects[i + 1] : url;
+    if (auto* d = navigationDelegate()) d->didReceiveServerRedirectForProvisionalNavigation(*this);
+  }
+  for (auto& [name, value] : options.responseHeaders.fields())
+    if (lower(name) == "set-cookie")
+      if (auto cookie = parseSetCookie(value, url, wallNow())) websiteDataStore().store(*cookie);
+  NavigationResponse response;
+  response.response.url = url;
+  response.response.statusCode = options.statusCode;
+  response.response.mimeType = options.mimeType;
+  response.response.headers = options.responseHeaders;
+  std::weak_ptr<bool> alive = alive_;
+  simulateNavigationResponse(response, [this, alive, url, options, outcome](NavigationResponsePolicy p) {
+    if (alive.expired()) return;
+    continueAfterResponse(url, options, p, outcome);
+  });
+}
+
+void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options, NavigationResponsePolicy policy,
+                                            std::shared_ptr<LoadOutcome> outcome) {
+  if (policy != NavigationResponsePolicy::Allow) {
+    *outcome = LoadOutcome::CancelledByResponse;
+    // A cancelled response ends the provisional load as the engine does.
+    Error error = Error::withCode(errors::kFrameLoadInterrupted, "Frame load interrupted", url);
+    setLoading(false);
+    if (auto* d = navigationDelegate()) d->didFailProvisionalNavigation(*this, error);
+    return;
+  }
+  commit(url, options);
+  if (auto* d = navigationDelegate()) d->didCommitNavigation(*this);
+  if (!loading_ || url_ != url) return;  // the delegate stopped or moved on
+  setProgress(0.7);
+  setProgress(1.0);
+  setLoading(false);
+  fnd::trace("web loaded " + url);
+  *outcome = LoadOutcome::Finished;
+  if (auto* d = navigationDelegate()) d->didFinishNavigation(*this);
+}
+
+void HeadlessWebView::commit(const std::string& url, const LoadOptions& options) {
+  bool couldGoBack = canGoBack(), couldGoForward = canGoForward();
+  if (options.navigationType == NavigationType::BackForward && !backList_.empty() && backList_.back() == url) {
+    backList_.pop_back();
+    if (!url_.empty()) forwardList_.push_back(url_);
+  } else if (options.navigationType == NavigationType::BackForward && !forwardList_.empty() &&
+             forwardList_.back() == url) {
+    forwardList_.pop_back();
+    if (!url_.empty()) backList_.push_back(url_);
+  } else if (options.navigationType != NavigationType::Reload && !url_.empty() && url_ != url) {
+    backList_.push_back(url_);
+    forwardList_.clear();
+  }
+  committed_ = true;
+  provisionalUrl_ = url;
+  bool urlChanged = url_ != url;
+  url_ = url;
+  bool titleChanged = title_ != options.title;
+  title_ = options.title;
+  if (urlChanged) notify(WebViewProperty::Url);
+  if (titleChanged) notify(WebViewProperty::Title);
+  setProgress(0.5);
+  if (couldGoBack != canGoBack()) notify(WebViewProperty::CanGoBack);
+  if (couldGoForward != canGoForward()) notify(WebViewProperty::CanGoForward);
+}
+
+void HeadlessWebView::simulateFailure(long long code, bool provisional, const std::string& message) {
+  Error error = Error::withCode(code, message.empty() ? "load failed" : message,
+                                provisionalUrl_.empty() ? url_ : provisionalUrl_);
+  setLoading(false);
+  fnd::trace("web failed " + std::to_string(code) + " " + error.failingUrl);
+  if (auto* d = navigationDelegate()) {
+    if (provisional)
+      d->didFailProvisionalNavigation(*this, error);
+    else
+      d->didFailNavigation(*this, error);
+  }
+}
+
+void HeadlessWebView::simulateProgress(double progress) { setProgress(std::clamp(progress, 0.0, 1.0)); }
+
+void HeadlessWebView::simulateTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  notify(WebViewProperty::Title);
+}
+
+void HeadlessWebView::setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward) {
+  bool b = canGoBack(), f = canGoForward();
+  backList_ = std::move(back);
+  forwardList_ = std::move(forward);
+  if (b != canGoBack()) notify(WebViewProperty::CanGoBack);
+  if (f != canGoForward()) notify(WebViewProperty::CanGoForward);
+}
+
+// ---------------------------------------------------------------- page side
+
+bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value body) {
+  return postMessage(handlerName, std::move(body), mainFrameInfo());
+}
+
+bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value body, FrameInfo frame) {
+  ScriptMessage message{handlerName, std::move(body), std::move(frame), this};
+  // Keep the controller alive even if the handler rebuilds the configuration.
+  auto controller = configuration_.userContentController;
+  return controller->deliver(message);
+}
+
+std::optional<bool> HeadlessWebView::simulateAlert(const std::string& message) {
+  auto answered = std::make_shared<std::optional<bool>>();
+  std::function<void()> done = [answered] {
+    if (!*answered) *answered = true;
+  };
+  if (auto* d = uiDelegate())
+    d->runJavaScriptAlertPanel(*this, message, mainFrameInfo(), done);
+  else
+    done();
+  return *answered;
+}
+
+std::optional<bool> HeadlessWebView::simulateConfirm(const std::string& message) {
+  auto answered = std::make_shared<std::optional<bool>>();
+  std::function<void(bool)> done = [answered](bool ok) {
+    if (!*answered) *answered = ok;
+  };
+  if (auto* d = uiDelegate())
+    d->runJavaScriptConfirmPanel(*this, message, mainFrameInfo(), done);
+  else
+    done(false);
+  return *answered;
+}
+
+std::optional<std::optional<std::string>> HeadlessWebView::simulatePrompt(const std::string& prompt,
+                                                                          const std::string& defaultText) {
+  auto answered = std::make_shared<std::optional<std::optional<std::string>>>();
+  std::function<void(std::optional<std::string>)> done = [answered](std::optional<std::string> text) {
+    if (!*answered) *answered = std::move(text);
+  };
+  if (auto* d = uiDelegate())
+    d->runJavaScriptTextInputPanel(*this, prompt, defaultText, mainFrameInfo(), done);
+  else
+    done(std::nullopt);
+  return *answered;
+}
+
+std::shared_ptr<WebView> HeadlessWebView::simulateNewWindow(const NavigationAction& action,
+                                                            WindowFeatures features) {
+  auto* d = uiDelegate();
+  if (!d) return nullptr;
+  Configuration config = configuration_;
+  config.opener = {};
+  return d->createWebView(*this, config, action, features);
+}
+
+void HeadlessWebView::simulateWindowClose() {
+  if (auto* d = uiDelegate()) d->webViewDidClose(*this);
+}
+
+void HeadlessWebView::simulateProcessTermination() {
+  setLoading(false);
+  if (auto* d = navigationDelegate()) d->webContentProcessDidTerminate(*this);
+}
+
+// ---------------------------------------------------------------- factory
+
+HeadlessWebViewFactory::HeadlessWebViewFactory(fnd::RunLoop& loop)
+    : loop_(loop), defaultPool_(std::make_shared<HeadlessProcessPool>(loop)) {}
+
+std::shared_ptr<ProcessPool> HeadlessWebViewFactory::makeProcessPool() {
+  return std::make_shared<HeadlessProcessPool>(loop_);
+}
+
+std::shared_ptr<WebView> HeadlessWebViewFactory::makeWebView(const Configuration& configuration) {
+  auto pool = std::dynamic_pointer_cast<HeadlessProcessPool>(configuration.processPool);
+  if (configuration.processPool && !pool) fnd::log("web: a process pool of another kind; using the default one");
+  if (!pool) pool = defaultPool_;
+  auto view = std::make_shared<HeadlessWebView>(configuration, loop_, pool);
+  made_.erase(std::remove_if(made_.begin(), made_.end(), [](auto& w) { return w.expired(); }), made_.end());
+  made_.push_back(view);
+  return view;
+}
+
+std::vector<std::shared_ptr<HeadlessWebView>> HeadlessWebViewFactory::webViews() const {
+  std::vector<std::shared_ptr<HeadlessWebView>> out;
+  for (auto& w : made_)
+    if (auto v = w.lock()) out.push_back(v);
+  return out;
+}
+
+std::shared_ptr<HeadlessWebView> HeadlessWebViewFactory::lastWebView() const {
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+    if (auto v = it->lock()) return v;
+  return nullptr;
+}
+
+}  // namespace qvb::web

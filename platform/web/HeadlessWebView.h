@@ -1,0 +1,228 @@
+#pragma once
+// The web view without an engine: it records what the system asks of it
+// (loads, scripts, user agent, handlers) and lets a test play the page and
+// the network: navigation actions, loads, failures, progress, titles, posted
+// messages, script results and JavaScript panels.
+//
+// The simulate*() calls stand for the engine's events: they run on the main
+// thread and call the delegates at once, so a test reads the outcome right
+// after. Completions the system asked for (script results, cookie store
+// operations) run later on the run loop, as with the engine.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "web/WebView.h"
+#include "web/WebViewFactory.h"
+
+namespace qvb::web {
+
+class HeadlessWebsiteDataStore final : public WebsiteDataStore {
+ public:
+  explicit HeadlessWebsiteDataStore(fnd::RunLoop& loop) : loop_(loop) {}
+
+  void getAllCookies(std::function<void(std::vector<Cookie>)> completion) override;
+  void setCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
+  void deleteCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
+  void removeData(WebsiteDataTypes types, double since, std::function<void()> completion = {}) override;
+
+  // For tests: the store as it is now, and every removal asked for.
+  const std::vector<Cookie>& cookies() const { return cookies_; }
+  struct Removal {
+    WebsiteDataTypes types;
+    double since;
+  };
+  const std::vector<Removal>& removals() const { return removals_; }
+  // Stores a cookie at once, as a response's Set-Cookie would.
+  void store(const Cookie& cookie);
+
+ private:
+  fnd::RunLoop& loop_;
+  std::vector<Cookie> cookies_;
+  std::vector<Removal> removals_;
+};
+
+class HeadlessProcessPool final : public ProcessPool {
+ public:
+  explicit HeadlessProcessPool(fnd::RunLoop& loop) : store_(loop) {}
+  HeadlessWebsiteDataStore& websiteDataStore() override { return store_; }
+
+ private:
+  HeadlessWebsiteDataStore store_;
+};
+
+// Reads one Set-Cookie field for the host that sent it; nullopt when it names
+// no cookie. Only the attributes a cookie store keeps are read.
+std::optional<Cookie> parseSetCookie(const std::string& field, const std::string& requestUrl, double now);
+
+// How HeadlessWebView::simulateLoad() plays a load.
+struct SimulatedLoadOptions {
+  NavigationType navigationType = NavigationType::Other;
+  std::string method = "GET";
+  fnd::HttpHeaders requestHeaders;
+  int statusCode = 200;
+  std::string mimeType = "text/html";
+  // Response fields; Set-Cookie fields reach the pool's cookie store.
+  fnd::HttpHeaders responseHeaders;
+  // The document's title, set at commit.
+  std::string title;
+  // Redirected through these addresses before `url` answers.
+  std::vector<std::string> redirects;
+};
+
+class HeadlessWebView final : public WebView {
+ public:
+  // The engine agent a headless page reports.
+  static constexpr const char* kEngineUserAgent =
+      "Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+      "Mobile/15E148";
+
+  HeadlessWebView(Configuration configuration, fnd::RunLoop& loop, std::shared_ptr<HeadlessProcessPool> pool);
+  ~HeadlessWebView() override;
+
+  // WebView
+  const Configuration& configuration() const override { return configuration_; }
+  void loadRequest(const Request& request) override;
+  void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
+  void reload() override;
+  void stopLoading() override;
+  void goBack() override;
+  void goForward() override;
+  bool canGoBack() const override { return !backList_.empty(); }
+  bool canGoForward() const override { return !forwardList_.empty(); }
+  std::string title() const override { return title_; }
+  std::string url() const override { return url_; }
+  double estimatedProgress() const override { return progress_; }
+  bool isLoading() const override { return loading_; }
+  std::string customUserAgent() const override { return customUserAgent_; }
+  void setCustomUserAgent(const std::string& userAgent) override;
+  void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) override;
+  HeadlessWebsiteDataStore& websiteDataStore() override { return pool_->websiteDataStore(); }
+
+  // ---- What the system asked ----
+  const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
+  const std::vector<Request>& loadedRequests() const { return loadedRequests_; }
+  struct HtmlLoad {
+    std::string html;
+    std::string baseUrl;
+  };
+  const std::vector<HtmlLoad>& loadedHtmlStrings() const { return loadedHtml_; }
+  int reloadCount() const { return reloadCount_; }
+  int stopLoadingCount() const { return stopCount_; }
+  int goBackCount() const { return goBackCount_; }
+  int goForwardCount() const { return goForwardCount_; }
+  // The agent pages see: the custom one, else the engine's with the
+  // configuration's application name.
+  std::string userAgent() const;
+  const std::vector<UserScript>& userScripts() const;
+  std::vector<std::string> scriptMessageHandlerNames() const;
+  // With auto-load on, loadRequest(), loadHTMLString(), reload(), goBack()
+  // and goForward() play a whole successful load on the run loop. Off by
+  // default: the test plays the load it wants.
+  void setAutoLoad(bool on) { autoLoad_ = on; }
+
+  // ---- The page's side ----
+  // Script results: the last rule set whose matcher accepts the script
+  // answers. Without one, "navigator.userAgent" and "document.title" answer
+  // as a page would, anything else gives null.
+  using ScriptMatcher = std::function<bool(const std::string& script)>;
+  void setScriptResult(ScriptMatcher matcher, ScriptResult result);
+  // Matches scripts that contain `fragment`.
+  void setScriptResult(const std::string& fragment, fnd::Value value);
+  void setScriptError(const std::string& fragment, Error error);
+
+  // Asks the navigation delegate; the decision when it answers at once,
+  // nullopt while it has not (then `then` runs when it does).
+  std::optional<NavigationActionPolicy> simulateNavigationAction(
+      const NavigationAction& action, std::function<void(NavigationActionPolicy)> then = {});
+  std::optional<NavigationResponsePolicy> simulateNavigationResponse(
+      const NavigationResponse& response, std::function<void(NavigationResponsePolicy)> then = {});
+
+  using LoadOptions = SimulatedLoadOptions;
+  enum class LoadOutcome { Finished, CancelledByAction, CancelledByResponse, Pending };
+  // A whole main-frame load: action policy, provisional start, (redirects),
+  // response policy, commit, progress, finish. Pending when a delegate has
+  // not decided yet; the load goes on when it does.
+  LoadOutcome simulateLoad(const std::string& url, LoadOptions options = {});
+  // Just the provisional start (action policy not asked).
+  void simulateStart(const std::string& url);
+  // The current load fails: provisional (before commit) or not. The error
+  // has the system's domain for the code.
+  void simulateFailure(long long code, bool provisional = true, const std::string& message = {});
+  void simulateProgress(double progress);
+  void simulateTitle(const std::string& title);
+  void setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward);
+
+  // The page posts to a handler; the frame defaults to the main frame of the
+  // current address. False when no handler of that name is registered.
+  bool postMessage(const std::string& handlerName, fnd::Value body);
+  bool postMessage(const std::string& handlerName, fnd::Value body, FrameInfo frame);
+  FrameInfo mainFrameInfo() const;
+
+  // JavaScript panels: what the UI delegate answered, nullopt while it has
+  // not (an alert answers true once dismissed).
+  std::optional<bool> simulateAlert(const std::string& message);
+  std::optional<bool> simulateConfirm(const std::string& message);
+  std::optional<std::optional<std::string>> simulatePrompt(const std::string& prompt,
+                                                           const std::string& defaultText);
+  // window.open or a "_blank" link: the UI delegate's new web view, if any.
+  std::shared_ptr<WebView> simulateNewWindow(const NavigationAction& action, WindowFeatures features = {});
+  void simulateWindowClose();
+  void simulateProcessTermination();
+
+ private:
+  struct ScriptRule {
+    ScriptMatcher matcher;
+    ScriptResult result;
+  };
+  void setProgress(double p);
+  void setLoading(bool loading);
+  void commit(const std::string& url, const LoadOptions& options);
+  void continueAfterAction(std::string url, LoadOptions options, std::shared_ptr<LoadOutcome> outcome);
+  void continueAfterResponse(std::string url, LoadOptions options, NavigationResponsePolicy policy,
+                             std::shared_ptr<LoadOutcome> outcome);
+  void autoLoad(const std::string& url, NavigationType type);
+  FrameInfo frameFor(const std::string& url, bool main) const;
+
+  Configuration configuration_;
+  fnd::RunLoop& loop_;
+  std::shared_ptr<HeadlessProcessPool> pool_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::string url_, provisionalUrl_, title_, customUserAgent_;
+  double progress_ = 0;
+  bool loading_ = false;
+  bool committed_ = false;
+  std::vector<std::string> backList_, forwardList_;
+  bool autoLoad_ = false;
+
+  std::vector<std::string> evaluatedScripts_;
+  std::vector<Request> loadedRequests_;
+  std::vector<HtmlLoad> loadedHtml_;
+  int reloadCount_ = 0, stopCount_ = 0, goBackCount_ = 0, goForwardCount_ = 0;
+  std::vector<ScriptRule> scriptRules_;
+};
+
+class HeadlessWebViewFactory final : public WebViewFactory {
+ public:
+  explicit HeadlessWebViewFactory(fnd::RunLoop& loop);
+
+  std::shared_ptr<ProcessPool> makeProcessPool() override;
+  std::shared_ptr<WebView> makeWebView(const Configuration& configuration) override;
+
+  // For tests: every web view made, oldest first, while it lives.
+  std::vector<std::shared_ptr<HeadlessWebView>> webViews() const;
+  std::shared_ptr<HeadlessWebView> lastWebView() const;
+  HeadlessProcessPool& defaultPool() { return *defaultPool_; }
+
+ private:
+  fnd::RunLoop& loop_;
+  std::shared_ptr<HeadlessProcessPool> defaultPool_;
+  std::vector<std::weak_ptr<HeadlessWebView>> made_;
+};
+
+}  // namespace qvb::web

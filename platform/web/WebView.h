@@ -1,0 +1,194 @@
+#pragma once
+// The web view as the system uses it: configuration, delegates, loading,
+// history, script evaluation, script messages, user agent, cookies and
+// website data. Two implementations: HeadlessWebView (no engine, scripted by
+// tests) and engine/EngineWebView (WebKitGTK). Made through a WebViewFactory,
+// so the system never names either.
+//
+// Threads: every call, every delegate call and every completion happens on
+// the main thread (the app's fnd::RunLoop). Completions always run later,
+// never inside the call that asked for them.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/View.h"
+#include "web/UserContentController.h"
+#include "web/WebTypes.h"
+
+namespace qvb::web {
+
+class WebView;
+
+// The cookies and other data of a process pool; shared by every web view of
+// that pool. Completions run on the main thread, after the call returns.
+class WebsiteDataStore {
+ public:
+  virtual ~WebsiteDataStore() = default;
+
+  virtual void getAllCookies(std::function<void(std::vector<Cookie>)> completion) = 0;
+  // Replaces a cookie of the same name, domain and path.
+  virtual void setCookie(const Cookie& cookie, std::function<void()> completion = {}) = 0;
+  virtual void deleteCookie(const Cookie& cookie, std::function<void()> completion = {}) = 0;
+  // Removes the data of those types modified at or after `since` (seconds
+  // since 1970; 0 for all of it).
+  virtual void removeData(WebsiteDataTypes types, double since, std::function<void()> completion = {}) = 0;
+};
+
+// Web views of one pool share one cookie store and session. Made by the
+// factory; a configuration without one gets the factory's default pool.
+class ProcessPool {
+ public:
+  virtual ~ProcessPool() = default;
+  virtual WebsiteDataStore& websiteDataStore() = 0;
+};
+
+// Which media need a user action before they play.
+enum class MediaTypesRequiringUserAction { None, Audio, Video, All };
+
+struct Configuration {
+  std::shared_ptr<ProcessPool> processPool;
+  std::shared_ptr<UserContentController> userContentController = std::make_shared<UserContentController>();
+  // Appended, after one space, to the engine's own user agent; not used when
+  // a custom user agent is set.
+  std::string applicationNameForUserAgent;
+  // The whole user agent, replacing the engine's; empty: the engine's.
+  std::string customUserAgent;
+  MediaTypesRequiringUserAction mediaTypesRequiringUserActionForPlayback = MediaTypesRequiringUserAction::All;
+  bool allowsInlineMediaPlayback = false;
+  bool allowsAirPlayForMediaPlayback = true;
+  // Set by the engine when it asks for a new window (UIDelegate::createWebView):
+  // the web view that opens it. A web view made from this configuration
+  // becomes that window.
+  std::weak_ptr<WebView> opener;
+};
+
+using DecisionHandler = std::function<void(NavigationActionPolicy)>;
+using ResponseDecisionHandler = std::function<void(NavigationResponsePolicy)>;
+
+// Load events and policy questions. Each member has a default: the policy
+// questions allow, the events do nothing. A decision handler must be called
+// once, now or later; one dropped without a call cancels.
+class NavigationDelegate {
+ public:
+  virtual ~NavigationDelegate() = default;
+
+  virtual void decidePolicyForNavigationAction(WebView& webView, const NavigationAction& action,
+                                               DecisionHandler decisionHandler) {
+    decisionHandler(NavigationActionPolicy::Allow);
+  }
+  virtual void decidePolicyForNavigationResponse(WebView& webView, const NavigationResponse& response,
+                                                 ResponseDecisionHandler decisionHandler) {
+    decisionHandler(NavigationResponsePolicy::Allow);
+  }
+  virtual void didStartProvisionalNavigation(WebView& webView) {}
+  virtual void didReceiveServerRedirectForProvisionalNavigation(WebView& webView) {}
+  virtual void didFailProvisionalNavigation(WebView& webView, const Error& error) {}
+  virtual void didCommitNavigation(WebView& webView) {}
+  virtual void didFinishNavigation(WebView& webView) {}
+  virtual void didFailNavigation(WebView& webView, const Error& error) {}
+  virtual void webContentProcessDidTerminate(WebView& webView) {}
+};
+
+struct WindowFeatures {
+  std::optional<double> x, y, width, height;
+};
+
+// Windows and JavaScript panels. Defaults: no new window; an alert is
+// dismissed, a confirm answers false, a prompt answers nothing.
+class UIDelegate {
+ public:
+  virtual ~UIDelegate() = default;
+
+  // The page asks for a new window (window.open, target "_blank"). Return a
+  // web view made from `configuration` to show it, or null for none.
+  virtual std::shared_ptr<WebView> createWebView(WebView& webView, const Configuration& configuration,
+                                                 const NavigationAction& action, const WindowFeatures& features) {
+    return nullptr;
+  }
+  // The page called window.close().
+  virtual void webViewDidClose(WebView& webView) {}
+  virtual void runJavaScriptAlertPanel(WebView& webView, const std::string& message, const FrameInfo& frame,
+                                       std::function<void()> completionHandler) {
+    completionHandler();
+  }
+  virtual void runJavaScriptConfirmPanel(WebView& webView, const std::string& message, const FrameInfo& frame,
+                                         std::function<void(bool)> completionHandler) {
+    completionHandler(false);
+  }
+  virtual void runJavaScriptTextInputPanel(WebView& webView, const std::string& prompt,
+                                           const std::string& defaultText, const FrameInfo& frame,
+                                           std::function<void(std::optional<std::string>)> completionHandler) {
+    completionHandler(std::nullopt);
+  }
+};
+
+// Observable properties, reported after they change.
+enum class WebViewProperty { EstimatedProgress, Url, Title, Loading, CanGoBack, CanGoForward };
+
+class WebView : public ui::View {
+ public:
+  ~WebView() override = default;
+  std::string className() const override { return "WKWebView"; }
+
+  // The configuration it was made with; its user content controller is live.
+  virtual const Configuration& configuration() const = 0;
+
+  // Non-owning; the owner clears them before it goes.
+  void setNavigationDelegate(NavigationDelegate* delegate) { navigationDelegate_ = delegate; }
+  NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
+  void setUIDelegate(UIDelegate* delegate) { uiDelegate_ = delegate; }
+  UIDelegate* uiDelegate() const { return uiDelegate_; }
+
+  virtual void loadRequest(const Request& request) = 0;
+  virtual void loadHTMLString(const std::string& html, const std::string& baseUrl) = 0;
+  virtual void reload() = 0;
+  virtual void stopLoading() = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+
+  virtual std::string title() const = 0;
+  // The committed address of the main frame; empty before the first commit.
+  virtual std::string url() const = 0;
+  // 0 to 1.
+  virtual double estimatedProgress() const = 0;
+  virtual bool isLoading() const = 0;
+
+  // Empty: the engine's own agent (with the configuration's application name).
+  virtual std::string customUserAgent() const = 0;
+  virtual void setCustomUserAgent(const std::string& userAgent) = 0;
+
+  // Runs the script in the main frame's page world; the completion gets the
+  // value of the last expression converted to JSON, or an error.
+  using EvaluateCompletion = std::function<void(const ScriptResult& result)>;
+  virtual void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) = 0;
+
+  // The store of this web view's process pool.
+  virtual WebsiteDataStore& websiteDataStore() = 0;
+
+  // Property observation; an observer may remove itself while called.
+  using PropertyObserver = std::function<void(WebView& webView, WebViewProperty property)>;
+  int addObserver(PropertyObserver observer);
+  void removeObserver(int id);
+
+  // Seam: the page's scroll view (offset, insets, delegate) joins here once
+  // platform/ui has a scroll view.
+
+ protected:
+  WebView() = default;
+  void notify(WebViewProperty property);
+
+ private:
+  NavigationDelegate* navigationDelegate_ = nullptr;
+  UIDelegate* uiDelegate_ = nullptr;
+  std::map<int, PropertyObserver> observers_;
+  int nextObserver_ = 1;
+};
+
+}  // namespace qvb::web

@@ -1,0 +1,241 @@
+// Process pools, their data stores and the factory on WebKitGTK.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "foundation/Log.h"
+#include "web/engine/EngineInternal.h"
+#include "web/engine/EngineWebViewFactory.h"
+
+namespace qvb::web::engine {
+
+namespace {
+
+Cookie fromSoup(SoupCookie* c) {
+  Cookie out;
+  out.name = soup_cookie_get_name(c);
+  out.value = soup_cookie_get_value(c);
+  out.domain = soup_cookie_get_domain(c);
+  out.path = soup_cookie_get_path(c);
+  if (GDateTime* expires = soup_cookie_get_expires(c))
+    out.expiresDate = static_cast<double>(g_date_time_to_unix(expires));
+  out.secure = soup_cookie_get_secure(c);
+  out.httpOnly = soup_cookie_get_http_only(c);
+  return out;
+}
+
+SoupCookie* toSoup(const Cookie& c) {
+  SoupCookie* out = soup_cookie_new(c.name.c_str(), c.value.c_str(), c.domain.c_str(),
+                                    c.path.empty() ? "/" : c.path.c_str(), -1);
+  if (c.expiresDate) {
+    GDateTime* expires = g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(*c.expiresDate)));
+    soup_cookie_set_expires(out, expires);
+    g_date_time_unref(expires);
+  }
+  soup_cookie_set_secure(out, c.secure);
+  soup_cookie_set_http_only(out, c.httpOnly);
+  return out;
+}
+
+WebKitWebsiteDataTypes engineTypes(WebsiteDataTypes types) {
+  unsigned out = 0;
+  if (types & kCookies) out |= WEBKIT_WEBSITE_DATA_COOKIES;
+  if (types & kDiskCache) out |= WEBKIT_WEBSITE_DATA_DISK_CACHE;
+  if (types & kMemoryCache) out |= WEBKIT_WEBSITE_DATA_MEMORY_CACHE;
+  if (types & kLocalStorage) out |= WEBKIT_WEBSITE_DATA_LOCAL_STORAGE;
+  if (types & kSessionStorage) out |= WEBKIT_WEBSITE_DATA_SESSION_STORAGE;
+  if (types & kIndexedDBDatabases) out |= WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES;
+  if (types & kWebSQLDatabases) out |= WEBKIT_WEBSITE_DATA_WEBSQL_DATABASES;
+  if (types & kOfflineWebApplicationCache) out |= WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE;
+  if (types & kServiceWorkerRegistrations) out |= WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS;
+  if (types & kFetchCache) out |= WEBKIT_WEBSITE_DATA_DOM_CACHE;
+  return static_cast<WebKitWebsiteDataTypes>(out);
+}
+
+// A completion carried through a GAsyncReadyCallback.
+template <class F>
+struct Pending {
+  F completion;
+  WebKitCookieManager* manager;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- data store
+
+void EngineWebsiteDataStore::getAllCookies(std::function<void(std::vector<Cookie>)> completion) {
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
+  auto* pending = new Pending<std::function<void(std::vector<Cookie>)>>{std::move(completion), manager};
+  webkit_cookie_manager_get_all_cookies(
+      manager, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Pending<std::function<void(std::vector<Cookie>)>>> p(
+            static_cast<Pending<std::function<void(std::vector<Cookie>)>>*>(data));
+        GError* error = nullptr;
+        GList* list = webkit_cookie_manager_get_all_cookies_finish(p->manager, res, &error);
+        std::vector<Cookie> cookies;
+        if (error) {
+          fnd::log(std::string("web: reading the cookies failed: ") + error->message);
+          g_error_free(error);
+        }
+        for (GList* l = list; l; l = l->next) {
+          cookies.push_back(fromSoup(static_cast<SoupCookie*>(l->data)));
+          soup_cookie_free(static_cast<SoupCookie*>(l->data));
+        }
+        g_list_free(list);
+        if (p->completion) p->completion(std::move(cookies));
+      },
+      pending);
+}
+
+void EngineWebsiteDataStore::setCookie(const Cookie& cookie, std::function<void()> completion) {
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
+  if (cookie.name.empty() || cookie.domain.empty()) {
+    fnd::log("web: a cookie needs a name and a domain; not set");
+    if (completion) loop_.post(std::move(completion));
+    return;
+  }
+  SoupCookie* soup = toSoup(cookie);
+  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager};
+  webkit_cookie_manager_add_cookie(
+      manager, soup, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Pending<std::function<void()>>> p(static_cast<Pending<std::function<void()>>*>(data));
+        GError* error = nullptr;
+        if (!webkit_cookie_manager_add_cookie_finish(p->manager, res, &error) && error) {
+          fnd::log(std::string("web: setting a cookie failed: ") + error->message);
+          g_error_free(error);
+        }
+        if (p->completion) p->completion();
+      },
+      pending);
+  soup_cookie_free(soup);
+}
+
+void EngineWebsiteDataStore::deleteCookie(const Cookie& cookie, std::function<void()> completion) {
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
+  SoupCookie* soup = toSoup(cookie);
+  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager};
+  webkit_cookie_manager_delete_cookie(
+      manager, soup, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Pending<std::function<void()>>> p(static_cast<Pending<std::function<void()>>*>(data));
+        GError* error = nullptr;
+        if (!webkit_cookie_manager_delete_cookie_finish(p->manager, res, &error) && error) {
+          fnd::log(std::string("web: deleting a cookie failed: ") + error->message);
+          g_error_free(error);
+        }
+        if (p->completion) p->completion();
+      },
+      pending);
+  soup_cookie_free(soup);
+}
+
+void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since, std::function<void()> completion) {
+  // The engine clears what changed within a span back from now; 0 is all.
+  GTimeSpan span = 0;
+  if (since > 0) {
+    double now = static_cast<double>(g_get_real_time()) / 1e6;
+    span = now > since ? static_cast<GTimeSpan>((now - since) * 1e6) : 1;
+  }
+  struct Clear {
+    std::function<void()> completion;
+    WebKitWebsiteDataManager* manager;
+  };
+  auto* pending = new Clear{std::move(completion), manager_};
+  webkit_website_data_manager_clear(
+      manager_, engineTypes(types), span, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Clear> p(static_cast<Clear*>(data));
+        GError* error = nullptr;
+        if (!webkit_website_data_manager_clear_finish(p->manager, res, &error) && error) {
+          fnd::log(std::string("web: removing website data failed: ") + error->message);
+          g_error_free(error);
+        }
+        if (p->completion) p->completion();
+      },
+      pending);
+}
+
+// ---------------------------------------------------------------- pool
+
+EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir, const std::filesystem::path& cacheDir,
+                                     const std::filesystem::path& extensionDir) {
+  if (dataDir.empty()) {
+    manager_ = webkit_website_data_manager_new_ephemeral();
+  } else {
+    std::filesystem::path cache = cacheDir.empty() ? dataDir / "Caches" : cacheDir;
+    manager_ = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(), "base-cache-directory",
+                                               cache.c_str(), nullptr);
+  }
+  context_ = webkit_web_context_new_with_website_data_manager(manager_);
+  webkit_web_context_set_web_extensions_directory(context_, extensionDir.c_str());
+  if (!dataDir.empty()) {
+    std::filesystem::path cookies = dataDir / "cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  store_ = std::make_unique<EngineWebsiteDataStore>(loop, manager_);
+}
+
+EngineProcessPool::~EngineProcessPool() {
+  g_object_unref(context_);
+  g_object_unref(manager_);
+}
+
+// ---------------------------------------------------------------- factory
+
+struct EngineWebViewFactory::Impl {
+  fnd::RunLoop& loop;
+  Options options;
+  std::shared_ptr<EngineProcessPool> defaultPool;
+  int poolsMade = 0;
+};
+
+bool EngineWebViewFactory::displayAvailable() {
+  static const bool available = gtk_init_check(nullptr, nullptr);
+  return available;
+}
+
+std::unique_ptr<EngineWebViewFactory> EngineWebViewFactory::create(fnd::RunLoop& loop, Options options,
+                                                                   std::string* error) {
+  auto fail = [&](std::string why) {
+    fnd::log("web: the engine cannot start: " + why);
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (!displayAvailable()) return fail("no display (run under xvfb-run)");
+  if (options.extensionDirectory.empty()) {
+    const char* env = std::getenv("QVB_WEB_EXTENSION_DIR");
+    options.extensionDirectory = env && *env ? env : QVB_WEB_EXTENSION_DIR;
+  }
+  // Without the extension no page could post a message at all; refuse rather
+  // than run a bridge that silently never hears anything.
+  if (!std::filesystem::exists(options.extensionDirectory / "libqvb_web_extension.so"))
+    return fail("web-process extension missing in " + options.extensionDirectory.string());
+  auto impl = std::unique_ptr<Impl>(new Impl{loop, options, nullptr, 0});
+  impl->defaultPool = std::make_shared<EngineProcessPool>(loop, options.dataDirectory, options.cacheDirectory,
+                                                          options.extensionDirectory);
+  return std::unique_ptr<EngineWebViewFactory>(new EngineWebViewFactory(std::move(impl)));
+}
+
+EngineWebViewFactory::EngineWebViewFactory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EngineWebViewFactory::~EngineWebViewFactory() = default;
+
+std::shared_ptr<ProcessPool> EngineWebViewFactory::makeProcessPool() {
+  int n = ++impl_->poolsMade;
+  auto sub = [n](const std::filesystem::path& dir) {
+    return dir.empty() ? dir : dir / ("pool-" + std::to_string(n));
+  };
+  return std::make_shared<EngineProcessPool>(impl_->loop, sub(impl_->options.dataDirectory), sub(impl_->options.cacheDirectory),
+                                             impl_->options.extensionDirectory);
+}
+
+std::shared_ptr<WebView> EngineWebViewFactory::makeWebView(const Configuration& configuration) {
+  auto pool = std::dynamic_pointer_cast<EngineProcessPool>(configuration.processPool);
+  if (configuration.processPool && !pool) fnd::log("web: a process pool of another kind; using the default one");
+  if (!pool) pool = impl_->defaultPool;
+  return makeEngineWebView(configuration, impl_->loop, pool, impl_->options.width, impl_->options.height);
+}
+
+}  // namespace qvb::web::engine

@@ -1,0 +1,50 @@
+#pragma once
+// Web views on WebKitGTK, offscreen: each is a WebKitWebView in a
+// GtkOffscreenWindow, so it needs a display (Xvfb will do) but shows nothing.
+// Events arrive on GLib's default main context, which fnd::makeMainRunLoop()
+// runs. Only the app names this header; it includes no GTK header itself.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "foundation/RunLoop.h"
+#include "web/WebViewFactory.h"
+
+namespace qvb::web::engine {
+
+class EngineWebViewFactory final : public WebViewFactory {
+ public:
+  struct Options {
+    // Where the default pool keeps cookies, storage and caches (other pools
+    // in numbered folders below); empty: kept in memory only.
+    std::filesystem::path dataDirectory;
+    std::filesystem::path cacheDirectory;
+    // The folder of the web-process extension that carries script messages;
+    // empty: $QVB_WEB_EXTENSION_DIR, else the one built with this library.
+    std::filesystem::path extensionDirectory;
+    // The offscreen window's size in pixels.
+    int width = 390;
+    int height = 844;
+  };
+
+  // Null when the engine cannot run here (no display, no extension), with
+  // the reason in `error`. On the main thread, before the run loop runs.
+  static std::unique_ptr<EngineWebViewFactory> create(fnd::RunLoop& loop, Options options,
+                                                      std::string* error = nullptr);
+  // True when a display can be opened.
+  static bool displayAvailable();
+
+  ~EngineWebViewFactory() override;
+
+  std::shared_ptr<ProcessPool> makeProcessPool() override;
+  std::shared_ptr<WebView> makeWebView(const Configuration& configuration) override;
+
+  struct Impl;
+
+ private:
+  explicit EngineWebViewFactory(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qvb::web::engine

@@ -1,0 +1,19 @@
+// The application delegate's part in routing: the launch fill of the router.
+
+#include "shell/AppDelegate.h"
+#include "shell/GetPlist.h"
+#include "shell/PrimitiveTool.h"
+
+namespace qvb {
+
+void AppDelegate::readPrimitive() {
+  static constexpr std::string_view kKeys[] = {
+      "nativeMainMatchUrl", "nativeListMatchUrl", "nativeMemberMatchUrl", "nativeLinkageMatchUrl"};
+  PrimitiveTool& router = PrimitiveTool::shareInstance();
+  for (std::string_view key : kKeys) {
+    if (auto pattern = router.stringInterceptLink(fnd::textOrEmpty(GetPlist::getObjectFormKey(key))))
+      router.primitiveMuArray().push_back(std::move(*pattern));
+  }
+}
+
+}  // namespace qvb

@@ -1,0 +1,120 @@
+#include "shell/DataRequest.h"
+
+#include <utility>
+#include <vector>
+
+#include "services/social/UserManager.h"
+#include "shell/AppContext.h"
+
+namespace qvb {
+
+namespace {
+
+const std::vector<std::string> kGetTypes = {"text/html"};
+const std::vector<std::string> kPostTypes = {"application/json", "text/json", "text/plain", "text/html"};
+
+// Everything but the unreserved characters of RFC 3986 is escaped, brackets
+// of the field names included.
+std::string percentEncode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+void addPairs(const std::string& name, const fnd::Value& value, std::vector<std::string>& pairs) {
+  if (value.is_object()) {
+    // nlohmann keeps object keys sorted, which is the ascending order wanted.
+    for (const auto& [key, member] : value.items()) addPairs(name.empty() ? key : name + "[" + key + "]", member, pairs);
+  } else if (value.is_array()) {
+    for (const auto& element : value) addPairs(name + "[]", element, pairs);
+  } else if (value.is_null()) {
+    pairs.push_back(percentEncode(name));
+  } else if (auto text = fnd::textValue(&value)) {
+    pairs.push_back(percentEncode(name) + "=" + percentEncode(*text));
+  }
+}
+
+// Runs on the global queue: the reachability test, then the request, whose
+// reply is checked and handed to a block on the main queue.
+void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::string>& acceptable,
+           DataRequest::Success success, DataRequest::Failure failure) {
+  ctx.globalQueue().async([&ctx, request = std::move(request), &acceptable, success = std::move(success),
+                           failure = std::move(failure)]() mutable {
+    if (!ctx.reachability().isReachable()) {
+      ctx.runLoop().post([failure] {
+        if (failure) failure(nullptr, DataRequest::noNetworkError());
+      });
+      return;
+    }
+    ctx.httpClient().send(std::move(request), [&acceptable, success, failure](DataRequest::Handle op,
+                                                                               const fnd::HttpResult& result) {
+      if (!result.ok()) {
+        if (failure) failure(op, *result.error);
+        return;
+      }
+      auto reply = fnd::decodeJsonReply(*result.response, acceptable);
+      if (reply.error) {
+        if (failure) failure(op, *reply.error);
+      } else if (success) {
+        success(op, *reply.value);
+      }
+    });
+  });
+}
+
+}  // namespace
+
+fnd::HttpError DataRequest::noNetworkError() { return fnd::HttpError{"NetWorkWrong", -1, "网络已断开"}; }
+
+bool DataRequest::isExistenceNetwork() const { return AppContext::current().reachability().isReachable(); }
+
+void DataRequest::getForUrl(const std::string& url, Success success, Failure failure) const {
+  AppContext& ctx = AppContext::current();
+  fnd::HttpRequest request;
+  request.method = "GET";
+  request.url = url;
+  // Read here rather than on the queue: the user state belongs to the caller's context.
+  std::string cookie = UserManager::shareInstance().cookieStringForHost(fnd::HttpClient::hostOf(url));
+  if (!cookie.empty()) request.headers.set("Cookie", std::move(cookie));
+  start(ctx, std::move(request), kGetTypes, std::move(success), std::move(failure));
+}
+
+void DataRequest::PostForUrl(const std::string& url, const fnd::Value& dic, Success success, Failure failure) const {
+  AppContext& ctx = AppContext::current();
+  if (!dic.is_null() && !dic.is_object()) {
+    ctx.runLoop().post([failure] {
+      if (failure) failure(nullptr, fnd::urlError(fnd::UrlError::Unknown, "form fields are not a dictionary"));
+    });
+    return;
+  }
+  fnd::HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.headers.set("Content-Type", "application/x-www-form-urlencoded");
+  request.body = formBody(dic);
+  start(ctx, std::move(request), kPostTypes, std::move(success), std::move(failure));
+}
+
+std::string DataRequest::formBody(const fnd::Value& fields) {
+  std::vector<std::string> pairs;
+  if (fields.is_object()) addPairs("", fields, pairs);
+  std::string body;
+  for (const auto& pair : pairs) {
+    if (!body.empty()) body += '&';
+    body += pair;
+  }
+  return body;
+}
+
+}  // namespace qvb

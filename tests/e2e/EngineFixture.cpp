@@ -1,0 +1,78 @@
+#include "e2e/EngineFixture.h"
+
+#include <chrono>
+
+namespace qvb::test {
+
+Site::Site() {
+  // The engine keeps connections open; without this, stopping waits out
+  // the keep-alive time of each.
+  server_.set_keep_alive_max_count(1);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+Site::~Site() {
+  server_.stop();
+  thread_.join();
+}
+
+void Site::page(const std::string& path, std::string html) {
+  server_.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+    res.set_content(html, "text/html; charset=utf-8");
+  });
+}
+
+void EngineTest::SetUp() {
+  if (!web::engine::EngineWebViewFactory::displayAvailable())
+    GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
+  loop_ = fnd::makeMainRunLoop();
+  std::string error;
+  factory_ = web::engine::EngineWebViewFactory::create(*loop_, {}, &error);
+  ASSERT_TRUE(factory_) << error;
+}
+
+void EngineTest::TearDown() {
+  for (auto& v : views_) v->setNavigationDelegate(nullptr);
+  views_.clear();
+  factory_.reset();
+  // Let the engine finish tearing down before the loop goes.
+  if (loop_) loop_->run(0.05);
+}
+
+bool EngineTest::waitFor(const std::function<bool()>& done, double seconds) {
+  double end = loop_->now() + seconds;
+  while (!done()) {
+    if (loop_->now() >= end) return false;
+    loop_->run(0.01);
+  }
+  return true;
+}
+
+std::shared_ptr<web::WebView> EngineTest::makeWebView(web::Configuration configuration) {
+  auto view = factory_->makeWebView(configuration);
+  view->setNavigationDelegate(&recorder_);
+  views_.push_back(view);
+  return view;
+}
+
+bool EngineTest::load(web::WebView& view, const std::string& url) {
+  int finished = recorder_.finished;
+  size_t failed = recorder_.provisionalFailures.size() + recorder_.failures.size();
+  view.loadRequest(web::Request{url});
+  return waitFor([&] {
+    return recorder_.finished > finished ||
+           recorder_.provisionalFailures.size() + recorder_.failures.size() > failed;
+  }) && recorder_.finished > finished;
+}
+
+web::ScriptResult EngineTest::evaluate(web::WebView& view, const std::string& script) {
+  std::optional<web::ScriptResult> result;
+  view.evaluateJavaScript(script, [&](const web::ScriptResult& r) { result = r; });
+  if (!waitFor([&] { return result.has_value(); }))
+    return web::ScriptResult{nullptr, web::Error{"test", 0, "no answer in time", ""}};
+  return *result;
+}
+
+}  // namespace qvb::test

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/Files.h"
+#include "support/TestContext.h"
+#include "ui/Image.h"
+
+namespace qvb::ui {
+namespace {
+
+std::filesystem::path fixture(const char* name) { return qvb::test::sourceDir() / "tests/ui/fixtures" / name; }
+
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Images, DecodeRealFilesWithTheirTrueSizes) {
+  struct Case {
+    const char* file;
+    const char* format;
+    int width, height;
+    double scale;
+    int frames;
+    double duration;
+  };
+  const Case cases[] = {
+      {"tiny@2x.png", "png", 7, 5, 2, 1, 0},
+      {"tiny.jpg", "jpeg", 9, 4, 1, 1, 0},
+      {"tiny.gif", "gif", 6, 3, 1, 2, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto image = Image::fromFile(fixture(c.file));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->format(), c.format);
+    EXPECT_EQ(image->pixelWidth(), c.width);
+    EXPECT_EQ(image->pixelHeight(), c.height);
+    EXPECT_EQ(image->scale(), c.scale);
+    EXPECT_EQ(image->size(), Size(c.width / c.scale, c.height / c.scale));
+    EXPECT_EQ(image->frameCount(), c.frames);
+    EXPECT_DOUBLE_EQ(image->duration(), c.duration);
+  }
+}
+
+TEST(Images, BadInputGivesNoImage) {
+  EXPECT_FALSE(Image::fromData(std::string_view("not an image")));
+  EXPECT_FALSE(Image::fromData(std::vector<std::uint8_t>{}));
+  EXPECT_FALSE(Image::fromFile(fixture("missing.png")));
+  auto png = bytesOf(fixture("tiny@2x.png"));
+  png.resize(png.size() / 2);  // truncated
+  EXPECT_FALSE(Image::fromData(png));
+  EXPECT_FALSE(Image::thumbnail(bytesOf(fixture("tiny.jpg")), 0, 3));
+}
+
+TEST(Images, PngEncodingRoundTripsAndThumbnailsShrink) {
+  auto jpeg = Image::fromFile(fixture("tiny.jpg"));
+  auto png = Image::fromData(jpeg->pngData());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->format(), "png");
+  EXPECT_EQ(png->pixelWidth(), 9);
+  auto thumb = Image::thumbnail(bytesOf(fixture("tiny.jpg")), 3, 3);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->pixelWidth(), 3);
+  EXPECT_LE(thumb->pixelHeight(), 2);
+  EXPECT_EQ(thumb->scale(), 3);
+  auto same = Image::thumbnail(bytesOf(fixture("tiny.jpg")), 300, 1);
+  EXPECT_EQ(same->pixelWidth(), 9);  // never enlarged
+}
+
+TEST(Images, NamedImagesPreferTheScreensScale) {
+  qvb::test::TempDir dir;
+  std::filesystem::create_directories(dir / "bundle");
+  std::filesystem::copy_file(fixture("tiny.jpg"), dir / "bundle/home.png");  // content decides, not the name
+  std::filesystem::copy_file(fixture("tiny@2x.png"), dir / "bundle/home@2x.png");
+  fnd::Bundle bundle(dir / "bundle", dir / "none");
+  auto image = Image::named(bundle, "home", 2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->scale(), 2);
+  EXPECT_EQ(Image::named(bundle, "home.png", 2)->scale(), 1);
+  EXPECT_FALSE(Image::named(bundle, "away", 2));
+  EXPECT_EQ(Image::scaleForFileName("a@3x.png"), 3);
+  auto faded = image->withAlpha(0.5);
+  EXPECT_EQ(faded->drawnAlpha(), 0.5);
+  EXPECT_EQ(faded->pixelWidth(), image->pixelWidth());
+}
+
+}  // namespace
+}  // namespace qvb::ui
