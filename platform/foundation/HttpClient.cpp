@@ -390,6 +390,17 @@ std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Compl
   return operation;
 }
 
+HttpResult HttpClient::sendSynchronous(HttpRequest request) {
+  if (mainLoop_.isMainThread()) {
+    log("synchronous request refused on the main thread: " + traceUrl(request.url));
+    return HttpResult{std::nullopt, urlError(UrlError::Unknown, "synchronous request on the main thread")};
+  }
+  trace("request " + request.method + " " + traceUrl(request.url));
+  auto result = transfer(*state_, queue_, request);
+  if (!result) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "cancelled")};
+  return std::move(*result);
+}
+
 std::string HttpClient::defaultUserAgent() const {
   std::lock_guard lock(state_->mutex);
   return state_->userAgent;

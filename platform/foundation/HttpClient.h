@@ -145,6 +145,13 @@ class HttpClient {
   // which case it never runs. Any thread.
   std::shared_ptr<const HttpOperation> send(HttpRequest request, Completion completion);
 
+  // Runs the request on the calling thread and returns when it has ended.
+  // Refused on the main thread, which it would freeze: the result is then an
+  // error (UrlError::Unknown) and a log line, and nothing is sent. A client
+  // or queue going away ends it with UrlError::Unknown as well. Any other
+  // thread.
+  HttpResult sendSynchronous(HttpRequest request);
+
   // The User-Agent of requests that choose none.
   std::string defaultUserAgent() const;
   void setDefaultUserAgent(std::string userAgent);

@@ -46,7 +46,8 @@ std::optional<double> parseHttpDate(const std::string& text) {
   int day, year, h, m, s;
   if (std::sscanf(text.c_str(), "%*[^,], %d%*[ -]%3s%*[ -]%d %d:%d:%d", &day, month, &year, &h, &m, &s) != 6)
     return std::nullopt;
-  static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                 "jul", "aug", "sep", "oct", "nov", "dec"};
   int mon = -1;
   for (int i = 0; i < 12; ++i)
     if (lower(month) == months[i]) mon = i;
@@ -78,7 +79,8 @@ std::optional<Cookie> parseSetCookie(const std::string& field, const std::string
   std::optional<double> maxAge;
   while (semi != std::string::npos) {
     auto next = field.find(';', semi + 1);
-    std::string attr = field.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
+    std::string attr =
+        field.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
     semi = next;
     auto aeq = attr.find('=');
     std::string key = lower(trim(attr.substr(0, aeq)));
@@ -105,8 +107,9 @@ std::optional<Cookie> parseSetCookie(const std::string& field, const std::string
 }
 
 void HeadlessWebsiteDataStore::store(const Cookie& cookie) {
-  cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
-                 cookies_.end());
+  cookies_.erase(
+      std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
+      cookies_.end());
   // An expired cookie is how a site deletes one.
   if (cookie.expiresDate && *cookie.expiresDate <= wallNow()) return;
   cookies_.push_back(cookie);
@@ -123,12 +126,14 @@ void HeadlessWebsiteDataStore::setCookie(const Cookie& cookie, std::function<voi
 }
 
 void HeadlessWebsiteDataStore::deleteCookie(const Cookie& cookie, std::function<void()> completion) {
-  cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
-                 cookies_.end());
+  cookies_.erase(
+      std::remove_if(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.sameSlot(cookie); }),
+      cookies_.end());
   if (completion) loop_.post(std::move(completion));
 }
 
-void HeadlessWebsiteDataStore::removeData(WebsiteDataTypes types, double since, std::function<void()> completion) {
+void HeadlessWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
+                                          std::function<void()> completion) {
   removals_.push_back({types, since});
   // Cookies carry no modification time here; asking for them removes all.
   if (types & kCookies) cookies_.clear();
@@ -150,7 +155,8 @@ HeadlessWebView::~HeadlessWebView() { *alive_ = false; }
 std::string HeadlessWebView::userAgent() const {
   if (!customUserAgent_.empty()) return customUserAgent_;
   std::string ua = kEngineUserAgent;
-  if (!configuration_.applicationNameForUserAgent.empty()) ua += " " + configuration_.applicationNameForUserAgent;
+  if (!configuration_.applicationNameForUserAgent.empty())
+    ua += " " + configuration_.applicationNameForUserAgent;
   return ua;
 }
 
@@ -329,6 +335,7 @@ HeadlessWebView::LoadOutcome HeadlessWebView::simulateLoad(const std::string& ur
 }
 
 void HeadlessWebView::simulateStart(const std::string& url) {
+  ++loadId_;
   provisionalUrl_ = url;
   committed_ = false;
   setLoading(true);
@@ -339,10 +346,18 @@ void HeadlessWebView::simulateStart(const std::string& url) {
 void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
                                           std::shared_ptr<LoadOutcome> outcome) {
   simulateStart(options.redirects.empty() ? url : options.redirects.front());
+  const std::uint64_t id = loadId_;
+  auto superseded = [this, id, outcome] {
+    if (loading_ && loadId_ == id) return false;
+    *outcome = LoadOutcome::Stopped;
+    return true;
+  };
   for (size_t i = 0; i < options.redirects.size(); ++i) {
+    if (superseded()) return;
     provisionalUrl_ = i + 1 < options.redirects.size() ? options.redirects[i + 1] : url;
     if (auto* d = navigationDelegate()) d->didReceiveServerRedirectForProvisionalNavigation(*this);
   }
+  if (superseded()) return;
   for (auto& [name, value] : options.responseHeaders.fields())
     if (lower(name) == "set-cookie")
       if (auto cookie = parseSetCookie(value, url, wallNow())) websiteDataStore().store(*cookie);
@@ -352,13 +367,15 @@ void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
   response.response.mimeType = options.mimeType;
   response.response.headers = options.responseHeaders;
   std::weak_ptr<bool> alive = alive_;
-  simulateNavigationResponse(response, [this, alive, url, options, outcome](NavigationResponsePolicy p) {
-    if (alive.expired()) return;
-    continueAfterResponse(url, options, p, outcome);
-  });
+  simulateNavigationResponse(response,
+                             [this, alive, url, options, outcome, superseded](NavigationResponsePolicy p) {
+                               if (alive.expired() || superseded()) return;
+                               continueAfterResponse(url, options, p, outcome);
+                             });
 }
 
-void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options, NavigationResponsePolicy policy,
+void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options,
+                                            NavigationResponsePolicy policy,
                                             std::shared_ptr<LoadOutcome> outcome) {
   if (policy != NavigationResponsePolicy::Allow) {
     *outcome = LoadOutcome::CancelledByResponse;
@@ -368,9 +385,13 @@ void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options
     if (auto* d = navigationDelegate()) d->didFailProvisionalNavigation(*this, error);
     return;
   }
+  const std::uint64_t id = loadId_;
   commit(url, options);
   if (auto* d = navigationDelegate()) d->didCommitNavigation(*this);
-  if (!loading_ || url_ != url) return;  // the delegate stopped or moved on
+  if (!loading_ || loadId_ != id) {  // the delegate stopped it or moved on
+    *outcome = LoadOutcome::Stopped;
+    return;
+  }
   setProgress(0.7);
   setProgress(1.0);
   setLoading(false);
@@ -381,7 +402,8 @@ void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options
 
 void HeadlessWebView::commit(const std::string& url, const LoadOptions& options) {
   bool couldGoBack = canGoBack(), couldGoForward = canGoForward();
-  if (options.navigationType == NavigationType::BackForward && !backList_.empty() && backList_.back() == url) {
+  if (options.navigationType == NavigationType::BackForward && !backList_.empty() &&
+      backList_.back() == url) {
     backList_.pop_back();
     if (!url_.empty()) forwardList_.push_back(url_);
   } else if (options.navigationType == NavigationType::BackForward && !forwardList_.empty() &&
@@ -441,6 +463,7 @@ bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value bod
 }
 
 bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value body, FrameInfo frame) {
+  fnd::trace("web message " + handlerName + " from " + frame.securityOrigin.toString());
   ScriptMessage message{handlerName, std::move(body), std::move(frame), this};
   // Keep the controller alive even if the handler rebuilds the configuration.
   auto controller = configuration_.userContentController;
@@ -489,7 +512,7 @@ std::shared_ptr<WebView> HeadlessWebView::simulateNewWindow(const NavigationActi
   auto* d = uiDelegate();
   if (!d) return nullptr;
   Configuration config = configuration_;
-  config.opener = {};
+  config.opener = std::static_pointer_cast<WebView>(View::weak_from_this().lock());
   return d->createWebView(*this, config, action, features);
 }
 
@@ -513,7 +536,8 @@ std::shared_ptr<ProcessPool> HeadlessWebViewFactory::makeProcessPool() {
 
 std::shared_ptr<WebView> HeadlessWebViewFactory::makeWebView(const Configuration& configuration) {
   auto pool = std::dynamic_pointer_cast<HeadlessProcessPool>(configuration.processPool);
-  if (configuration.processPool && !pool) fnd::log("web: a process pool of another kind; using the default one");
+  if (configuration.processPool && !pool)
+    fnd::log("web: a process pool of another kind; using the default one");
   if (!pool) pool = defaultPool_;
   auto view = std::make_shared<HeadlessWebView>(configuration, loop_, pool);
   made_.erase(std::remove_if(made_.begin(), made_.end(), [](auto& w) { return w.expired(); }), made_.end());

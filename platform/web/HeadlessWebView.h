@@ -9,6 +9,7 @@
 // after. Completions the system asked for (script results, cookie store
 // operations) run later on the run loop, as with the engine.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -143,7 +144,8 @@ class HeadlessWebView final : public WebView {
       const NavigationResponse& response, std::function<void(NavigationResponsePolicy)> then = {});
 
   using LoadOptions = SimulatedLoadOptions;
-  enum class LoadOutcome { Finished, CancelledByAction, CancelledByResponse, Pending };
+  // Stopped: the system stopped it, or started another, before it ended.
+  enum class LoadOutcome { Finished, CancelledByAction, CancelledByResponse, Stopped, Pending };
   // A whole main-frame load: action policy, provisional start, (redirects),
   // response policy, commit, progress, finish. Pending when a delegate has
   // not decided yet; the load goes on when it does.
@@ -197,6 +199,8 @@ class HeadlessWebView final : public WebView {
   double progress_ = 0;
   bool loading_ = false;
   bool committed_ = false;
+  // Bumped at each provisional start, so a superseded load goes no further.
+  std::uint64_t loadId_ = 0;
   std::vector<std::string> backList_, forwardList_;
   bool autoLoad_ = false;
 

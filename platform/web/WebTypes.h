@@ -15,6 +15,9 @@
 namespace qvb::web {
 
 struct Request {
+  Request() = default;
+  Request(std::string url) : url(std::move(url)) {}  // NOLINT: a bare address is a GET request
+
   std::string url;
   std::string method = "GET";
   fnd::HttpHeaders headers;
@@ -35,6 +38,8 @@ struct NavigationAction {
   Request request;
   NavigationType navigationType = NavigationType::Other;
   // nullopt: the navigation wants a new window (target "_blank", window.open).
+  // The engine cannot tell a frame's navigation from the main frame's here
+  // (see engine/EngineWebViewFactory.h).
   std::optional<FrameInfo> targetFrame;
   // The frame that started it, as far as the engine tells.
   FrameInfo sourceFrame;

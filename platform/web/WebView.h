@@ -107,7 +107,8 @@ class UIDelegate {
   // The page asks for a new window (window.open, target "_blank"). Return a
   // web view made from `configuration` to show it, or null for none.
   virtual std::shared_ptr<WebView> createWebView(WebView& webView, const Configuration& configuration,
-                                                 const NavigationAction& action, const WindowFeatures& features) {
+                                                 const NavigationAction& action,
+                                                 const WindowFeatures& features) {
     return nullptr;
   }
   // The page called window.close().
@@ -120,9 +121,9 @@ class UIDelegate {
                                          std::function<void(bool)> completionHandler) {
     completionHandler(false);
   }
-  virtual void runJavaScriptTextInputPanel(WebView& webView, const std::string& prompt,
-                                           const std::string& defaultText, const FrameInfo& frame,
-                                           std::function<void(std::optional<std::string>)> completionHandler) {
+  virtual void runJavaScriptTextInputPanel(
+      WebView& webView, const std::string& prompt, const std::string& defaultText, const FrameInfo& frame,
+      std::function<void(std::optional<std::string>)> completionHandler) {
     completionHandler(std::nullopt);
   }
 };

@@ -8,6 +8,7 @@ Site::Site() {
   // The engine keeps connections open; without this, stopping waits out
   // the keep-alive time of each.
   server_.set_keep_alive_max_count(1);
+  server_.set_read_timeout(1, 0);
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -62,9 +63,10 @@ bool EngineTest::load(web::WebView& view, const std::string& url) {
   size_t failed = recorder_.provisionalFailures.size() + recorder_.failures.size();
   view.loadRequest(web::Request{url});
   return waitFor([&] {
-    return recorder_.finished > finished ||
-           recorder_.provisionalFailures.size() + recorder_.failures.size() > failed;
-  }) && recorder_.finished > finished;
+           return recorder_.finished > finished ||
+                  recorder_.provisionalFailures.size() + recorder_.failures.size() > failed;
+         }) &&
+         recorder_.finished > finished;
 }
 
 web::ScriptResult EngineTest::evaluate(web::WebView& view, const std::string& script) {

@@ -42,15 +42,17 @@ struct Recorder : web::NavigationDelegate {
   std::vector<web::NavigationAction> actions;
   std::vector<web::NavigationResponse> responses;
   std::function<web::NavigationActionPolicy(const web::NavigationAction&)> actionPolicy;
+  std::function<void(web::WebView&, const web::NavigationResponse&)> onResponse;
 
   void decidePolicyForNavigationAction(web::WebView&, const web::NavigationAction& action,
                                        web::DecisionHandler handler) override {
     actions.push_back(action);
     handler(actionPolicy ? actionPolicy(action) : web::NavigationActionPolicy::Allow);
   }
-  void decidePolicyForNavigationResponse(web::WebView&, const web::NavigationResponse& response,
+  void decidePolicyForNavigationResponse(web::WebView& view, const web::NavigationResponse& response,
                                          web::ResponseDecisionHandler handler) override {
     responses.push_back(response);
+    if (onResponse) onResponse(view, response);
     handler(web::NavigationResponsePolicy::Allow);
   }
   void didStartProvisionalNavigation(web::WebView&) override { ++started; }

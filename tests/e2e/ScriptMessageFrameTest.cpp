@@ -24,7 +24,8 @@ class ScriptMessageFrameTest : public EngineTest {
   std::vector<ScriptMessage> messages;
 };
 
-constexpr const char* kPost = "<script>function post(b){window.webkit.messageHandlers.bridge.postMessage(b)}</script>";
+constexpr const char* kPost =
+    "<script>function post(b){window.webkit.messageHandlers.bridge.postMessage(b)}</script>";
 
 TEST_F(ScriptMessageFrameTest, EachFrameReportsItsOwnFrameFacts) {
   Site top, other;
@@ -66,8 +67,10 @@ TEST_F(ScriptMessageFrameTest, ACrossOriginFrameCannotPassForTheTopPage) {
   evil.page("/inner", "<p>inner</p>");
   evil.page("/evil", std::string(kPost) + R"(<body><script>
     // 1. Lie about its own origin and address in its own world.
-    Object.defineProperty(window, 'origin', {get() { return ')" + top.origin() + R"('; }});
-    history.replaceState(null, '', '/evil#)" + top.origin() + R"(');
+    Object.defineProperty(window, 'origin', {get() { return ')" +
+                         top.origin() + R"('; }});
+    history.replaceState(null, '', '/evil#)" +
+                         top.origin() + R"(');
     post({from: 'liar'});
     // 2. Reach for the top page's handler.
     try { parent.webkit.messageHandlers.bridge.postMessage({from: 'parent-reach'}); }
@@ -80,7 +83,8 @@ TEST_F(ScriptMessageFrameTest, ACrossOriginFrameCannotPassForTheTopPage) {
       if (!kept) {
         keptHolder = inner.contentWindow.webkit.messageHandlers.bridge;
         kept = keptHolder.postMessage;
-        inner.src = ')" + top.url("/plain") + R"(';
+        inner.src = ')" + top.url("/plain") +
+                         R"(';
       } else {
         try { kept.call(keptHolder, {from: 'stale'}); } catch (e) {}
         post({from: 'done'});
@@ -115,8 +119,10 @@ TEST_F(ScriptMessageFrameTest, BodiesArriveUnchanged) {
   site.page("/", std::string(kPost) + "<p>x</p>");
   auto view = bridgeView();
   ASSERT_TRUE(load(*view, site.url("/")));
-  const std::string hostile = "it's \"quoted\" \\ back\\slash\nline\r\n\u2028sep\u2029para\t</script> \xF0\x9F\x98\x80";
-  fnd::Value expected = {{"text", hostile}, {"n", 1.5}, {"list", {1, true, nullptr, "x"}}, {"nested", {{"a", {}}}}};
+  const std::string hostile =
+      "it's \"quoted\" \\ back\\slash\nline\r\n\u2028sep\u2029para\t</script> \xF0\x9F\x98\x80";
+  fnd::Value expected = {
+      {"text", hostile}, {"n", 1.5}, {"list", {1, true, nullptr, "x"}}, {"nested", {{"a", {}}}}};
   expected["nested"]["a"] = fnd::Value::object();
   // The body is built in the page from JSON, so the page holds exactly it.
   ASSERT_TRUE(evaluate(*view, "post(" + fnd::toJson(expected) + "); 0").ok());
@@ -138,11 +144,12 @@ TEST_F(ScriptMessageFrameTest, OnlyRegisteredHandlersExistInThePage) {
   EXPECT_EQ(evaluate(*view, "typeof window.webkit.messageHandlers.bridge.postMessage").value, "function");
   EXPECT_EQ(evaluate(*view, "typeof window.webkit.messageHandlers.other").value, "undefined");
   // A message the page cannot turn into JSON throws in the page.
-  EXPECT_EQ(evaluate(*view,
-                     "var o = {}; o.self = o; var r; try { window.webkit.messageHandlers.bridge.postMessage(o); "
-                     "r = 'sent' } catch (e) { r = 'thrown' } r")
-                .value,
-            "thrown");
+  EXPECT_EQ(
+      evaluate(*view,
+               "var o = {}; o.self = o; var r; try { window.webkit.messageHandlers.bridge.postMessage(o); "
+               "r = 'sent' } catch (e) { r = 'thrown' } r")
+          .value,
+      "thrown");
   loop_->run(0.1);
   EXPECT_TRUE(messages.empty());
 }
@@ -154,8 +161,8 @@ TEST_F(ScriptMessageFrameTest, AHandlerAddedLaterReachesTheNextDocument) {
   auto view = makeWebView(config);
   ASSERT_TRUE(load(*view, site.url("/")));
   EXPECT_EQ(evaluate(*view, "typeof window.webkit").value, "undefined");
-  config.userContentController->addScriptMessageHandler([this](const ScriptMessage& m) { messages.push_back(m); },
-                                                        "late");
+  config.userContentController->addScriptMessageHandler(
+      [this](const ScriptMessage& m) { messages.push_back(m); }, "late");
   ASSERT_TRUE(load(*view, site.url("/")));
   ASSERT_TRUE(evaluate(*view, "window.webkit.messageHandlers.late.postMessage('hi'); 0").ok());
   ASSERT_TRUE(waitFor([&] { return messages.size() == 1; }));

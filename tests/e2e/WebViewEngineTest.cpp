@@ -1,8 +1,8 @@
 // The web view interface on the real engine: loads, scripts, user agent,
 // policies, failures, panels, windows, cookies.
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "e2e/EngineFixture.h"
@@ -24,7 +24,8 @@ TEST_F(EngineTest, LoadsAPageAndReportsItsState) {
   ASSERT_TRUE(load(*view, site.url("/")));
   EXPECT_EQ(recorder_.started, 1);
   EXPECT_EQ(recorder_.committed, 1);
-  EXPECT_EQ(view->title(), "Hello");
+  // The title reaches the UI process on its own, not always before the finish.
+  EXPECT_TRUE(waitFor([&] { return view->title() == "Hello"; }, 5));
   EXPECT_EQ(view->url(), site.url("/"));
   EXPECT_DOUBLE_EQ(view->estimatedProgress(), 1.0);
   EXPECT_FALSE(view->isLoading());
@@ -32,6 +33,18 @@ TEST_F(EngineTest, LoadsAPageAndReportsItsState) {
                  WebViewProperty::Loading})
     EXPECT_NE(std::find(seen.begin(), seen.end(), p), seen.end()) << static_cast<int>(p);
   EXPECT_EQ(evaluate(*view, "document.getElementById('x').textContent").value, "hi there");
+}
+
+TEST_F(EngineTest, ThePageTakesTheSizeOfTheView) {
+  Site site;
+  site.page("/", "<meta name='viewport' content='width=device-width'><p>x</p>");
+  auto view = makeWebView();
+  EXPECT_EQ(view->className(), "WKWebView");
+  view->setFrame(ui::Rect{0, 0, 320, 480});
+  view->layoutIfNeeded();
+  ASSERT_TRUE(load(*view, site.url("/")));
+  EXPECT_TRUE(waitFor([&] { return evaluate(*view, "window.innerWidth").value == 320; }, 5));
+  EXPECT_EQ(evaluate(*view, "window.innerHeight").value, 480);
 }
 
 TEST_F(EngineTest, ScriptResultsArriveAsJson) {
@@ -130,7 +143,8 @@ TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
   site.page("/blocked", "<title>Blocked</title>");
   auto view = makeWebView();
   recorder_.actionPolicy = [](const web::NavigationAction& a) {
-    return a.request.url.ends_with("/blocked") ? NavigationActionPolicy::Cancel : NavigationActionPolicy::Allow;
+    return a.request.url.ends_with("/blocked") ? NavigationActionPolicy::Cancel
+                                               : NavigationActionPolicy::Allow;
   };
   ASSERT_TRUE(load(*view, site.url("/")));
   ASSERT_EQ(recorder_.actions.size(), 1u);
@@ -144,6 +158,12 @@ TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
   EXPECT_EQ(view->url(), site.url("/"));
   EXPECT_TRUE(recorder_.provisionalFailures.empty());
 
+  // The engine keeps Set-Cookie out of the response it hands over; the cookie
+  // is already in the store when the response is decided.
+  std::optional<std::vector<web::Cookie>> cookiesAtResponse;
+  recorder_.onResponse = [&](web::WebView& w, const web::NavigationResponse&) {
+    w.websiteDataStore().getAllCookies([&](std::vector<web::Cookie> c) { cookiesAtResponse = std::move(c); });
+  };
   int finished = recorder_.finished;
   evaluate(*view, "document.getElementById('go').click()");
   ASSERT_TRUE(waitFor([&] { return recorder_.finished > finished; }));
@@ -155,8 +175,11 @@ TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
   EXPECT_EQ(r.response.statusCode, 200);
   EXPECT_EQ(r.response.mimeType, "text/html");
   EXPECT_EQ(r.response.headers.get("x-extra"), "1");
+  ASSERT_TRUE(waitFor([&] { return cookiesAtResponse.has_value(); }));
+  ASSERT_EQ(cookiesAtResponse->size(), 1u);
+  EXPECT_EQ((*cookiesAtResponse)[0].value, "abc123");
   EXPECT_TRUE(r.isForMainFrame);
-  EXPECT_EQ(view->title(), "Next");
+  EXPECT_TRUE(waitFor([&] { return view->title() == "Next"; }, 5));
   EXPECT_EQ(evaluate(*view, "document.cookie").value, "sid=abc123");
 
   std::optional<std::vector<web::Cookie>> cookies;
@@ -166,6 +189,7 @@ TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
   EXPECT_EQ((*cookies)[0].name, "sid");
   EXPECT_EQ((*cookies)[0].value, "abc123");
   EXPECT_EQ((*cookies)[0].domain, "127.0.0.1");
+  recorder_.onResponse = nullptr;
 }
 
 TEST_F(EngineTest, ACancelledResponseFailsWithFrameLoadInterrupted) {
@@ -284,7 +308,7 @@ TEST_F(EngineTest, WindowOpenAsksTheUIDelegateForANewWebView) {
   EXPECT_EQ(evaluate(*view, "window.open('/popup') !== null").value, true);
   ASSERT_TRUE(popup);
   ASSERT_TRUE(waitFor([&] { return popupRecorder.finished > 0; }));
-  EXPECT_EQ(popup->title(), "Popup");
+  EXPECT_TRUE(waitFor([&] { return popup->title() == "Popup"; }, 5));
   EXPECT_EQ(evaluate(*popup, "window.opener !== null").value, true);
   popup->setNavigationDelegate(nullptr);
   view->setUIDelegate(nullptr);
@@ -303,14 +327,14 @@ TEST(EngineErrors, MapToTheCodesTheSystemSpeaks) {
       {"WebKitNetworkError", 399, web::errors::kUnknown},
       {"WebKitPolicyError", 102, web::errors::kFrameLoadInterrupted},
       {"WebKitPolicyError", 100, web::errors::kCannotShowMimeType},
-      {"g-io-error-quark", 19, web::errors::kCancelled},                  // CANCELLED
-      {"g-io-error-quark", 24, web::errors::kTimedOut},                   // TIMED_OUT
-      {"g-io-error-quark", 39, web::errors::kCannotConnectToHost},        // CONNECTION_REFUSED
-      {"g-io-error-quark", 38, web::errors::kNotConnectedToInternet},     // NETWORK_UNREACHABLE
-      {"g-io-error-quark", 44, web::errors::kNetworkConnectionLost},      // CONNECTION_CLOSED
-      {"g-io-error-quark", 28, web::errors::kCannotFindHost},             // HOST_NOT_FOUND
-      {"g-resolver-error-quark", 0, web::errors::kCannotFindHost},        // NOT_FOUND
-      {"g-tls-error-quark", 2, web::errors::kServerCertificateUntrusted}, // BAD_CERTIFICATE
+      {"g-io-error-quark", 19, web::errors::kCancelled},                   // CANCELLED
+      {"g-io-error-quark", 24, web::errors::kTimedOut},                    // TIMED_OUT
+      {"g-io-error-quark", 39, web::errors::kCannotConnectToHost},         // CONNECTION_REFUSED
+      {"g-io-error-quark", 38, web::errors::kNotConnectedToInternet},      // NETWORK_UNREACHABLE
+      {"g-io-error-quark", 44, web::errors::kNetworkConnectionLost},       // CONNECTION_CLOSED
+      {"g-io-error-quark", 28, web::errors::kCannotFindHost},              // HOST_NOT_FOUND
+      {"g-resolver-error-quark", 0, web::errors::kCannotFindHost},         // NOT_FOUND
+      {"g-tls-error-quark", 2, web::errors::kServerCertificateUntrusted},  // BAD_CERTIFICATE
       {"soup-session-error-quark", 2, web::errors::kTooManyRedirects},
       {"something-else", 7, web::errors::kUnknown},
   };
@@ -318,7 +342,8 @@ TEST(EngineErrors, MapToTheCodesTheSystemSpeaks) {
     SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
     web::Error e = web::engine::mapEngineError(c.domain, c.code, "message", "http://x/");
     EXPECT_EQ(e.code, c.expected);
-    EXPECT_EQ(e.domain, c.expected == 102 || c.expected == 100 ? web::errors::kWebKitDomain : web::errors::kUrlDomain);
+    EXPECT_EQ(e.domain,
+              c.expected == 102 || c.expected == 100 ? web::errors::kWebKitDomain : web::errors::kUrlDomain);
     EXPECT_EQ(e.failingUrl, "http://x/");
   }
 }

@@ -22,7 +22,8 @@ struct Events : NavigationDelegate {
     else
       h(NavigationActionPolicy::Allow);
   }
-  void decidePolicyForNavigationResponse(WebView&, const NavigationResponse& r, ResponseDecisionHandler h) override {
+  void decidePolicyForNavigationResponse(WebView&, const NavigationResponse& r,
+                                         ResponseDecisionHandler h) override {
     log.push_back("response " + std::to_string(r.response.statusCode));
     if (onResponse)
       onResponse(r, h);
@@ -47,8 +48,9 @@ class HeadlessWebViewTest : public ::testing::Test {
  protected:
   HeadlessWebViewTest() : factory(loop) {}
   std::shared_ptr<HeadlessWebView> make(Configuration config = {}) {
-    factory.makeWebView(config);
+    auto made = factory.makeWebView(config);
     auto view = factory.lastWebView();
+    EXPECT_EQ(made, view);
     view->setNavigationDelegate(&events);
     return view;
   }
@@ -87,10 +89,38 @@ TEST_F(HeadlessWebViewTest, CancelledPoliciesStopTheLoadAsTheEngineDoes) {
   events.onResponse = [](const NavigationResponse&, ResponseDecisionHandler h) {
     h(NavigationResponsePolicy::Cancel);
   };
-  EXPECT_EQ(view->simulateLoad("http://a.example/file.zip"), HeadlessWebView::LoadOutcome::CancelledByResponse);
+  EXPECT_EQ(view->simulateLoad("http://a.example/file.zip"),
+            HeadlessWebView::LoadOutcome::CancelledByResponse);
   EXPECT_EQ(events.log.back(), "fail provisional 102");
   EXPECT_EQ(events.errors.back().domain, errors::kWebKitDomain);
   EXPECT_EQ(view->url(), "");
+}
+
+TEST_F(HeadlessWebViewTest, ALoadStoppedOrReplacedOnTheWayGoesNoFurther) {
+  struct Stopper : Events {
+    std::function<void(WebView&)> atStart;
+    void didStartProvisionalNavigation(WebView& w) override {
+      Events::didStartProvisionalNavigation(w);
+      if (atStart) atStart(w);
+    }
+  } stopper;
+  auto view = make();
+  view->setNavigationDelegate(&stopper);
+  stopper.atStart = [](WebView& w) { w.stopLoading(); };
+  EXPECT_EQ(view->simulateLoad("http://a.example/"), HeadlessWebView::LoadOutcome::Stopped);
+  EXPECT_EQ(stopper.log,
+            (std::vector<std::string>{"action http://a.example/", "start", "fail provisional -999"}));
+
+  // A new load started from inside the old one's start wins.
+  stopper.log.clear();
+  stopper.atStart = [&](WebView&) {
+    stopper.atStart = nullptr;
+    view->simulateLoad("http://a.example/other");
+  };
+  EXPECT_EQ(view->simulateLoad("http://a.example/first"), HeadlessWebView::LoadOutcome::Stopped);
+  EXPECT_EQ(view->url(), "http://a.example/other");
+  EXPECT_EQ(std::count(stopper.log.begin(), stopper.log.end(), "finish"), 1);
+  view->setNavigationDelegate(nullptr);
 }
 
 TEST_F(HeadlessWebViewTest, ADecisionMayComeLaterAndADroppedOneCancels) {
@@ -105,8 +135,9 @@ TEST_F(HeadlessWebViewTest, ADecisionMayComeLaterAndADroppedOneCancels) {
 
   std::optional<NavigationActionPolicy> decided;
   events.onAction = [](const NavigationAction&, DecisionHandler) {};  // never answers
-  EXPECT_FALSE(view->simulateNavigationAction(NavigationAction{{"http://b.example/"}},
-                                              [&](NavigationActionPolicy p) { decided = p; }));
+  NavigationAction action;
+  action.request = Request("http://b.example/");
+  EXPECT_FALSE(view->simulateNavigationAction(action, [&](NavigationActionPolicy p) { decided = p; }));
   EXPECT_FALSE(decided);
   loop.runUntilIdle();
   EXPECT_EQ(decided, NavigationActionPolicy::Cancel);
@@ -141,7 +172,8 @@ TEST_F(HeadlessWebViewTest, ScriptsAreRecordedAndAnsweredLater) {
   auto view = make(config);
   view->setScriptResult("getTitle", "first");
   view->setScriptResult("getTitle", "second");  // the later rule wins
-  view->setScriptError("boom", Error{std::string(errors::kWebViewDomain), errors::kJavaScriptExceptionOccurred});
+  view->setScriptError(
+      "boom", Error{std::string(errors::kWebViewDomain), errors::kJavaScriptExceptionOccurred, "boom", ""});
   std::vector<ScriptResult> results;
   auto keep = [&](const ScriptResult& r) { results.push_back(r); };
   view->evaluateJavaScript("getTitle()", keep);
@@ -157,9 +189,8 @@ TEST_F(HeadlessWebViewTest, ScriptsAreRecordedAndAnsweredLater) {
   EXPECT_EQ(results[2].value, std::string(HeadlessWebView::kEngineUserAgent) + " qvb/1.0");
   EXPECT_TRUE(results[3].ok());
   EXPECT_TRUE(results[3].value.is_null());
-  EXPECT_EQ(view->evaluatedScripts(),
-            (std::vector<std::string>{"getTitle()", "boom()", "navigator.userAgent", "somethingElse()",
-                                      "noCompletion()"}));
+  EXPECT_EQ(view->evaluatedScripts(), (std::vector<std::string>{"getTitle()", "boom()", "navigator.userAgent",
+                                                                "somethingElse()", "noCompletion()"}));
 
   view->setCustomUserAgent("Custom/1 qvb/1.0");
   view->evaluateJavaScript("navigator.userAgent", keep);
@@ -201,13 +232,14 @@ TEST_F(HeadlessWebViewTest, PostedMessagesReachTheirHandlerWithTheFrame) {
   std::vector<ScriptMessage> got;
   config.userContentController->addScriptMessageHandler([&](const ScriptMessage& m) { got.push_back(m); },
                                                         "local_tarvex_obj");
-  EXPECT_FALSE(config.userContentController->addScriptMessageHandler([](const ScriptMessage&) {},
-                                                                     "local_tarvex_obj"));
+  EXPECT_FALSE(
+      config.userContentController->addScriptMessageHandler([](const ScriptMessage&) {}, "local_tarvex_obj"));
   auto view = make(config);
   view->simulateLoad("https://shop.example/index.html");
   EXPECT_TRUE(view->postMessage("local_tarvex_obj", {{"methodName", "getBuild"}}));
-  EXPECT_TRUE(view->postMessage("local_tarvex_obj", "text",
-                                FrameInfo{false, SecurityOrigin::ofUrl("https://ads.example/"), "https://ads.example/f"}));
+  EXPECT_TRUE(view->postMessage(
+      "local_tarvex_obj", "text",
+      FrameInfo{false, SecurityOrigin::ofUrl("https://ads.example/"), "https://ads.example/f"}));
   EXPECT_FALSE(view->postMessage("unknown", nullptr));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].body["methodName"], "getBuild");
@@ -296,7 +328,9 @@ TEST_F(HeadlessWebViewTest, ResponseCookiesReachThePoolsStore) {
 TEST_F(HeadlessWebViewTest, PanelsAndWindowsGoToTheUIDelegate) {
   auto view = make();
   EXPECT_EQ(view->simulateConfirm("sure?"), false);  // no delegate: the engine's defaults
-  EXPECT_EQ(view->simulatePrompt("name?", "x"), std::optional<std::string>());
+  auto prompt = view->simulatePrompt("name?", "x");
+  ASSERT_TRUE(prompt);  // answered, with nothing
+  EXPECT_FALSE(*prompt);
 
   struct Ui : UIDelegate {
     std::function<void(bool)> pending;
@@ -319,21 +353,25 @@ TEST_F(HeadlessWebViewTest, PanelsAndWindowsGoToTheUIDelegate) {
   ui.pending(true);
   EXPECT_EQ(view->simulatePrompt("name?", "x"), std::optional<std::string>("x!"));
   EXPECT_EQ(view->simulateAlert("hi"), true);  // the default dismisses
-  EXPECT_EQ(view->simulateNewWindow({{"http://a.example/pop"}}), nullptr);
+  NavigationAction open;
+  open.request = Request("http://a.example/pop");
+  EXPECT_EQ(view->simulateNewWindow(open), nullptr);
   ui.window = factory.makeWebView({});
-  EXPECT_EQ(view->simulateNewWindow({{"http://a.example/pop"}}), ui.window);
+  EXPECT_EQ(view->simulateNewWindow(open), ui.window);
 }
 
 TEST(OnceHandler, ActsOnceAndCancelsWhenDropped) {
   fnd::VirtualRunLoop loop;
   std::vector<int> got;
   {
-    auto h = makeOnceHandler<int>(loop, [&](int v) { got.push_back(v); }, -1);
+    auto h = makeOnceHandler<int>(
+        loop, [&](int v) { got.push_back(v); }, -1);
     h(1);
     h(2);
   }
   {
-    auto h = makeOnceHandler<int>(loop, [&](int v) { got.push_back(v); }, -1);
+    auto h = makeOnceHandler<int>(
+        loop, [&](int v) { got.push_back(v); }, -1);
   }
   EXPECT_EQ(got, std::vector<int>{1});
   loop.runUntilIdle();  // the dropped one answers on the loop, never in a destructor

@@ -131,7 +131,8 @@ void EngineWebsiteDataStore::deleteCookie(const Cookie& cookie, std::function<vo
   soup_cookie_free(soup);
 }
 
-void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since, std::function<void()> completion) {
+void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
+                                        std::function<void()> completion) {
   // The engine clears what changed within a span back from now; 0 is all.
   GTimeSpan span = 0;
   if (since > 0) {
@@ -159,7 +160,8 @@ void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since, st
 
 // ---------------------------------------------------------------- pool
 
-EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir, const std::filesystem::path& cacheDir,
+EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
+                                     const std::filesystem::path& cacheDir,
                                      const std::filesystem::path& extensionDir) {
   if (dataDir.empty()) {
     manager_ = webkit_website_data_manager_new_ephemeral();
@@ -227,13 +229,15 @@ std::shared_ptr<ProcessPool> EngineWebViewFactory::makeProcessPool() {
   auto sub = [n](const std::filesystem::path& dir) {
     return dir.empty() ? dir : dir / ("pool-" + std::to_string(n));
   };
-  return std::make_shared<EngineProcessPool>(impl_->loop, sub(impl_->options.dataDirectory), sub(impl_->options.cacheDirectory),
+  return std::make_shared<EngineProcessPool>(impl_->loop, sub(impl_->options.dataDirectory),
+                                             sub(impl_->options.cacheDirectory),
                                              impl_->options.extensionDirectory);
 }
 
 std::shared_ptr<WebView> EngineWebViewFactory::makeWebView(const Configuration& configuration) {
   auto pool = std::dynamic_pointer_cast<EngineProcessPool>(configuration.processPool);
-  if (configuration.processPool && !pool) fnd::log("web: a process pool of another kind; using the default one");
+  if (configuration.processPool && !pool)
+    fnd::log("web: a process pool of another kind; using the default one");
   if (!pool) pool = impl_->defaultPool;
   return makeEngineWebView(configuration, impl_->loop, pool, impl_->options.width, impl_->options.height);
 }

@@ -20,7 +20,8 @@ inline constexpr const char* kScriptMessageName = "qvb.script-message";
 
 class EngineWebsiteDataStore final : public WebsiteDataStore {
  public:
-  EngineWebsiteDataStore(fnd::RunLoop& loop, WebKitWebsiteDataManager* manager) : loop_(loop), manager_(manager) {}
+  EngineWebsiteDataStore(fnd::RunLoop& loop, WebKitWebsiteDataManager* manager)
+      : loop_(loop), manager_(manager) {}
   void getAllCookies(std::function<void(std::vector<Cookie>)> completion) override;
   void setCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
   void deleteCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
@@ -33,8 +34,8 @@ class EngineWebsiteDataStore final : public WebsiteDataStore {
 
 class EngineProcessPool final : public ProcessPool {
  public:
-  EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir, const std::filesystem::path& cacheDir,
-                    const std::filesystem::path& extensionDir);
+  EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
+                    const std::filesystem::path& cacheDir, const std::filesystem::path& extensionDir);
   ~EngineProcessPool() override;
   WebsiteDataStore& websiteDataStore() override { return *store_; }
   WebKitWebContext* context() const { return context_; }
@@ -46,6 +47,6 @@ class EngineProcessPool final : public ProcessPool {
 };
 
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
-                                                 std::shared_ptr<EngineProcessPool> pool, int width, int height);
+                                           std::shared_ptr<EngineProcessPool> pool, int width, int height);
 
 }  // namespace qvb::web::engine

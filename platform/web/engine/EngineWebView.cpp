@@ -27,12 +27,18 @@ void copyHeaders(SoupMessageHeaders* headers, fnd::HttpHeaders& out) {
 
 NavigationType navigationType(WebKitNavigationType type) {
   switch (type) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return NavigationType::LinkActivated;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return NavigationType::FormSubmitted;
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationType::BackForward;
-    case WEBKIT_NAVIGATION_TYPE_RELOAD: return NavigationType::Reload;
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return NavigationType::FormResubmitted;
-    default: return NavigationType::Other;
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationType::LinkActivated;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationType::FormResubmitted;
+    default:
+      return NavigationType::Other;
   }
 }
 
@@ -47,10 +53,12 @@ Request convertRequest(WebKitURIRequest* request) {
 // Script evaluation errors in the system's terms.
 Error scriptError(const GError* error) {
   if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED)
-    return Error{std::string(errors::kWebViewDomain), errors::kWebViewInvalidated, "The web view went away", ""};
-  long long code = error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code != WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED
-                       ? errors::kJavaScriptResultTypeIsUnsupported
-                       : errors::kJavaScriptExceptionOccurred;
+    return Error{std::string(errors::kWebViewDomain), errors::kWebViewInvalidated, "The web view went away",
+                 ""};
+  long long code =
+      error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code != WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED
+          ? errors::kJavaScriptResultTypeIsUnsupported
+          : errors::kJavaScriptExceptionOccurred;
   return Error{std::string(errors::kWebViewDomain), code, text(error->message), ""};
 }
 
@@ -58,8 +66,8 @@ Error scriptError(const GError* error) {
 
 class EngineWebView final : public WebView {
  public:
-  EngineWebView(const Configuration& configuration, fnd::RunLoop& loop, std::shared_ptr<EngineProcessPool> pool,
-                int width, int height);
+  EngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
+                std::shared_ptr<EngineProcessPool> pool, int width, int height);
   ~EngineWebView() override;
 
   void start();
@@ -98,8 +106,8 @@ class EngineWebView final : public WebView {
   FrameInfo mainFrame() const { return FrameInfo{true, SecurityOrigin::ofUrl(url()), url()}; }
   NavigationAction convertAction(WebKitNavigationAction* action, bool newWindow) const;
 
-  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, const char* uri, GError* error,
                                gpointer self);
@@ -109,7 +117,8 @@ class EngineWebView final : public WebView {
   static void onClose(WebKitWebView*, gpointer self);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void onNotify(GObject*, GParamSpec* spec, gpointer self);
-  static void onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self);
+  static void onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                   gpointer self);
 
   Configuration config_;
   fnd::RunLoop& loop_;
@@ -129,7 +138,8 @@ class EngineWebView final : public WebView {
 EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
                              std::shared_ptr<EngineProcessPool> pool, int width, int height)
     : config_(configuration), loop_(loop), pool_(std::move(pool)) {
-  if (!config_.userContentController) config_.userContentController = std::make_shared<UserContentController>();
+  if (!config_.userContentController)
+    config_.userContentController = std::make_shared<UserContentController>();
   customUserAgent_ = config_.customUserAgent;
   cancellable_ = g_cancellable_new();
   content_ = webkit_user_content_manager_new();
@@ -150,7 +160,7 @@ EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& l
   }
   g_object_ref_sink(view_);
   window_ = gtk_offscreen_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show_all(window_);
 
@@ -169,8 +179,8 @@ void EngineWebView::start() {
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
-  for (const char* property : {"notify::estimated-load-progress", "notify::uri", "notify::title",
-                               "notify::is-loading"})
+  for (const char* property :
+       {"notify::estimated-load-progress", "notify::uri", "notify::title", "notify::is-loading"})
     g_signal_connect(view_, property, G_CALLBACK(onNotify), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(onBackForwardChanged),
                    this);
@@ -210,8 +220,9 @@ void EngineWebView::rebuildUserContent() {
     WebKitUserScript* script = webkit_user_script_new(
         s.source.c_str(),
         s.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        s.injectionTime == UserScriptInjectionTime::AtDocumentStart ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
-                                                                    : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+        s.injectionTime == UserScriptInjectionTime::AtDocumentStart
+            ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
+            : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
         nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
@@ -220,7 +231,10 @@ void EngineWebView::rebuildUserContent() {
 
 void EngineWebView::layoutSubviews() {
   int w = static_cast<int>(bounds().width()), h = static_cast<int>(bounds().height());
-  if (w > 0 && h > 0) gtk_window_resize(GTK_WINDOW(window_), w, h);
+  if (w <= 0 || h <= 0) return;
+  // An offscreen window takes the size its child asks for.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
 }
 
 void EngineWebView::applyUserAgent() {
@@ -240,11 +254,13 @@ void EngineWebView::setCustomUserAgent(const std::string& userAgent) {
 void EngineWebView::loadRequest(const Request& request) {
   WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
-    for (auto& [name, value] : request.headers.fields()) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    for (auto& [name, value] : request.headers.fields())
+      soup_message_headers_replace(headers, name.c_str(), value.c_str());
   // The engine's API loads with GET only; a method or body would be dropped
   // without a word, so say so.
   if (request.method != "GET" || !request.body.empty())
-    fnd::log("web: the engine loads " + request.url + " with GET and no body (asked: " + request.method + ")");
+    fnd::log("web: the engine loads " + request.url + " with GET and no body (asked: " + request.method +
+             ")");
   fnd::trace("web load " + request.url);
   webkit_web_view_load_request(view_, r);
   g_object_unref(r);
@@ -401,6 +417,7 @@ gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message
   }
   ScriptMessage m{name, std::move(*body), FrameInfo{isMainFrame != FALSE, SecurityOrigin::parse(origin), url},
                   self.get()};
+  fnd::trace("web message " + m.name + " from " + m.frameInfo.securityOrigin.toString());
   auto controller = self->config_.userContentController;
   controller->deliver(m);
   return TRUE;
@@ -530,7 +547,7 @@ void EngineWebView::onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwa
 }
 
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
-                                                 std::shared_ptr<EngineProcessPool> pool, int width, int height) {
+                                           std::shared_ptr<EngineProcessPool> pool, int width, int height) {
   auto view = std::make_shared<EngineWebView>(configuration, loop, std::move(pool), width, height);
   view->setFrame(ui::Rect{0, 0, static_cast<double>(width), static_cast<double>(height)});
   view->start();

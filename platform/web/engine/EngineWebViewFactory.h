@@ -3,6 +3,18 @@
 // GtkOffscreenWindow, so it needs a display (Xvfb will do) but shows nothing.
 // Events arrive on GLib's default main context, which fnd::makeMainRunLoop()
 // runs. Only the app names this header; it includes no GTK header itself.
+//
+// What the engine tells differently from the interface's ideal:
+// - Script messages carry frame facts read natively in the web process
+//   (extension/QvbWebExtension.cpp); a page cannot choose them.
+// - A navigation action does not say which frame it targets: frame
+//   navigations reach the policy too, all with the main frame as target
+//   (new-window actions have none). Responses do say (isForMainFrame).
+// - Responses come without their Set-Cookie fields (the engine keeps them
+//   from the page's process); the cookies are in the pool's store by the time
+//   the response is decided.
+// - JavaScript panels do not name their frame: they read as the main frame.
+// - loadRequest() loads with GET; a method or body is logged and dropped.
 
 #include <filesystem>
 #include <memory>

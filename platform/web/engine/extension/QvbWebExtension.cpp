@@ -86,8 +86,8 @@ void postMessage(JSCValue* body, gpointer data) {
   GVariant* parameters = g_variant_new("(ssbss)", b->name.c_str(), json, webkit_frame_is_main_frame(b->frame),
                                        frameOrigin(b->frame).c_str(), uri ? uri : "");
   g_free(json);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters), nullptr, nullptr,
-                                       nullptr);
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters), nullptr,
+                                       nullptr, nullptr);
 }
 
 JSCValue* ensureObject(JSCContext* context, JSCValue* holder, const char* name) {
@@ -95,10 +95,10 @@ JSCValue* ensureObject(JSCContext* context, JSCValue* holder, const char* name) 
   if (value && jsc_value_is_object(value)) return value;
   if (value) g_object_unref(value);
   value = jsc_value_new_object(context, nullptr, nullptr);
-  jsc_value_object_define_property_data(holder, name,
-                                        static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
-                                                                           JSC_VALUE_PROPERTY_WRITABLE),
-                                        value);
+  jsc_value_object_define_property_data(
+      holder, name,
+      static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_WRITABLE),
+      value);
   return value;
 }
 
@@ -129,16 +129,16 @@ void installMessageHandlers(JSCValue* names, gpointer data) {
     JSCValue* nameValue = jsc_value_object_get_property_at_index(names, i);
     if (jsc_value_is_string(nameValue)) {
       gchar* name = jsc_value_to_string(nameValue);
-      auto* binding = new Binding{WEBKIT_FRAME(g_object_ref(install->frame)),
-                                  install->pageId, generation, name};
-      JSCValue* fn = jsc_value_new_function(page, "postMessage", G_CALLBACK(postMessage), binding, freeBinding,
-                                            G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+      auto* binding =
+          new Binding{WEBKIT_FRAME(g_object_ref(install->frame)), install->pageId, generation, name};
+      JSCValue* fn = jsc_value_new_function(page, "postMessage", G_CALLBACK(postMessage), binding,
+                                            freeBinding, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
       JSCValue* handler = jsc_value_new_object(page, nullptr, nullptr);
       jsc_value_object_define_property_data(handler, "postMessage", JSC_VALUE_PROPERTY_CONFIGURABLE, fn);
-      jsc_value_object_define_property_data(handlers, name,
-                                            static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE |
-                                                                               JSC_VALUE_PROPERTY_ENUMERABLE),
-                                            handler);
+      jsc_value_object_define_property_data(
+          handlers, name,
+          static_cast<JSCValuePropertyFlags>(JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE),
+          handler);
       g_object_unref(handler);
       g_object_unref(fn);
       g_free(name);
@@ -160,8 +160,9 @@ void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFra
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* global = jsc_context_get_global_object(context);
   auto* binding = new InstallBinding{WEBKIT_FRAME(g_object_ref(frame)), webkit_web_page_get_id(page)};
-  JSCValue* fn = jsc_value_new_function(context, "qvbInstallMessageHandlers", G_CALLBACK(installMessageHandlers),
-                                        binding, freeInstallBinding, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  JSCValue* fn =
+      jsc_value_new_function(context, "qvbInstallMessageHandlers", G_CALLBACK(installMessageHandlers),
+                             binding, freeInstallBinding, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
   jsc_value_object_set_property(global, "qvbInstallMessageHandlers", fn);
   g_object_unref(fn);
   g_object_unref(global);

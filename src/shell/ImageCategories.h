@@ -1,0 +1,55 @@
+#pragma once
+// Image helpers: tinting, thumbnails from data, and the pixel size of a
+// remote image found from its first bytes.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "foundation/HttpClient.h"
+#include "foundation/Url.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+
+namespace qvb {
+
+// How the image is drawn over the tint colour.
+enum class BlendMode { Normal, Multiply, Screen, Overlay, SourceAtop, DestinationIn };
+
+// The image's shape filled with `tint` (destination-in). Main thread.
+ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint);
+// The image drawn over `tint` with `blendMode`, keeping the image's
+// transparency. Headless: the result carries the tint over the same pixels.
+// None for no image. Main thread.
+ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint, BlendMode blendMode);
+
+// A thumbnail of image data at most `withMaxPixelSize` points on the longer
+// side, that is that many times the screen scale in pixels, decoded at that
+// size; its scale is the screen's. None for empty or unreadable data or a
+// size not above 0.
+ui::ImagePtr getThumImgOfImgIOWithData(const std::vector<std::uint8_t>& data, long long withMaxPixelSize);
+
+// A pixel size; zero when unknown.
+struct ImagePixelSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool isZero() const { return width == 0 && height == 0; }
+  bool operator==(const ImagePixelSize&) const = default;
+};
+
+// The pixel size of the image at an address, from a few bytes asked for by
+// "Range" (by the path extension: "png", "gif", else JPEG), else from the whole
+// file decoded. Up to two synchronous requests of the app's HTTP client, so
+// never on the main thread: there it gives the zero size without a request.
+// The zero size also for a text that is not an address, or any failure.
+ImagePixelSize getImageSizeWithURL(const fnd::Url& url);
+ImagePixelSize getImageSizeWithURL(std::string_view url);
+
+// The readers: each sets "Range" on the request, sends it synchronously and
+// reads the reply; the zero size unless the reply succeeds with the length
+// the format needs. Not on the main thread.
+ImagePixelSize getPNGImageSizeWithRequest(fnd::HttpRequest& request);
+ImagePixelSize getGIFImageSizeWithRequest(fnd::HttpRequest& request);
+ImagePixelSize getJPGImageSizeWithRequest(fnd::HttpRequest& request);
+
+}  // namespace qvb

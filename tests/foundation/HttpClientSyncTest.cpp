@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/GlobalQueue.h"
+#include "foundation/HttpClient.h"
+#include "foundation/Log.h"
+#include "support/LocalHttpServer.h"
+
+using namespace qvb;
+using namespace qvb::fnd;
+
+namespace {
+
+class HttpClientSyncTest : public ::testing::Test {
+ protected:
+  HttpClientSyncTest() {
+    server.server().Get("/hello", [this](const httplib::Request& req, httplib::Response& res) {
+      ++hits;
+      res.set_header("X-Range-Seen", req.get_header_value("Range"));
+      res.set_content("hello", "text/plain");
+    });
+    server.start();
+  }
+  ~HttpClientSyncTest() override { setLogSink({}); }
+
+  // Runs `work` on a global-queue thread and waits for it on the main loop.
+  template <class F>
+  void offMain(F work) {
+    std::atomic<bool> done{false};
+    queue.async([&] {
+      work();
+      loop.post([&] { done = true; });
+    });
+    ASSERT_TRUE(loop.waitUntil([&] { return done.load(); }, 15));
+  }
+
+  VirtualRunLoop loop;  // made on the test thread: it is the main thread
+  GlobalQueue queue{2};
+  HttpClient client{loop, queue};
+  test::LocalHttpServer server;
+  std::atomic<int> hits{0};
+};
+
+TEST_F(HttpClientSyncTest, RunsOnTheCallingThreadOffTheMainThread) {
+  HttpResult result;
+  bool wasMain = true;
+  offMain([&] {
+    wasMain = loop.isMainThread();
+    HttpRequest rq;
+    rq.url = server.url("/hello");
+    rq.headers.set("Range", "bytes=0-1");
+    result = client.sendSynchronous(rq);
+  });
+  EXPECT_FALSE(wasMain);
+  ASSERT_TRUE(result.ok()) << (result.error ? result.error->message : "");
+  // The server honours the Range header it was sent.
+  EXPECT_EQ(result.response->status, 206);
+  EXPECT_EQ(result.response->body, "he");
+  EXPECT_EQ(result.response->headers.get("X-Range-Seen"), "bytes=0-1");
+  EXPECT_EQ(hits.load(), 1);
+}
+
+TEST_F(HttpClientSyncTest, RefusedOnTheMainThreadWithoutSendingAndLogs) {
+  std::mutex m;
+  std::vector<std::string> lines;
+  setLogSink([&](std::string_view line) {
+    std::lock_guard lock(m);
+    lines.emplace_back(line);
+  });
+  HttpRequest rq;
+  rq.url = server.url("/hello");
+  HttpResult result = client.sendSynchronous(rq);
+  EXPECT_FALSE(result.ok());
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->domain, kUrlErrorDomain);
+  EXPECT_EQ(result.error->code, UrlError::Unknown);
+  EXPECT_EQ(hits.load(), 0);
+  std::lock_guard lock(m);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("main thread"), std::string::npos);
+}
+
+TEST_F(HttpClientSyncTest, ConnectionFailureIsAnError) {
+  // A port that was listening and is closed again.
+  std::string url = server.url("/hello");
+  server.stop();
+  HttpResult result;
+  offMain([&] {
+    HttpRequest rq;
+    rq.url = url;
+    rq.timeout = 5;
+    result = client.sendSynchronous(rq);
+  });
+  EXPECT_FALSE(result.ok());
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->code, UrlError::CannotConnectToHost);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "shell/ImageCategories.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestContext.h"
+#include "ui/UIContext.h"
+
+using namespace qvb;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(test::sourceDir() / "tests/shell/fixtures" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+void putBigEndian16(std::string& s, std::size_t at, unsigned v) {
+  s[at] = static_cast<char>(v >> 8 & 0xFF);
+  s[at + 1] = static_cast<char>(v & 0xFF);
+}
+
+// A JPEG head as most encoders write it: the JFIF application header, one
+// quantisation table, then the start of frame (height at 94, width at 96).
+std::string oneTableJpegHead(unsigned width, unsigned height) {
+  std::string s = "\xFF\xD8";
+  s += std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 18);
+  s += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+  s += std::string("\xFF\xC0\x00\x11\x08\x00\x00\x00\x00\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+  putBigEndian16(s, 94, height);
+  putBigEndian16(s, 96, width);
+  s.resize(220, '\0');
+  return s;
+}
+
+// A real GIF whose logical screen is 640 x 480 (bytes 80 02 E0 01) holding a
+// single black pixel.
+std::string gif640x480() {
+  return std::string(
+      "GIF89a\x80\x02\xE0\x01\x80\x00\x00"
+      "\x00\x00\x00\xFF\xFF\xFF"
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+      "\x02\x02\x44\x01\x00"
+      "\x3B",
+      35);
+}
+
+class ImageCategoriesTest : public ::testing::Test {
+ protected:
+  ImageCategoriesTest() {
+    std::string photo = fixture("photo-33x21.jpg");  // libjpeg: two tables, frame at 158
+    std::string huge = photo;
+    putBigEndian16(huge, 163, 30000);
+    putBigEndian16(huge, 165, 40000);
+    // A comment segment before the tables, as cameras put their own data there.
+    std::string commented = photo.substr(0, 20) + std::string("\xFF\xFE\x00\x06hiya", 8) + photo.substr(20);
+    files = {
+        {"picture.png", fixture("picture-30x20.png")},
+        {"picture.PNG", fixture("picture-30x20.png")},
+        {"anim.gif", gif640x480()},
+        {"photo.jpg", photo},
+        {"photo.JPG", photo},
+        {"photo", photo},
+        {"one-table.jpeg", oneTableJpegHead(1234, 567)},
+        {"short.jpg", oneTableJpegHead(77, 55).substr(0, 120)},
+        {"huge.jpg", huge},
+        {"commented.jpg", commented},
+        {"garbage.jpg", std::string(60, 'x')},
+    };
+    auto serve = [this](bool honourRange) {
+      return [this, honourRange](const httplib::Request& req, httplib::Response& res) {
+        {
+          std::lock_guard lock(mutex);
+          ranges.push_back(req.get_header_value("Range"));
+        }
+        auto it = files.find(req.matches[1]);
+        if (it == files.end()) {
+          res.status = 404;
+          res.set_content("notfound", "text/plain");  // 8 bytes, as many as a PNG size
+          return;
+        }
+        // The server library answers a Range by itself; forget it to send it all.
+        if (!honourRange) const_cast<httplib::Request&>(req).ranges.clear();
+        res.set_content(it->second, "application/octet-stream");
+      };
+    };
+    server.server().Get("/r/(.*)", serve(true));
+    server.server().Get("/w/(.*)", serve(false));
+    server.start();
+  }
+
+  // Runs the probe on a global-queue thread, as its callers must.
+  ImagePixelSize probe(const std::string& url) {
+    std::optional<ImagePixelSize> got;
+    tc.ctx().globalQueue().async([&, url] {
+      auto size = getImageSizeWithURL(url);
+      tc.loop().post([&, size] { got = size; });
+    });
+    EXPECT_TRUE(tc.loop().waitUntil([&] { return got.has_value(); }, 20));
+    return got.value_or(ImagePixelSize{});
+  }
+
+  std::vector<std::string> takeRanges() {
+    std::lock_guard lock(mutex);
+    return std::exchange(ranges, {});
+  }
+
+  test::TestContext tc;
+  test::LocalHttpServer server;
+  std::map<std::string, std::string> files;
+  std::mutex mutex;
+  std::vector<std::string> ranges;  // the Range of each request, "" for none
+};
+
+struct ProbeCase {
+  std::string path;
+  ImagePixelSize size;
+  std::vector<std::string> ranges;
+};
+
+TEST_F(ImageCategoriesTest, ServerHonouringRangeAnswersFromTheFirstBytes) {
+  const std::vector<ProbeCase> cases = {
+      {"/r/picture.png", {30, 20}, {"bytes=16-23"}},
+      {"/r/picture.PNG", {30, 20}, {"bytes=16-23"}},
+      {"/r/picture.png?v=2#top", {30, 20}, {"bytes=16-23"}},
+      {"/r/anim.gif", {640, 480}, {"bytes=6-9"}},
+      {"/r/photo.jpg", {33, 21}, {"bytes=0-209"}},  // two tables: 163-166
+      {"/r/photo.JPG", {33, 21}, {"bytes=0-209"}},
+      {"/r/photo", {33, 21}, {"bytes=0-209"}},
+      {"/r/one-table.jpeg", {1234, 567}, {"bytes=0-209"}},  // one table: 94-97
+      {"/r/short.jpg", {77, 55}, {"bytes=0-209"}},          // 120 bytes: 94-97
+      {"/r/huge.jpg", {40000, 30000}, {"bytes=0-209"}},
+      // No quantisation table at 21: the whole file is fetched and decoded.
+      {"/r/commented.jpg", {33, 21}, {"bytes=0-209", ""}},
+      {"/r/garbage.jpg", {0, 0}, {"bytes=0-209", ""}},
+      // An error page is no image, whatever its length.
+      {"/r/missing.png", {0, 0}, {"bytes=16-23", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto size = probe(server.url(c.path));
+    EXPECT_EQ(size.width, c.size.width);
+    EXPECT_EQ(size.height, c.size.height);
+    EXPECT_EQ(takeRanges(), c.ranges);
+  }
+}
+
+TEST_F(ImageCategoriesTest, ServerIgnoringRangeFallsBackToTheWholeFile) {
+  const std::vector<ProbeCase> cases = {
+      {"/w/picture.png", {30, 20}, {"bytes=16-23", ""}},
+      {"/w/anim.gif", {640, 480}, {"bytes=6-9", ""}},
+      // The whole JPEG is more than its head, whose offsets still hold.
+      {"/w/photo.jpg", {33, 21}, {"bytes=0-209"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto size = probe(server.url(c.path));
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(takeRanges(), c.ranges);
+  }
+}
+
+TEST_F(ImageCategoriesTest, NoAddressOrNoServerGivesTheZeroSize) {
+  EXPECT_TRUE(probe("not an address").isZero());
+  EXPECT_TRUE(probe("").isZero());
+  EXPECT_TRUE(takeRanges().empty());
+
+  std::string url = server.url("/r/photo.jpg");
+  server.stop();
+  EXPECT_TRUE(probe(url).isZero());
+}
+
+TEST_F(ImageCategoriesTest, NeverRunsOnTheMainThread) {
+  std::vector<std::string> logs;
+  std::mutex logMutex;
+  fnd::setLogSink([&](std::string_view line) {
+    std::lock_guard lock(logMutex);
+    logs.emplace_back(line);
+  });
+  ASSERT_TRUE(tc.loop().isMainThread());
+  EXPECT_TRUE(getImageSizeWithURL(server.url("/r/picture.png")).isZero());
+  fnd::HttpRequest request;
+  request.url = server.url("/r/anim.gif");
+  EXPECT_TRUE(getGIFImageSizeWithRequest(request).isZero());
+  fnd::setLogSink({});
+  EXPECT_TRUE(takeRanges().empty());
+  std::lock_guard lock(logMutex);
+  EXPECT_FALSE(logs.empty());
+
+  // The same calls from a global-queue thread do their work.
+  EXPECT_EQ(probe(server.url("/r/picture.png")), (ImagePixelSize{30, 20}));
+}
+
+TEST_F(ImageCategoriesTest, ReadersSetTheRangeOnTheCallersRequest) {
+  fnd::HttpRequest png, gif, jpg;
+  png.url = server.url("/r/picture.png");
+  gif.url = server.url("/r/anim.gif");
+  jpg.url = server.url("/r/anim.gif");  // a GIF read as JPEG: too short
+  std::atomic<bool> done{false};
+  ImagePixelSize p, g, j;
+  tc.ctx().globalQueue().async([&] {
+    p = getPNGImageSizeWithRequest(png);
+    g = getGIFImageSizeWithRequest(gif);
+    j = getJPGImageSizeWithRequest(jpg);
+    tc.loop().post([&] { done = true; });
+  });
+  ASSERT_TRUE(tc.loop().waitUntil([&] { return done.load(); }, 20));
+  EXPECT_EQ(p, (ImagePixelSize{30, 20}));
+  EXPECT_EQ(g, (ImagePixelSize{640, 480}));
+  EXPECT_TRUE(j.isZero());
+  EXPECT_EQ(png.headers.get("Range"), "bytes=16-23");
+  EXPECT_EQ(gif.headers.get("Range"), "bytes=6-9");
+  EXPECT_EQ(jpg.headers.get("Range"), "bytes=0-209");
+}
+
+// ---- thumbnail and tint
+
+class ImageOnScreenTest : public ::testing::Test {
+ protected:
+  ui::UIContext& screenOfScale(double scale) {
+    ui::UIContext::Options options;
+    options.profile.scale = scale;
+    ui_.emplace(loop_, options);
+    scope_.emplace(*ui_);
+    return *ui_;
+  }
+
+  fnd::VirtualRunLoop loop_;
+  std::optional<ui::UIContext> ui_;
+  std::optional<ui::UIContext::Scope> scope_;
+};
+
+TEST_F(ImageOnScreenTest, ThumbnailAsksForTheMaximumTimesTheScreenScale) {
+  screenOfScale(3);
+  auto big = bytes(fixture("picture-1200x600.png"));
+  auto thumb = getThumImgOfImgIOWithData(big, 100);
+  ASSERT_TRUE(thumb);
+  EXPECT_EQ(thumb->pixelWidth(), 300);
+  EXPECT_EQ(thumb->pixelHeight(), 150);
+  EXPECT_EQ(thumb->scale(), 3);
+  EXPECT_EQ(thumb->size().width, 100);
+
+  // Never enlarged.
+  auto small = getThumImgOfImgIOWithData(bytes(fixture("picture-30x20.png")), 100);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->pixelWidth(), 30);
+  EXPECT_EQ(small->scale(), 3);
+}
+
+TEST_F(ImageOnScreenTest, ThumbnailOfNothingIsNone) {
+  screenOfScale(2);
+  auto good = bytes(fixture("picture-30x20.png"));
+  EXPECT_FALSE(getThumImgOfImgIOWithData({}, 100));
+  EXPECT_FALSE(getThumImgOfImgIOWithData(good, 0));
+  EXPECT_FALSE(getThumImgOfImgIOWithData(good, -5));
+  EXPECT_FALSE(getThumImgOfImgIOWithData(bytes("not an image at all"), 100));
+  // A size past any int still gives the image, at its own size.
+  auto whole = getThumImgOfImgIOWithData(good, 1LL << 40);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->pixelWidth(), 30);
+}
+
+TEST_F(ImageOnScreenTest, TintKeepsTheImageAndCarriesTheColour) {
+  screenOfScale(2);
+  auto image = ui::Image::fromData(fixture("picture-30x20.png"));
+  ASSERT_TRUE(image);
+  const ui::Color red{1, 0, 0, 1};
+  for (auto tinted : {imageWithTintColor(image, red), imageWithTintColor(image, red, BlendMode::Multiply)}) {
+    ASSERT_TRUE(tinted);
+    EXPECT_EQ(tinted->tint(), red);
+    EXPECT_EQ(tinted->pixelWidth(), 30);
+    EXPECT_EQ(tinted->pixelHeight(), 20);
+  }
+  EXPECT_FALSE(image->tint().has_value());
+  EXPECT_FALSE(imageWithTintColor(nullptr, red));
+}
+
+}  // namespace
