@@ -42,8 +42,16 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
+# seconds with the trace on standard output; its sandbox stays in the build
+# tree. Without a display the web engine runs under xvfb-run.
+DEMO_PORT ?= 8765
+DEMO_SECONDS ?= 4
 demo: build
-	$(BUILD)/tools/qvb-bundle/qvb-bundle show $(BUILD)/examples/demo
+	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
+	trap 'kill $$server 2>/dev/null' EXIT; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
+	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS)
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_BENCH=ON

@@ -7,10 +7,12 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 
+# The demo server and the tests' servers. The packaged httplib is a compiled
+# library whose class layout depends on the defines it was built with; its
+# pkg-config file carries both.
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)
+
 if(QVB_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
-  # The packaged httplib is a compiled library whose class layout depends on
-  # the defines it was built with; its pkg-config file carries both.
-  pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)
 endif()

@@ -11,6 +11,8 @@ set(QVB_REACHABILITY_HOST "www.qvb.example" CACHE STRING
     "Host name the reachability probe resolves")
 set(QVB_LOGO_HOST "https://logo.qvb.example" CACHE STRING
     "Base address of the outside logo image cached at start-up")
+set(QVB_FACE_CLOUD_HOST "https://face.qvb.example" CACHE STRING
+    "Base address of the face cloud whose access token start-up fetches")
 set(QVB_DES_IV "qvbDes01" CACHE STRING
     "Initialisation vector of the DES text cipher: 8 ASCII letters and digits")
 

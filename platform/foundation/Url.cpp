@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <unicode/ucnv.h>
+#include <unicode/uidna.h>
 #include <unicode/ustring.h>
 
 #include <memory>
@@ -226,6 +227,28 @@ std::optional<std::string> percentDecode(std::string_view text, TextEncoding enc
   if (encoding == TextEncoding::Gb18030) return fromGb18030Strict(bytes);
   if (!utf8ToUtf16Strict(bytes)) return std::nullopt;
   return bytes;
+}
+
+std::optional<std::string> idnaToAscii(std::string_view host) {
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNA* idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::unique_ptr<UIDNA, void (*)(UIDNA*)> owner(idna, uidna_close);
+  std::string out(host.size() * 4 + 64, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    int32_t length = uidna_nameToASCII_UTF8(idna, host.data(), static_cast<int32_t>(host.size()), out.data(),
+                                            static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<size_t>(length) + 1, '\0');
+      continue;
+    }
+    if (U_FAILURE(status) || info.errors != 0) return std::nullopt;
+    out.resize(static_cast<size_t>(length));
+    return out;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qvb::fnd

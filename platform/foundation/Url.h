@@ -77,4 +77,9 @@ std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed,
 // plain ASCII character, as browsers write them).
 std::optional<std::string> percentDecode(std::string_view text, TextEncoding encoding = TextEncoding::Utf8);
 
+// A host name (UTF-8) in its IDNA ASCII form ("bücher.example" ->
+// "xn--bcher-kva.example"); an ASCII host comes back lower-cased. nullopt
+// when the name breaks the IDNA rules.
+std::optional<std::string> idnaToAscii(std::string_view host);
+
 }  // namespace qvb::fnd

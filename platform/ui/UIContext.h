@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/DeviceProfile.h"
+#include "ui/Orientation.h"
 
 namespace qvb::fnd {
 class RunLoop;
@@ -22,6 +23,16 @@ class Application;
 class Screen;
 class Window;
 class AlertView;
+
+// The rotation answers of every controller that keeps the platform's
+// defaults; the app installs one from its own settings.
+class DefaultOrientationPolicy {
+ public:
+  virtual ~DefaultOrientationPolicy() = default;
+  virtual OrientationMask supportedInterfaceOrientations() const = 0;
+  virtual bool shouldAutorotate() const = 0;
+  virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const = 0;
+};
 
 class UIContext {
  public:
@@ -73,6 +84,12 @@ class UIContext {
   void releaseAlertView(const AlertView* alert);
   const std::vector<std::shared_ptr<AlertView>>& shownAlertViews() const { return alertViews_; }
 
+  // The default rotation policy; none: the platform's own answers.
+  void setDefaultOrientationPolicy(std::shared_ptr<const DefaultOrientationPolicy> policy) {
+    orientationPolicy_ = std::move(policy);
+  }
+  const DefaultOrientationPolicy* defaultOrientationPolicy() const { return orientationPolicy_.get(); }
+
  private:
   fnd::RunLoop& runLoop_;
   fnd::NotificationCenter* notifications_;
@@ -80,6 +97,7 @@ class UIContext {
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Application> application_;
   std::vector<std::shared_ptr<AlertView>> alertViews_;
+  std::shared_ptr<const DefaultOrientationPolicy> orientationPolicy_;
   bool layoutScheduled_ = false;
   std::shared_ptr<bool> alive_;
 };

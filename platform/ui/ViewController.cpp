@@ -30,6 +30,28 @@ void collect(View& v, std::vector<ViewController*>& out) {
 
 ViewController::ViewController() = default;
 
+namespace {
+const DefaultOrientationPolicy* orientationPolicy() {
+  auto* ctx = UIContext::currentOrNull();
+  return ctx ? ctx->defaultOrientationPolicy() : nullptr;
+}
+}  // namespace
+
+OrientationMask ViewController::supportedInterfaceOrientations() const {
+  if (auto* p = orientationPolicy()) return p->supportedInterfaceOrientations();
+  return orientation_mask::AllButUpsideDown;
+}
+
+bool ViewController::shouldAutorotate() const {
+  if (auto* p = orientationPolicy()) return p->shouldAutorotate();
+  return true;
+}
+
+InterfaceOrientation ViewController::preferredInterfaceOrientationForPresentation() const {
+  if (auto* p = orientationPolicy()) return p->preferredInterfaceOrientationForPresentation();
+  return InterfaceOrientation::Unknown;
+}
+
 ViewController::~ViewController() {
   if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
   for (auto& c : children_) c->parent_ = nullptr;

@@ -89,13 +89,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool isBeingPresented() const { return beingPresented_; }
   bool isBeingDismissed() const { return beingDismissed_; }
 
-  // Orientation, asked by the window when it decides how to rotate.
-  virtual OrientationMask supportedInterfaceOrientations() const { return orientation_mask::AllButUpsideDown; }
-  virtual bool shouldAutorotate() const { return true; }
+  // Orientation, asked by the window when it decides how to rotate. The
+  // defaults follow the UI context's default policy when one is installed.
+  virtual OrientationMask supportedInterfaceOrientations() const;
+  virtual bool shouldAutorotate() const;
   // Unknown: no preference.
-  virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const {
-    return InterfaceOrientation::Unknown;
-  }
+  virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const;
   // Asks the key window to turn to an orientation the top controller allows.
   static void attemptRotationToDeviceOrientation();
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "web/HeadlessWebView.h"
+
 namespace qvb {
 
 namespace {
@@ -53,6 +55,11 @@ AppContext::~AppContext() {
   httpClient_.reset();
   uiScope.reset();
   g_current.store(previous == this ? nullptr : previous);
+}
+
+web::WebViewFactory& AppContext::webViewFactory() {
+  if (!webViewFactory_) webViewFactory_ = std::make_shared<web::HeadlessWebViewFactory>(*runLoop_);
+  return *webViewFactory_;
 }
 
 AppContext& AppContext::current() {

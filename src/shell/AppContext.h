@@ -22,6 +22,7 @@
 #include "sdk/Clients.h"
 #include "shell/Settings.h"
 #include "ui/UIContext.h"
+#include "web/WebViewFactory.h"
 
 namespace qvb {
 
@@ -82,6 +83,10 @@ class AppContext {
   ui::UIContext& ui() { return *ui_; }
   // The outside services' clients; tests swap in recording fakes.
   sdk::Clients& clients() { return clients_; }
+  // Makes every web view of the system. Default: headless web views on this
+  // context's run loop; the app hands in the engine's factory at start.
+  void setWebViewFactory(std::shared_ptr<web::WebViewFactory> factory) { webViewFactory_ = std::move(factory); }
+  web::WebViewFactory& webViewFactory();
 
   // A process-wide object of the system, made on first use with
   // T(AppContext&) or T(); thread-safe. Objects go in reverse order of making.
@@ -112,6 +117,7 @@ class AppContext {
   std::unique_ptr<fnd::Reachability> reachability_;
   std::unique_ptr<fnd::GlobalQueue> globalQueue_;
   std::unique_ptr<fnd::HttpClient> httpClient_;
+  std::shared_ptr<web::WebViewFactory> webViewFactory_;
 
   std::recursive_mutex sharedMutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;

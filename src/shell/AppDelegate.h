@@ -1,14 +1,26 @@
 #pragma once
 // The application delegate: lives for the whole process and holds the decoded
-// configuration.
+// configuration, the window, the layout scale factors and the brightness and
+// background-audio state. The launch lives in AppDelegateLaunch.cpp.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "foundation/Value.h"
+#include "ui/Orientation.h"
+
+namespace qvb::ui {
+class Window;
+}
+namespace qvb::sdk {
+class TextToSpeechClient;
+}
 
 namespace qvb {
 
@@ -50,11 +62,53 @@ class AppDelegate {
 
   AppContext& context() { return ctx_; }
 
+  // --- Launch (main thread) ---
+
+  // The launch sequence; always true. Runs once per process.
+  bool didFinishLaunchingWithOptions(const fnd::Value& launchOptions);
+  // Every interface orientation; each controller narrows it.
+  ui::OrientationMask supportedInterfaceOrientationsForWindow() const { return ui::orientation_mask::All; }
+
+  // A design size times the screen's scale factor.
+  double autoScaleW(double width) const { return width * autoSizeScaleW; }
+  double autoScaleH(double height) const { return height * autoSizeScaleH; }
+
+  // The launch steps, in the order the launch runs them.
+  void initCustomerService();
+  void initAutoScaleSize();
+  void setLeftView();
+  void setJSPUSH(const fnd::Value& launchOptions);
+  // Registers the Weibo and WeChat clients; the launch runs it on the global queue.
+  void UMShareSet();
+  void getADHost();
+  void getAppOpenNum();
+
+  // The date "YYYY-MM-DD" of a moment in UTC+8, as the launch counter keeps it.
+  static std::string launchDate(std::chrono::system_clock::time_point when);
+
+  // The app's only window, made at launch.
+  std::shared_ptr<ui::Window> window;
+  // Brightness a page asked for, and whether the app keeps its own.
+  double appBrightness = 0;
+  bool preserveAppB = false;
+  bool AudioPlayBG = false;
+  // Layout scale factors, written once at launch before any page reads them.
+  double autoSizeScaleW = 1;
+  double autoSizeScaleH = 1;
+  // Made at launch when "isTTSvoice" is on.
+  std::shared_ptr<sdk::TextToSpeechClient> ttsClient;
+  // The clock of the launch counter; tests fix the date.
+  std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+
+  // The screen's own brightness when the app started.
+  double deviceBrightness() const { return deviceBrightness_; }
+
  private:
   AppContext& ctx_;
   std::unique_ptr<PlistStore> plistStore_;
   std::atomic<const PlistStore*> plistDic_{nullptr};
   std::mutex plistLoadMutex_;
+  double deviceBrightness_ = 0;
 };
 
 }  // namespace qvb

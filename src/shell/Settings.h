@@ -18,6 +18,8 @@ struct Settings {
   std::string reachabilityHost = QVB_DEFAULT_REACHABILITY_HOST;
   // Base address of the outside logo image cached at start-up.
   std::string logoHost = QVB_DEFAULT_LOGO_HOST;
+  // Base address of the face cloud (access token, face requests).
+  std::string faceCloudHost = QVB_DEFAULT_FACE_CLOUD_HOST;
   // Initialisation vector of the DES text cipher (8 bytes).
   std::string desIV = QVB_DEFAULT_DES_IV;
 };

@@ -25,6 +25,7 @@ Settings TestContext::testSettings() {
   s.builderHost = "http://127.0.0.1:1";
   s.reachabilityHost = "127.0.0.1";
   s.logoHost = "http://127.0.0.1:1";
+  s.faceCloudHost = "http://127.0.0.1:1";
   return s;
 }
 

@@ -273,6 +273,12 @@ void EngineWebView::loadHTMLString(const std::string& html, const std::string& b
 
 void EngineWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
   fnd::trace("web evaluate " + script);
+  // Without a completion the engine need not send the result back.
+  if (!completion) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
   auto* data = new EvaluateCompletion(std::move(completion));
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, cancellable_,

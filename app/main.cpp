@@ -1,0 +1,168 @@
+// qvb-app: makes the app context from a customer bundle and a sandbox, runs
+// the launch, and runs the main loop until --run-for has passed or the app
+// exits.
+//
+//   qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS]
+//           [--trace] [--engine headless|webkit]
+//
+// Exit status: the app's own exit code, 0 when --run-for ran out, 2 for bad
+// arguments or a missing or undecodable bundle.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/Files.h"
+#include "foundation/Log.h"
+#include "foundation/Plist.h"
+#include "foundation/RunLoop.h"
+#include "shell/AppContext.h"
+#include "shell/AppDelegate.h"
+#include "ui/Application.h"
+#include "ui/DeviceProfile.h"
+#include "web/HeadlessWebView.h"
+#include "web/engine/EngineWebViewFactory.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Options {
+  std::filesystem::path bundle;
+  std::filesystem::path data;
+  std::string device;
+  double runFor = -1;
+  bool trace = false;
+  std::string engine = "webkit";
+};
+
+const char* kUsage =
+    "usage: qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS] [--trace] "
+    "[--engine headless|webkit]";
+
+int fail(const std::string& message) {
+  std::cerr << "qvb-app: " << message << "\n";
+  return kUsageError;
+}
+
+// nullopt with the error written when the arguments do not parse.
+std::optional<Options> parse(int argc, char** argv, int& status) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value = [&](std::string_view name) -> std::optional<std::string> {
+      if (i + 1 >= argc) {
+        status = fail(std::string(name) + " needs a value\n" + kUsage);
+        return std::nullopt;
+      }
+      return std::string(argv[++i]);
+    };
+    if (arg == "--trace") {
+      o.trace = true;
+    } else if (arg == "--bundle" || arg == "--data" || arg == "--device" || arg == "--run-for" || arg == "--engine") {
+      auto v = value(arg);
+      if (!v) return std::nullopt;
+      if (arg == "--bundle") o.bundle = *v;
+      if (arg == "--data") o.data = *v;
+      if (arg == "--device") o.device = *v;
+      if (arg == "--engine") o.engine = *v;
+      if (arg == "--run-for") {
+        char* end = nullptr;
+        o.runFor = std::strtod(v->c_str(), &end);
+        if (v->empty() || *end != '\0' || !(o.runFor >= 0)) {
+          status = fail("--run-for needs a number of seconds, not \"" + *v + "\"");
+          return std::nullopt;
+        }
+      }
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage << "\n";
+      status = 0;
+      return std::nullopt;
+    } else {
+      status = fail("unknown argument \"" + std::string(arg) + "\"\n" + kUsage);
+      return std::nullopt;
+    }
+  }
+  if (o.bundle.empty()) {
+    status = fail(std::string("--bundle is required\n") + kUsage);
+    return std::nullopt;
+  }
+  if (o.engine != "headless" && o.engine != "webkit") {
+    status = fail("--engine is headless or webkit, not \"" + o.engine + "\"");
+    return std::nullopt;
+  }
+  if (!o.device.empty() && !qvb::ui::DeviceProfile::named(o.device)) {
+    status = fail("unknown device \"" + o.device + "\"");
+    return std::nullopt;
+  }
+  return o;
+}
+
+// A bundle is a folder whose Info.plist is a property list with a dictionary
+// at its root; anything else cannot be an app.
+std::optional<std::string> bundleProblem(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return "bundle " + dir.string() + " is not a folder";
+  auto bytes = qvb::fnd::readFile(dir / "Info.plist");
+  if (!bytes) return "bundle " + dir.string() + " has no readable Info.plist";
+  auto info = qvb::fnd::plistParse(*bytes);
+  if (!info || !info->is_object()) return "bundle " + dir.string() + ": Info.plist is not a property list dictionary";
+  return std::nullopt;
+}
+
+}  // namespace
+
+// The application's main: launches with the delegate and runs the loop.
+int main(int argc, char** argv) {
+  int status = kUsageError;
+  auto options = parse(argc, argv, status);
+  if (!options) return status;
+  if (auto problem = bundleProblem(options->bundle)) return fail(*problem);
+
+  if (options->trace)
+    qvb::fnd::setTraceSink([](std::string_view event) {
+      std::fwrite(event.data(), 1, event.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    });
+  std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
+  // Pages load in the real engine unless told otherwise; the engine needs a
+  // display, which is a start-up error, not a silent fall-back.
+  std::shared_ptr<qvb::web::WebViewFactory> webViews;
+  if (options->engine == "webkit") {
+    std::string error;
+    qvb::web::engine::EngineWebViewFactory::Options engineOptions;
+    webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
+    if (!webViews) return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
+  } else {
+    webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
+  }
+  std::unique_ptr<qvb::AppContext> ctx;
+  try {
+    qvb::AppContext::Options contextOptions;
+    contextOptions.bundleDir = std::filesystem::absolute(options->bundle);
+    contextOptions.dataDir = options->data;
+    contextOptions.deviceProfile = options->device;
+    contextOptions.runLoop = loop;
+    ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
+    ctx->setWebViewFactory(webViews);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  int code = 0;
+  {
+    qvb::AppContext::Scope scope(*ctx);
+    // The launch runs inside the loop, as the platform would call it.
+    loop->post([&ctx] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
+    loop->run(options->runFor);
+    code = ctx->ui().application().exitCode().value_or(0);
+    ctx.reset();
+  }
+  qvb::fnd::setTraceSink({});
+  return code;
+}

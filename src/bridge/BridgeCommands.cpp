@@ -1,0 +1,247 @@
+#include "bridge/BridgeCommands.h"
+
+#include <array>
+
+#include "bridge/DeviceCommands.h"
+#include "bridge/JSSDKManager.h"
+#include "web/HVKWebView.h"
+
+namespace qvb {
+namespace {
+
+using F = CommandFamily;
+
+constexpr CommandGate alert(const char* key, const char* text) {
+  return {key, text, AlertForm::AlertController};
+}
+constexpr CommandGate olderAlert(const char* key, const char* text) {
+  return {key, text, AlertForm::AlertView};
+}
+constexpr CommandGate silent(const char* key) { return {key, nullptr, AlertForm::AlertController}; }
+
+// Disabled alert messages shared by several gates.
+constexpr const char* kShare = "没有开启分享功能";
+constexpr const char* kLogin = "没有开启其他平台登录功能";
+constexpr const char* kPay = "没有开启支付功能";
+constexpr const char* kQRCode = "没有开启扫码功能";
+constexpr const char* kTabBar = "没有开启隐藏菜单栏功能";
+constexpr const char* kNavBar = "没有开启隐藏标题栏功能";
+constexpr const char* kLocation = "没有开启定位功能";
+constexpr const char* kPushTag = "没有开启注册设备标签功能";
+constexpr const char* kFingerprint = "没有开启指纹验证功能";
+constexpr const char* kNetwork = "没有开启获取网络状态功能";
+constexpr const char* kAppInstalled = "没有开启检测和打开APP功能";
+constexpr const char* kBrightness = "没有开启屏幕亮度功能";
+constexpr const char* kContacts = "没有开启通讯录功能";
+constexpr const char* kDownload = "没有开启下载功能";
+constexpr const char* kSms = "没有开启短信验证登录";
+constexpr const char* kFace = "没有开启人脸识别功能";
+
+// Gates of another shape ("getBuild", "tabbarColor", "ControlOpenApp",
+// "cleanCache", the map commands, "openApp"/"openBrowser"'s second test,
+// "qrcoder") are tested inside their handlers.
+const std::array<BridgeCommand, 133> kCommands{{
+    {"share", F::Share, olderAlert("is_share", kShare)},
+    {"login", F::Login, olderAlert("is_login", kLogin)},
+    {"pay", F::Payment, alert("is_pay", kPay)},
+    {"qrcoder", F::QR, {}},
+    {"cleanCache", F::AppWindowCache, {}},
+    {"controlBottomTabLayout", F::Chrome, alert("JSControlTabBar", kTabBar)},
+    {"controllNavigateLayout", F::Chrome, alert("JSControlNavBar", kNavBar)},
+    {"controlLeftMenuLayout", F::Chrome, alert("JSControlLeftView", "没有开启JS展示左栏功能")},
+    {"getDeviceIdentifier", F::Device, alert("JSControlDeviceID", "没有开启获取设备标识符功能"),
+     &DeviceCommands::getDeviceIdentifier},
+    {"setScreenOrientation", F::Chrome, alert("JSControlOrientation", "没有开启横竖屏切换功能")},
+    {"copyUrlToClipboard", F::Device, alert("JSControlCopy", "没有开启复制网址功能")},
+    {"awakeOtherWebview", F::AppWindowCache, alert("JSControlOpenUrl", "没有开启浏览器打开地址功能")},
+    {"getBuild", F::Device, {}},
+    {"stopLocation", F::LocationMap, alert("JSControlGetLocation", kLocation)},
+    {"getLocation", F::LocationMap, alert("JSControlGetLocation", kLocation)},
+    {"systemShare", F::Share, {}},
+    {"registerPushTag", F::PushMotion, alert("JSControlPushTag", kPushTag)},
+    {"deletePushTags", F::PushMotion, alert("JSControlPushTag", kPushTag)},
+    {"shareImage", F::Share, alert("is_share", kShare)},
+    {"ShareImgByPlatfrom", F::Share, alert("is_share", kShare)},
+    {"shareCutImage", F::Share, alert("is_share", kShare)},
+    {"ShareCImgByPlatform", F::Share, alert("is_share", kShare)},
+    {"fingerprint", F::Device, alert("is_fingerprint", kFingerprint)},
+    {"copyText", F::Device, alert("JSCopyText", "没有开启复制文本功能")},
+    {"getNetworkType", F::Device, alert("JSGetNetworkType", kNetwork)},
+    {"ctrlNavLeftBtnFun", F::Chrome, {}},
+    {"ctrlNavRightBtnFun", F::Chrome, {}},
+    {"checkAppInstalled", F::AppWindowCache, alert("isCheckAppInstalled", kAppInstalled)},
+    {"openApp", F::AppWindowCache, olderAlert("isCheckAppInstalled", kAppInstalled)},
+    {"getWifiSSID", F::Device, silent("is_ssid")},
+    {"setBrightness", F::Device, alert("IsBrightness", "没有开启设置屏幕亮度功能")},
+    {"setVolume", F::Device, {}},
+    {"navMap", F::LocationMap, {}},
+    {"checkMap", F::LocationMap, {}},
+    {"openMap", F::LocationMap, {}},
+    {"setStatusBarHidden", F::Chrome, {}},
+    {"getContact", F::LocationMap, alert("isContacts", kContacts)},
+    {"getAllContact", F::LocationMap, alert("isContacts", kContacts)},
+    {"addContact", F::LocationMap, alert("isContacts", kContacts)},
+    {"getClipboardText", F::Device, {}},
+    {"checkWX", F::AppWindowCache, {}},
+    {"checkZFB", F::AppWindowCache, {}},
+    {"getCacheSize", F::AppWindowCache, {}},
+    {"tabbarColor", F::Chrome, {}},
+    {"tabbarAlpha", F::Chrome, {}},
+    {"navbarColor", F::Chrome, {}},
+    {"downRefresh", F::Chrome, alert("jsControlRefresh", "没有开启js控制下拉刷新开关")},
+    {"ShareMultiImage", F::Share, alert("is_share", kShare)},
+    {"getNetType", F::Device, alert("isNetwork", kNetwork)},
+    {"msgRing", F::Device, {}},
+    {"getVolume", F::Device, {}},
+    {"getVersion", F::Device, {}},
+    {"openBrowser", F::AppWindowCache, {}},
+    {"ShareImgWithTxt", F::Share, alert("is_share", kShare)},
+    {"playVideo", F::AppWindowCache, alert("interceptVideo", "没有开启视频播放功能")},
+    {"monitorNetWork", F::Device, alert("isNetwork", kNetwork)},
+    {"CloseMonitorNetWork", F::Device, alert("isNetwork", kNetwork)},
+    {"brightness", F::Device, alert("IsBrightness", kBrightness)},
+    {"ChangeTabbar", F::Chrome, silent("is_bottom_menu")},
+    {"tabbarForeverHidden", F::Chrome, alert("JSControlTabBar", kTabBar)},
+    {"navbarForeverHidden", F::Chrome, alert("JSControlNavBar", kNavBar)},
+    {"phoneInfo", F::Device, alert("isPhoneInfo", "没有开启获取手机设备信息功能")},
+    {"navbarAlpha", F::Chrome, silent("is_nav_menu")},
+    {"navbarTitle", F::Chrome, {}},
+    {"OpenImages", F::AppWindowCache, {}},
+    {"UnlockScreen", F::Device, alert("IsBrightness", kBrightness)},
+    {"AudioPlayBG", F::Device, alert("jsAudioSwitch", "没有开启后台播放音频的功能")},
+    {"MonitorScreenshot", F::Device, alert("isJsScreenshot", "没有开启截屏监听功能")},
+    {"SlideHideTab", F::Chrome, {}},
+    {"SlideHideNav", F::Chrome, {}},
+    {"Vibration", F::Device, {}},
+    {"ControlSlide", F::Chrome, {}},
+    {"GetStepCount", F::PushMotion, alert("isStepCount", "没有开启计步器功能")},
+    {"pushMsg", F::PushMotion, {}},
+    {"CheckBiometrics", F::Device, alert("is_fingerprint", kFingerprint)},
+    {"OpenMiniProgram", F::Share, alert("jsOpenXCX", "没有开启打开小程序功能")},
+    {"ShareVideo", F::Share, alert("is_share", kShare)},
+    {"ShareMusic", F::Share, alert("is_share", kShare)},
+    {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
+    {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
+    {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能")},
+    {"IAP", F::Payment, alert("is_pay", kPay)},
+    {"RestoredIAP", F::Payment, {}},
+    {"WXPay", F::Payment, alert("is_pay", kPay)},
+    {"CloseTopWindow", F::AppWindowCache, {}},
+    {"CloseTopWindowRefresh", F::AppWindowCache, {}},
+    {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"DownloadFileByPath", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"IOSDownloadOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"IOSDownloadShowOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"CheckFirstInstall", F::Device, {}},
+    {"UNReplacementResource", F::AppWindowCache, silent("isReadResource")},
+    {"ReplacementResource", F::AppWindowCache, silent("isReadResource")},
+    {"StatusBarTextColor", F::Chrome, {}},
+    {"ControlOpenApp", F::AppWindowCache, {}},
+    {"StartGyro", F::PushMotion, {}},
+    {"StopGyro", F::PushMotion, {}},
+    {"StopAccelerate", F::PushMotion, {}},
+    {"StartAccelerate", F::PushMotion, {}},
+    {"shareApplet", F::Share, alert("is_share", kShare)},
+    {"systemShareTxt", F::Share, {}},
+    {"systemShareImg", F::Share, {}},
+    {"systemShareImgs", F::Share, {}},
+    {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能")},
+    {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录")},
+    {"SmsStart", F::Login, alert("isOXSai", kSms)},
+    {"SmsCheck", F::Login, alert("isOXSai", kSms)},
+    {"openInterstitial", F::Ads, {}},
+    {"loadFullScreenVideoAd", F::Ads, {}},
+    {"showFullVoideoAd", F::Ads, {}},
+    {"loadRewardVideoAd", F::Ads, {}},
+    {"showRewardVideoAd", F::Ads, {}},
+    {"JsSignInWithApple", F::Login, alert("JsSignInWithApple", "没有开启苹果登录功能")},
+    {"FaceRegister", F::Face, alert("isFaceLiveness", kFace)},
+    {"FaceDetectLogin", F::Face, olderAlert("isFaceLiveness", kFace)},
+    {"FaceAccountVerify", F::Face, alert("isFaceLiveness", kFace)},
+    {"FaceLiveness", F::Face, {}},
+    {"TXLoadInsertScreenAD", F::Ads, {}},
+    {"TXShowInsertScreenAD", F::Ads, {}},
+    {"TXLoadRewardVideoAD", F::Ads, {}},
+    {"TXShowRewardVideoAD", F::Ads, {}},
+    {"SetJsPermission", F::Device, {}},
+    {"StartRecord", F::SpeechRecording, {}},
+    {"StopRecord", F::SpeechRecording, {}},
+    {"SpeechSynthesis", F::SpeechRecording, alert("isTTSvoice", "没有开启语音识别功能")},
+    {"GetRegistrationID", F::PushMotion, {}},
+    {"SetJPushAlias", F::PushMotion, {}},
+    {"OpenMQChat", F::Chat, alert("isOpenMeiQiaSdk", "没有开启美洽客服功能")},
+    {"SetHuanxin", F::Chat, {}},
+    {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能")},
+    {"unipay", F::Payment, alert("is_pay", kPay), nullptr, "callback"},
+    {"unishare", F::Share, olderAlert("is_share", kShare)},
+    {"unilogin", F::Login, olderAlert("is_login", kLogin), nullptr, "callback"},
+}};
+
+}  // namespace
+
+std::string_view familyName(CommandFamily family) {
+  switch (family) {
+    case F::Chrome:
+      return "chrome";
+    case F::Device:
+      return "device and system";
+    case F::LocationMap:
+      return "contacts, location and map";
+    case F::AppWindowCache:
+      return "app, browser, window and cache";
+    case F::PushMotion:
+      return "push and motion";
+    case F::Share:
+      return "share";
+    case F::Login:
+      return "login";
+    case F::Payment:
+      return "payment";
+    case F::QR:
+      return "QR";
+    case F::Ads:
+      return "advertisement";
+    case F::Face:
+      return "face";
+    case F::SpeechRecording:
+      return "speech and recording";
+    case F::DownloadFile:
+      return "download and file";
+    case F::Chat:
+      return "chat";
+  }
+  return "unknown";
+}
+
+std::span<const BridgeCommand> bridgeCommands() { return kCommands; }
+
+const BridgeCommand* findBridgeCommand(std::string_view name) {
+  for (const auto& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}
+
+std::vector<std::string> notBuiltBridgeCommands() {
+  std::vector<std::string> names;
+  for (const auto& command : kCommands)
+    if (!command.handler) names.emplace_back(command.name);
+  return names;
+}
+
+std::optional<std::string> CommandCall::text(std::string_view key) const {
+  const fnd::Value* v = fnd::member(body, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<std::string> CommandCall::textForm(std::string_view key) const {
+  return fnd::textValue(fnd::member(body, key));
+}
+
+std::string CommandCall::callbackMethod() const { return text(command.callbackKey).value_or(""); }
+
+void CommandCall::reply(const std::optional<std::string>& param) const {
+  JSSDKManager::callBackWebView(webView.myWebView(), callbackMethod(), param);
+}
+
+}  // namespace qvb

@@ -1,0 +1,93 @@
+#pragma once
+// The bridge's command table: every command a page may post, in dispatch
+// order, with its family, its configuration gate and disabled alert, and its
+// handler. Dispatch, the gate alerts and the list of commands whose family
+// is not built yet are all read from this one table.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Value.h"
+
+namespace qvb {
+
+class HVKWebView;
+struct BridgeCommand;
+
+// How a disabled command tells the user.
+enum class AlertForm {
+  // The older standalone alert, shown by itself over the key window.
+  AlertView,
+  // An alert controller presented from the root of the wrapper's window.
+  AlertController,
+};
+
+// Who builds a command's behaviour.
+enum class CommandFamily {
+  Chrome,
+  Device,
+  LocationMap,
+  AppWindowCache,
+  PushMotion,
+  Share,
+  Login,
+  Payment,
+  QR,
+  Ads,
+  Face,
+  SpeechRecording,
+  DownloadFile,
+  Chat,
+};
+std::string_view familyName(CommandFamily family);
+
+// A configuration switch that must be on for the command to run.
+struct CommandGate {
+  const char* key;
+  // The disabled alert's message; nullptr for a silent gate.
+  const char* alertText;
+  AlertForm form;
+};
+
+// One command message being run: the wrapper it reached and its body (a
+// dictionary). Handlers read body values with the shared reading rules.
+struct CommandCall {
+  HVKWebView& webView;
+  const fnd::Value& body;
+  const BridgeCommand& command;
+
+  // A body key's text; any other kind of value counts as missing.
+  std::optional<std::string> text(std::string_view key) const;
+  // The text form, where a command asks for it: a number is also taken, as
+  // its decimal text.
+  std::optional<std::string> textForm(std::string_view key) const;
+  // The page function that receives the reply: "callbackMethod", or
+  // "callback" for the commands that name it so; "" when missing.
+  std::string callbackMethod() const;
+  // Replies through the reply path to the wrapper's current web view.
+  void reply(const std::optional<std::string>& param) const;
+};
+
+using CommandHandler = void (*)(const CommandCall& call);
+
+struct BridgeCommand {
+  const char* name;
+  CommandFamily family;
+  std::optional<CommandGate> gate;
+  // nullptr while the command's family is not built.
+  CommandHandler handler = nullptr;
+  // The body key of the reply's callback name.
+  const char* callbackKey = "callbackMethod";
+};
+
+// All commands, in dispatch order.
+std::span<const BridgeCommand> bridgeCommands();
+// The first command of that exact name (case counts), or nullptr.
+const BridgeCommand* findBridgeCommand(std::string_view name);
+// Commands with no handler yet, in table order.
+std::vector<std::string> notBuiltBridgeCommands();
+
+}  // namespace qvb

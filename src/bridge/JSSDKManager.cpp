@@ -1,0 +1,103 @@
+#include "bridge/JSSDKManager.h"
+
+#include "bridge/ReplyEncoding.h"
+#include "foundation/Crypto.h"
+#include "foundation/Files.h"
+#include "foundation/Log.h"
+#include "shell/AppContext.h"
+#include "shell/GetPlist.h"
+
+namespace qvb {
+namespace {
+
+std::optional<std::string> bundleScript(const char* name) {
+  auto path = AppContext::current().bundle().pathForResource(name, "js");
+  if (!path) return std::nullopt;
+  auto text = fnd::readFile(*path);
+  if (!text || !fnd::isValidUtf8(*text)) return std::nullopt;
+  return text;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+bool isFunctionSource(const std::string& name) {
+  return name.rfind("function", 0) == 0 && name.find('{') != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> JSSDKManager::getUNIStr() { return bundleScript("uni"); }
+std::optional<std::string> JSSDKManager::getSDKStr() { return bundleScript("obq"); }
+std::optional<std::string> JSSDKManager::getVStr() { return bundleScript("video_play_messenger"); }
+std::optional<std::string> JSSDKManager::getJCStr() { return bundleScript("add_js_css"); }
+
+std::optional<std::string> JSSDKManager::bridgeFunction(const std::string& name) {
+  return bundleScript(name.c_str());
+}
+
+void JSSDKManager::loadJSSDK(web::UserContentController& userContentController,
+                             HVKWebView* /*messageHandler*/) {
+  using web::UserScriptInjectionTime;
+  auto add = [&](const std::optional<std::string>& source, UserScriptInjectionTime time, const char* what) {
+    if (!source) {
+      fnd::log(std::string("bridge script missing: ") + what);
+      return;
+    }
+    userContentController.addUserScript({*source, time, /*forMainFrameOnly=*/false});
+  };
+  const auto start = UserScriptInjectionTime::AtDocumentStart;
+  const auto end = UserScriptInjectionTime::AtDocumentEnd;
+
+  auto uniBridge = bridgeFunction("UNIJSBridge");
+  auto qvbBridge = bridgeFunction("QVBJSBridge");
+  add(getUNIStr(), end, "uni");
+  add(uniBridge, start, "UNIJSBridge");
+  add(uniBridge, end, "UNIJSBridge");
+  add(getSDKStr(), start, "obq");
+  add(qvbBridge, start, "QVBJSBridge");
+  add(qvbBridge, end, "QVBJSBridge");
+  add(std::string(kPageShowHook), end, "page-show hook");
+  if (fnd::boolValue(GetPlist::getObjectFormKey("interceptVideo")))
+    add(getVStr(), start, "video_play_messenger");
+  add(getJCStr(), start, "add_js_css");
+}
+
+std::string JSSDKManager::replyScript(const std::string& jsMathodName,
+                                      const std::optional<std::string>& param) {
+  if (jsMathodName.empty()) return {};
+  // The name is the page's own text; only the parameter needs guarding.
+  std::string name = replaceInvalidUtf8(jsMathodName);
+  std::string value = encodeReplyParameter(param ? *param : std::string("(null)"));
+  if (isFunctionSource(name)) {
+    replaceAll(name, "function", "function a");
+    replaceAll(name, "\"", "\\\"");
+    return "var d = eval(\"(false || " + name + ")\");d('" + value + "');";
+  }
+  return "if(self.iframeOJB!=null){self.iframeOJB." + name + "('" + value + "')}else{" + name + "('" + value +
+         "')}";
+}
+
+void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
+                                   const std::string& jsMathodName, const std::optional<std::string>& param) {
+  if (jsMathodName.empty() || !webView) return;
+  std::weak_ptr<web::WebView> target = webView;
+  bool functionForm = isFunctionSource(jsMathodName);
+  // Built here, on the caller's thread, so the queued work holds only text.
+  std::string script = replyScript(jsMathodName, param);
+  AppContext::current().runLoop().post([target, functionForm, script = std::move(script)] {
+    auto view = target.lock();
+    if (!view) return;
+    if (!functionForm) {
+      view->evaluateJavaScript(script);
+      return;
+    }
+    view->evaluateJavaScript(script, [](const web::ScriptResult& result) {
+      fnd::log("evaluateJavaScript error :" + (result.error ? result.error->message : std::string("(null)")));
+    });
+  });
+}
+
+}  // namespace qvb

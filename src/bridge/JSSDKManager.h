@@ -1,0 +1,54 @@
+#pragma once
+// The page's end of the bridge: the scripts every web view of the wrapper
+// receives, and the reply path, the one operation by which the system calls
+// a page's callback. Class operations only; no state.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "web/UserContentController.h"
+#include "web/WebView.h"
+
+namespace qvb {
+
+class HVKWebView;
+
+class JSSDKManager {
+ public:
+  JSSDKManager() = delete;
+
+  // Adds the bridge functions, the bundle scripts and the page-show hook to
+  // the controller of a web view being built, every one for all frames. A
+  // bundle script that is missing is left out; the rest still go in.
+  // `messageHandler` is the wrapper; it is not used. Main thread.
+  static void loadJSSDK(web::UserContentController& userContentController,
+                        HVKWebView* messageHandler = nullptr);
+
+  // Calls the page function `jsMathodName` (a global name, or an inline
+  // function source starting "function" and holding "{") with `param` as a
+  // string; a missing param is the text "(null)", an empty name calls
+  // nothing. Any thread: the call always happens later on the main queue, in
+  // the order asked for, and a web view that is gone by then gets nothing.
+  static void callBackWebView(const std::shared_ptr<web::WebView>& webView, const std::string& jsMathodName,
+                              const std::optional<std::string>& param);
+
+  // The script that callBackWebView evaluates, or "" for an empty name.
+  static std::string replyScript(const std::string& jsMathodName, const std::optional<std::string>& param);
+
+  // The bundle scripts "uni", "obq", "video_play_messenger" and "add_js_css"
+  // (type "js"), read as UTF-8; nullopt when missing or unreadable.
+  static std::optional<std::string> getUNIStr();
+  static std::optional<std::string> getSDKStr();
+  static std::optional<std::string> getVStr();
+  static std::optional<std::string> getJCStr();
+
+  // The page functions QVBJSBridge and UNIJSBridge, one declaration each.
+  static std::optional<std::string> bridgeFunction(const std::string& name);
+
+  // The hook that tells a page it is shown, also from the back-forward cache.
+  static constexpr const char* kPageShowHook =
+      "window.onpageshow = function (e) {if(typeof(appFinishiLoad) == 'function')appFinishiLoad()}";
+};
+
+}  // namespace qvb

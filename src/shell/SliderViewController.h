@@ -1,0 +1,154 @@
+#pragma once
+// The window's root view controller for the whole process: a content area
+// showing the main controller, a left drawer showing the side menu, and the
+// start-up pages on top. It also carries the page-level flags that bridge
+// commands set and the web container reads, the page presets and the forced
+// screen orientation. One per app context; main thread only (except
+// setScreenOrientation, which hops to the main queue).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Orientation.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
+
+namespace qvb::fnd {
+class RunLoop;
+}
+
+namespace qvb {
+
+class AppContext;
+class LeftViewController;
+
+class SliderViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
+ public:
+  // Moves the drawer menu's content: (scale, offset).
+  using ChangeLeftView = std::function<void(double scale, double offset)>;
+
+  // Made once per app context; use sharedSliderController().
+  SliderViewController();
+  ~SliderViewController() override;
+
+  // The process-wide container.
+  static SliderViewController& sharedSliderController();
+  // The owning pointer, for making it a window's root view controller.
+  std::shared_ptr<SliderViewController> ptr();
+
+  std::string className() const override { return "SliderViewController"; }
+
+  // Drawer state. Start-up sets LeftVC, MainVC, canShowLeft and the geometry
+  // before the view loads.
+  std::shared_ptr<LeftViewController> LeftVC;
+  ui::ViewControllerPtr MainVC;
+  bool canShowLeft = true;
+  bool canPanShowLeft = true;
+  // 0 push style, 1 overlay style.
+  long style = 0;
+  double LeftSContentOffset = 160;
+  double LeftContentViewSContentOffset = 0;
+  double LeftSContentScale = 0.85;
+  double LeftSJudgeOffset = 100;
+  double LeftSOpenDuration = 0.4;
+  double LeftSCloseDuration = 0.3;
+  ChangeLeftView changeLeftView;
+
+  // Page-level flags: the container only stores them.
+  long swipeFun = 0;
+  bool showNavBar = false;
+  bool showTabBar = false;
+  bool sBarHidden = false;
+  bool currentSBarHidden = false;
+  std::optional<std::string> foreverOrientation;
+  // Forced orientation code; see supportedInterfaceOrientations.
+  long orientation = 0;
+  std::optional<std::string> networkType;
+  // The bundle's "PreloadSetting" list; none when missing or not a list.
+  std::optional<fnd::Value> preloadArray;
+
+  // The drawer geometry from "Slidertype" and the screen size; tells LeftVC
+  // (when set) its style and content width and installs the drawer hook.
+  void applyDrawerGeometry(long sliderType, ui::Size screenSize);
+  // The drawer hook for a menu; the hook keeps the menu alive.
+  ChangeLeftView makeChangeLeftView(std::shared_ptr<LeftViewController> menu);
+
+  // Toggles the drawer: closes it when open, else opens it when allowed.
+  void showLeftViewController();
+  // Closes the drawer with animation; safe when already closed.
+  void closeSideBar(std::function<void(bool finished)> completion = {});
+  // Closes the drawer and (re)installs MainVC in the content area. The name
+  // is not used.
+  void showContentControllerWithModel(const std::string& name = {});
+  // Forces an orientation code; applies on the main queue from any thread.
+  void setScreenOrientation(long code);
+  // The page reports its first content is shown.
+  void hiddenLunchImageWithResult(std::function<void(bool)> result);
+  // Runs the version check.
+  void checkVersionAndStoreVersion();
+  // Fades the window and slides it up over 0.8 s, then ends the app with 0.
+  void exitApplication();
+
+  // Read-only state, for the web container and tests.
+  bool showingLeft() const { return showingLeft_; }
+  double mainViewX() const { return mainViewX_; }
+  const ui::ViewPtr& leftSideView() const { return leftSideView_; }
+  const ui::ViewPtr& contentView() const { return contentView_; }
+  const ui::ViewPtr& mainCView() const { return mainCView_; }
+  // Privacy statement counter (0 when the view loads).
+  int pViewCount = 0;
+
+  // Platform hooks.
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+  ui::OrientationMask supportedInterfaceOrientations() const override;
+  bool shouldAutorotate() const override { return true; }
+  ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
+
+  // Gesture delegate: the content pan begins only when allowed; no touch on
+  // a table cell's content view is taken.
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
+  bool shouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+
+ private:
+  // Drawer motion.
+  void showLeft(bool show);
+  void configureViewShadowWithDirection();
+  void moveViewWithGesture(ui::GestureRecognizer& pan);
+  void leftMoveViewWithGesture(ui::GestureRecognizer& pan);
+  void settleOpen();
+  void settleClosed();
+  void applyContentPosition(double scale, double x);
+  void callHook(double scale, double offset);
+
+  // View loading steps.
+  void readPresetsAndFlags();
+  void installGestures();
+
+  // Start-up pages and checks built elsewhere.
+  void addFunction();
+  void checkVersion();
+
+  ui::ViewPtr leftSideView_;
+  ui::ViewPtr contentView_;
+  ui::ViewPtr mainCView_;
+  std::shared_ptr<ui::GestureRecognizer> contentTap_;
+  std::shared_ptr<ui::GestureRecognizer> leftTap_;
+  std::shared_ptr<ui::GestureRecognizer> contentPan_;
+  std::shared_ptr<ui::GestureRecognizer> leftPan_;
+  bool showingLeft_ = false;
+  double mainViewX_ = 0;
+  double panStartX_ = 0;
+  // The content controller now in the content view.
+  ui::ViewControllerPtr installedMain_;
+  std::function<void(bool)> hiddenLunchResult_;
+  // The main queue of the context that made the container.
+  fnd::RunLoop* runLoop_ = nullptr;
+};
+
+}  // namespace qvb

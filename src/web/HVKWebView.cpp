@@ -1,0 +1,571 @@
+#include "web/HVKWebView.h"
+
+#include <utility>
+
+#include "bridge/Dispatcher.h"
+#include "bridge/JSSDKManager.h"
+#include "foundation/Log.h"
+#include "foundation/Url.h"
+#include "services/media/WebImgBrowse.h"
+#include "shell/AppContext.h"
+#include "shell/ColorCategories.h"
+#include "shell/DictionaryCategories.h"
+#include "shell/GetPlist.h"
+#include "shell/SliderViewController.h"
+#include "ui/Application.h"
+#include "ui/Label.h"
+#include "ui/LongPressGestureRecognizer.h"
+#include "ui/PanGestureRecognizer.h"
+#include "ui/ViewController.h"
+#include "views/MyDIYHeader.h"
+
+namespace qvb {
+
+namespace {
+
+const fnd::Value* config(std::string_view key) { return GetPlist::getObjectFormKey(key); }
+bool configSwitch(std::string_view key) { return fnd::boolValue(config(key)); }
+std::string configText(std::string_view key) { return fnd::textOrEmpty(config(key)); }
+
+// Any of these turns the engine's own long-press callout off.
+constexpr std::string_view kLongPressSwitches[] = {"is_qcode",         "ShieldLongPress",       "longClickSaveImage",
+                                                   "longClickCopyImageUrl", "JSControlOpenUrl", "longClickCopyUrl"};
+
+bool anyLongPressSwitch() {
+  for (auto key : kLongPressSwitches)
+    if (configSwitch(key)) return true;
+  return false;
+}
+
+std::string noSelectScript() {
+  const std::string css = "body{-webkit-user-select:none;-webkit-user-drag:none;}";
+  return std::string("var style = document.createElement('style');") + "style.type = 'text/css';" +
+         "var cssContent = document.createTextNode('" + css + "');" + "style.appendChild(cssContent);" +
+         "document.body.appendChild(style);";
+}
+
+bool progressBarShown() { return configText("LoadType") == "0" && configSwitch("is_hud"); }
+
+bool isBridgeHandler(const std::string& name) {
+  return name == HVKWebView::kBridgeHandler || name == HVKWebView::kUniBridgeHandler;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+HVKWebView::HVKWebView(Passkey, ui::Rect frame) : ui::View(frame), context_(&AppContext::current()) {}
+
+std::shared_ptr<HVKWebView> HVKWebView::create(ui::Rect frame) { return std::make_shared<HVKWebView>(Passkey{}, frame); }
+
+std::shared_ptr<HVKWebView> HVKWebView::initWithCoder(ui::Rect frame) {
+  auto wrapper = create(frame);
+  wrapper->creatUserAgent();  // reads myWebView(), which builds the base web view
+  std::weak_ptr<HVKWebView> weak = wrapper;
+  auto pan = std::make_shared<ui::PanGestureRecognizer>(
+      [weak](ui::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) self->swipeBack(recognizer);
+      },
+      "swipeBack:");
+  pan->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(wrapper));
+  wrapper->addGestureRecognizer(pan);
+  return wrapper;
+}
+
+HVKWebView::~HVKWebView() {
+  *alive_ = false;
+  if (orientationObserver_) context_->notificationCenter().removeObserver(orientationObserver_);
+  // A web view may outlive its wrapper (a reply in flight holds it): it must
+  // not call back into a wrapper that is gone.
+  for (auto& window : webArray_) {
+    unobserve(*window.webView);
+    window.webView->setNavigationDelegate(nullptr);
+    window.webView->setUIDelegate(nullptr);
+  }
+}
+
+const std::shared_ptr<web::WebView>& HVKWebView::myWebView() {
+  if (!myWebView_) buildBaseWebView();
+  return myWebView_;
+}
+
+web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
+  web::Configuration configuration;
+  bool autoPlay = configSwitch("playMusicauto");
+  // A pushed window keeps the older all-media switch.
+  if (autoPlay)
+    configuration.mediaTypesRequiringUserActionForPlayback = web::MediaTypesRequiringUserAction::None;
+  else
+    configuration.mediaTypesRequiringUserActionForPlayback =
+        kind == WindowKind::Base ? web::MediaTypesRequiringUserAction::Audio : web::MediaTypesRequiringUserAction::All;
+  configuration.allowsInlineMediaPlayback = true;
+  configuration.allowsAirPlayForMediaPlayback = true;
+  // The cookie manager's shared pool joins here; until then every web view
+  // shares the factory's default pool.
+
+  auto& controller = *configuration.userContentController;
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  for (const char* name : {kBridgeHandler, kUniBridgeHandler, kVideoHandler, kNewWindowsHandler}) {
+    controller.addScriptMessageHandler(
+        [weak](const web::ScriptMessage& message) {
+          if (auto self = weak.lock()) self->didReceiveScriptMessage(message);
+        },
+        name);
+  }
+  std::make_shared<WebImgBrowse>()->registImgBrowse(controller);
+  JSSDKManager::loadJSSDK(controller, this);
+
+  if (anyLongPressSwitch())
+    controller.addUserScript({"document.documentElement.style.webkitTouchCallout='none';",
+                              web::UserScriptInjectionTime::AtDocumentStart, false});
+  if (configSwitch("ShieldLongPress"))
+    controller.addUserScript({noSelectScript(), web::UserScriptInjectionTime::AtDocumentEnd, false});
+  return configuration;
+}
+
+std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
+  auto webView = context().webViewFactory().makeWebView(makeConfiguration(kind));
+  webView->setFrame(bounds());
+  webView->setNavigationDelegate(this);
+  webView->setUIDelegate(this);
+  return webView;
+}
+
+void HVKWebView::buildBaseWebView() {
+  if (configSwitch("isReadResource")) wkRegisterScheme();
+  bridge_.isOpenOtherApp = configSwitch("isOpenOtherApp");
+  webArray_.clear();
+  bridge_.navAlpha = -1;
+  getSystemVolumSlider();
+  hiddenHudPro_ = static_cast<float>(fnd::floatValue(config("HiddeHUDProgress")));
+  hiddeLunchImgPro_ = static_cast<float>(fnd::floatValue(config("HiddeLunchImgProsess")));
+  startY_ = -10;
+  if (!orientationObserver_) {
+    std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+    orientationObserver_ = context().notificationCenter().addObserver(
+        ui::Application::kDidChangeStatusBarOrientationNotification, [weak](const fnd::Notification&) {
+          if (auto self = weak.lock()) self->statusBarOrientationChange();
+        });
+  }
+
+  myWebView_ = buildWebView(WindowKind::Base);
+  auto& webView = *myWebView_;
+
+  progressView_ = std::make_shared<ui::ProgressView>(ui::Rect(0, 0, width(), 2));
+  progressView_->setHidden(true);
+  bridge_.navAlpha = fnd::floatValue(config("NavBarAlpha"));
+  if (progressBarShown()) {
+    progressView_->setHidden(false);
+    progressView_->setProgressTintColor(configColor("ProgressColor"));
+    progressView_->setTrackTintColor(configColor("TrackColor"));
+  }
+  moveProgressViewTo(webView);
+  observe(webView);
+
+  webView.setTag(0);
+  addSubview(myWebView_);
+  webArray_.push_back({myWebView_, std::nullopt, nullptr});
+  installRefreshHeader(webArray_.back());
+  bridge_.canRefresh = bridge_.refState = configSwitch("is_Refresh");
+  installLongPress(webView);
+}
+
+void HVKWebView::moveProgressViewTo(web::WebView& webView) {
+  progressView_->removeFromSuperview();
+  progressView_->setFrame(ui::Rect(0, 0, webView.width(), 2));
+  webView.addSubview(progressView_);
+}
+
+void HVKWebView::installRefreshHeader(WebWindow& window) {
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  window.header = MyDIYHeader::headerWithRefreshingTarget([weak] {
+    if (auto self = weak.lock()) self->reload();
+  });
+  window.header->setFrame(ui::Rect(0, -MyDIYHeader::kHeight, window.webView->width(), MyDIYHeader::kHeight));
+  window.webView->addSubview(window.header);
+}
+
+void HVKWebView::installLongPress(web::WebView& webView) {
+  if (!anyLongPressSwitch()) return;
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>(
+      [weak](ui::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) self->handleLongPress(recognizer);
+      },
+      "handleLongPress:");
+  press->setMinimumPressDuration(1);
+  press->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(
+      std::static_pointer_cast<HVKWebView>(shared_from_this())));
+  webView.addGestureRecognizer(press);
+}
+
+void HVKWebView::observe(web::WebView& webView) {
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  int id = webView.addObserver([weak](web::WebView& view, web::WebViewProperty property) {
+    if (auto self = weak.lock()) self->webViewPropertyChanged(view, property);
+  });
+  observers_.emplace_back(&webView, id);
+}
+
+void HVKWebView::unobserve(const web::WebView& webView) {
+  for (auto it = observers_.begin(); it != observers_.end();) {
+    if (it->first == &webView) {
+      it->first->removeObserver(it->second);
+      it = observers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void HVKWebView::layoutSubviews() {
+  for (auto& window : webArray_) {
+    auto frame = window.webView->frame();
+    window.webView->setFrame(ui::Rect(frame.x(), 0, width(), height()));
+    if (window.header) window.header->setWidth(width());
+  }
+  if (progressView_ && myWebView_) progressView_->setWidth(myWebView_->width());
+}
+
+HVKWebView::WebWindow* HVKWebView::windowOf(const web::WebView& webView) {
+  for (auto& window : webArray_)
+    if (window.webView.get() == &webView) return &window;
+  return nullptr;
+}
+
+ui::ViewController* HVKWebView::viewController() const {
+  for (ui::View* view = superview(); view; view = view->superview())
+    if (auto* controller = view->viewController()) return controller;
+  return nullptr;
+}
+
+void HVKWebView::reload() {
+  if (myWebView_) myWebView_->reload();
+}
+
+// ---- Window stack ----
+
+void HVKWebView::openNewWindowWithUrl(const std::string& url) {
+  myWebView();
+  isNewWindows_ = true;
+  startY_ = -10;
+  auto webView = buildWebView(WindowKind::Pushed);
+  if (progressBarShown()) progressView_->setHidden(false);
+  moveProgressViewTo(*webView);
+  observe(*webView);
+
+  webView->setTag(static_cast<int>(webArray_.size()));
+  addSubview(webView);
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::WebViewTitle))
+    webArray_.back().title = host->webViewTitle();
+  webArray_.push_back({webView, std::nullopt, nullptr});
+  myWebView_ = webView;
+  creatUserAgent();
+
+  // It slides in from the wrapper's right edge.
+  webView->setFrame(ui::Rect(width(), 0, width(), height()));
+  webView->loadRequest(web::Request(url));
+  installRefreshHeader(webArray_.back());
+  installLongPress(*webView);
+  std::weak_ptr<web::WebView> weakView = webView;
+  ui::View::animate(0.3, [weakView, w = width(), h = height()] {
+    if (auto view = weakView.lock()) view->setFrame(ui::Rect(0, 0, w, h));
+  });
+}
+
+void HVKWebView::closeWindowWithRefresh(bool refresh) {
+  if (!myWebView_ || myWebView_->tag() == 0 || webArray_.size() < 2) return;
+  isNewWindows_ = false;
+  auto top = myWebView_;
+  std::size_t below = webArray_.size() - 2;
+  auto uncovered = webArray_[below].webView;
+  didStartProvisionalNavigation(*uncovered);
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  ui::View::animate(
+      0.3, [top, w = width(), h = height()] { top->setFrame(ui::Rect(w, 0, w, h)); },
+      [weak, top, uncovered, refresh](bool) {
+        auto self = weak.lock();
+        if (!self || self->webArray_.empty() || self->webArray_.back().webView != top) return;
+        std::size_t index = self->webArray_.size() - 2;
+        if (auto host = self->delegate(); host && host->implements(HVKWebViewDelegate::Member::SetVCTitle))
+          host->setVCTitle(self->webArray_[index].title.value_or(""));
+        self->unobserve(*top);
+        top->setNavigationDelegate(nullptr);
+        top->setUIDelegate(nullptr);
+        top->removeFromSuperview();
+        self->webArray_.pop_back();
+        self->myWebView_ = uncovered;
+        if (refresh) uncovered->reload();
+        self->moveProgressViewTo(*uncovered);
+      });
+}
+
+void HVKWebView::webviewBack() {
+  auto& webView = myWebView();
+  if (webView->canGoBack())
+    webView->goBack();
+  else
+    closeWindowWithRefresh(false);
+}
+
+void HVKWebView::backtToHome(const std::string& url) {
+  auto& top = myWebView();
+  auto valid = [&url] { return fnd::Url::parse(url).has_value(); };
+  if (top->tag() == 0) {
+    if (valid()) top->loadRequest(web::Request(url));
+    return;
+  }
+  auto base = webArray_.front().webView;
+  didStartProvisionalNavigation(*base);
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::SetVCTitle))
+    host->setVCTitle(webArray_.front().title.value_or(""));
+  while (webArray_.size() > 2) {
+    auto middle = webArray_[1].webView;
+    unobserve(*middle);
+    middle->setNavigationDelegate(nullptr);
+    middle->setUIDelegate(nullptr);
+    middle->removeFromSuperview();
+    webArray_.erase(webArray_.begin() + 1);
+  }
+  auto leaving = top;
+  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
+  ui::View::animate(
+      0.3, [leaving, w = width(), h = height()] { leaving->setFrame(ui::Rect(w, 0, w, h)); },
+      [weak, leaving, base, url, ok = valid()](bool) {
+        auto self = weak.lock();
+        if (!self || self->webArray_.empty() || self->webArray_.back().webView != leaving) return;
+        self->unobserve(*leaving);
+        leaving->setNavigationDelegate(nullptr);
+        leaving->setUIDelegate(nullptr);
+        leaving->removeFromSuperview();
+        self->webArray_.pop_back();
+        self->myWebView_ = base;
+        self->moveProgressViewTo(*base);
+        if (ok) base->loadRequest(web::Request(url));
+      });
+}
+
+void HVKWebView::webViewGoBackHome() {
+  // Needs the back list, which the web view does not offer yet.
+  fnd::log("HVKWebView: going back to the first page of a window is not built yet");
+}
+
+// ---- Script messages ----
+
+bool HVKWebView::mayDriveBridge(const web::WebView& webView, const web::FrameInfo& frame) {
+  if (frame.isMainFrame) return true;
+  return frame.securityOrigin == web::SecurityOrigin::ofUrl(webView.url());
+}
+
+Dispatcher& HVKWebView::dispatcher() {
+  if (!dispatcher_) dispatcher_ = std::make_unique<Dispatcher>(*this);
+  return *dispatcher_;
+}
+
+void HVKWebView::didReceiveScriptMessage(const web::ScriptMessage& message) {
+  if (!message.body.is_object()) return;
+  bool bridge = isBridgeHandler(message.name);
+  if (!bridge && message.name != kVideoHandler) return;  // "ATagNewWindows" and the rest: ignored
+  const web::WebView* source = message.webView ? message.webView : myWebView_.get();
+  if (!source || !mayDriveBridge(*source, message.frameInfo)) {
+    fnd::log("bridge: ignored a \"" + message.name + "\" message from a frame of " +
+             message.frameInfo.securityOrigin.toString() + ", not the main frame's origin");
+    return;
+  }
+  dispatcher().didReceiveScriptMessage(message);
+}
+
+// ---- User agent ----
+
+std::string HVKWebView::userAgentFrom(const std::string& engineAgent) {
+  std::string type = configText("userAgentType");
+  std::string token;
+  if (type == "0")
+    token = "CriOS/47.0.2526.70 Safari/601.1.46";
+  else if (type == "1")
+    token = "MicroMessenger/5.0.1";
+  else if (type == "2")
+    token = configText("CustomUA");
+  else if (type == "3")
+    token = "CK 2.0 Html5Plus";
+  else if (type == "4")
+    token = "AliApp taobao";
+  else if (type == "5")
+    token = "appbyme qianfan magapp mocuzapp";
+  // An empty custom token adds nothing rather than a stray blank.
+  std::string agent = token.empty() ? engineAgent : engineAgent + " " + token;
+  if (agent.find(kProductSuffix) == std::string::npos) agent += std::string(" ") + kProductSuffix;
+  return agent;
+}
+
+void HVKWebView::creatUserAgent() {
+  auto webView = myWebView();
+  std::weak_ptr<web::WebView> asked = webView;
+  webView->evaluateJavaScript("navigator.userAgent", [asked](const web::ScriptResult& result) {
+    auto view = asked.lock();
+    if (!view) return;
+    if (!result.ok() || !result.value.is_string()) {
+      fnd::log("user agent: the engine gave no agent; the web view keeps its own");
+      return;
+    }
+    // The agent goes to the web view that was asked, even when another
+    // window has been pushed since.
+    view->setCustomUserAgent(userAgentFrom(result.value.get<std::string>()));
+  });
+}
+
+// ---- Scroll forwarding ----
+
+void HVKWebView::scrollViewWillBeginDragging(web::WebView&, ui::Point contentOffset) {
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::WillBeginDragging))
+    host->webViewWillBeginDragging(*this);
+  startY_ = contentOffset.y;
+}
+
+void HVKWebView::scrollViewDidEndDragging(web::WebView&, bool willDecelerate) {
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidEndDragging))
+    host->webViewDidEndDragging(*this, willDecelerate);
+}
+
+void HVKWebView::scrollViewDidEndDecelerating(web::WebView&) {
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidEndDecelerating))
+    host->webViewDidEndDecelerating(*this);
+}
+
+void HVKWebView::scrollViewDidScroll(web::WebView& webView, ui::Point& contentOffset) {
+  if (!bridge_.canRefresh && contentOffset.y <= 0) contentOffset.y = 0;
+  if (auto* window = windowOf(webView); window && window->header)
+    window->header->scrollViewContentOffsetDidChange(contentOffset.y);
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidScroll))
+    host->webViewDidScroll(*this);
+}
+
+// ---- Utilities ----
+
+bool HVKWebView::isExistenceNetwork() const { return context_->reachability().isReachable(); }
+
+std::optional<std::string> HVKWebView::resultExistenceNetwork() const {
+  switch (context_->reachability().currentStatus()) {
+    case fnd::Reachability::Status::NotReachable:
+      return "NotReachable";
+    case fnd::Reachability::Status::ReachableViaWiFi:
+      return "WiFi";
+    case fnd::Reachability::Status::ReachableViaWWAN:
+      return "2G,3G,4G网络";
+  }
+  return std::nullopt;
+}
+
+std::string HVKWebView::stringFromGBK(const std::string& text) {
+  return fnd::percentDecode(text, fnd::TextEncoding::Gb18030).value_or("");
+}
+
+std::optional<std::string> HVKWebView::dataTOjsonString(const fnd::Value& object) {
+  if (!object.is_object() && !object.is_array()) return std::nullopt;
+  std::string json = fnd::toJson(object, 2);
+  std::string out;
+  out.reserve(json.size());
+  for (char c : json) {
+    if (c == '\'') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::optional<fnd::Value> HVKWebView::dictionaryWithJsonString(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto value = fnd::parseJson(*text);
+  if (!value || !value->is_object()) return std::nullopt;
+  return deleteNull(*value);
+}
+
+std::optional<fnd::Value> HVKWebView::arrayWithJsonString(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto value = fnd::parseJson(*text);
+  if (!value || !value->is_array()) return std::nullopt;
+  return value;
+}
+
+bool HVKWebView::checkAuthStatus() {
+  // The platform has no camera permission yet: it counts as not asked.
+  return true;
+}
+
+void HVKWebView::showMessage(const std::string& text) {
+  auto label = std::make_shared<ui::Label>();
+  label->setText(text);
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setFrame(ui::Rect(0, height() / 2 - 20, width(), 40));
+  addSubview(label);
+  std::weak_ptr<ui::Label> weak = label;
+  context().runLoop().postAfter(3, [weak] {
+    if (auto shown = weak.lock()) shown->removeFromSuperview();
+  });
+}
+
+// ---- Later work: the least for now ----
+
+void HVKWebView::wkRegisterScheme() { fnd::log("HVKWebView: local resource replacement is not built yet"); }
+
+void HVKWebView::getSystemVolumSlider() {}
+
+void HVKWebView::statusBarOrientationChange() { fnd::log("HVKWebView: orientation handling is not built yet"); }
+
+void HVKWebView::handleLongPress(ui::GestureRecognizer&) { fnd::log("HVKWebView: the long-press menu is not built yet"); }
+
+void HVKWebView::swipeBack(ui::GestureRecognizer&) { fnd::log("HVKWebView: swipe-back is not built yet"); }
+
+bool HVKWebView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {
+  auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+  if (!pan) return true;
+  if (!myWebView_) return false;
+  ui::Point t = pan->translationInView(this);
+  return std::abs(t.x) > std::abs(t.y) && !myWebView_->canGoBack() && myWebView_->tag() != 0 && t.x >= 0 &&
+         SliderViewController::sharedSliderController().swipeFun == 1;
+}
+
+void HVKWebView::webViewPropertyChanged(web::WebView& webView, web::WebViewProperty property) {
+  if (property != web::WebViewProperty::EstimatedProgress) return;
+  if (&webView == myWebView_.get() && progressView_) progressView_->setProgress(webView.estimatedProgress());
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::Loading)) host->webViewLoading(*this);
+}
+
+void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const web::NavigationAction& action,
+                                                 web::DecisionHandler decisionHandler) {
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::ShouldStartLoadWithRequest) &&
+                              !host->webView(*this, action.request)) {
+    decisionHandler(web::NavigationActionPolicy::Cancel);
+    return;
+  }
+  fnd::log("HVKWebView: navigation policy is not built yet; allowing " + action.request.url);
+  decisionHandler(web::NavigationActionPolicy::Allow);
+}
+
+void HVKWebView::didStartProvisionalNavigation(web::WebView&) {
+  loadFail_ = false;
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidStartLoad))
+    host->webViewDidStartLoad(*this);
+}
+
+void HVKWebView::didFailProvisionalNavigation(web::WebView&, const web::Error& error) {
+  loadFail_ = true;
+  errorCode_ = error.code;
+  if (error.code == web::errors::kFrameLoadInterrupted) return;
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidFailLoad))
+    host->webViewDidFailLoad(*this, error);
+}
+
+void HVKWebView::didFinishNavigation(web::WebView&) {
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidFinishLoad))
+    host->webViewDidFinishLoad(*this);
+}
+
+std::shared_ptr<web::WebView> HVKWebView::createWebView(web::WebView& webView, const web::Configuration&,
+                                                        const web::NavigationAction& action,
+                                                        const web::WindowFeatures&) {
+  // A page's new window loads in the same web view.
+  webView.loadRequest(action.request);
+  return nullptr;
+}
+
+}  // namespace qvb

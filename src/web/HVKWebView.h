@@ -1,0 +1,232 @@
+#pragma once
+// The view that shows the customer's pages. It owns one web view per open
+// window (a stack; the base window never closes), builds and configures each
+// of them, and is their navigation, UI and scroll delegate and the handler of
+// their script messages. It reports to its host through HVKWebViewDelegate
+// and HVKJSDelegate. The bridge's dispatcher is a collaborator it owns
+// (src/bridge); the dispatcher acts on the wrapper through the public
+// operations below and keeps its callback names and flags in bridgeState().
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/BridgeState.h"
+#include "foundation/Value.h"
+#include "ui/Geometry.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/ProgressView.h"
+#include "ui/View.h"
+#include "web/HVKJSDelegate.h"
+#include "web/HVKWebViewDelegate.h"
+#include "web/WebView.h"
+#include "web/WebViewFactory.h"
+
+namespace qvb {
+
+class AppContext;
+class Dispatcher;
+class MyDIYHeader;
+
+class HVKWebView : public ui::View,
+                   public web::NavigationDelegate,
+                   public web::UIDelegate,
+                   public ui::GestureRecognizerDelegate {
+  struct Passkey {};
+
+ public:
+  // The agent's product suffix.
+  static constexpr const char* kProductSuffix = "qvb/1.0";
+  // Handler names the wrapper registers on every web view.
+  static constexpr const char* kBridgeHandler = "local_tarvex_obj";
+  static constexpr const char* kUniBridgeHandler = "local_uni_obj";
+  static constexpr const char* kVideoHandler = "VideoIsPlaying";
+  static constexpr const char* kNewWindowsHandler = "ATagNewWindows";
+
+  // Storyboard construction (initWithCoder:): builds the base web view and
+  // its user agent, then adds the swipe-back pan recognizer.
+  static std::shared_ptr<HVKWebView> initWithCoder(ui::Rect frame = {});
+  // Made in code (the side menu's page): no agent suffix, no swipe-back; the
+  // base web view is built on the first read of myWebView().
+  static std::shared_ptr<HVKWebView> create(ui::Rect frame = {});
+
+  HVKWebView(Passkey, ui::Rect frame);
+  ~HVKWebView() override;
+  std::string className() const override { return "HVKWebView"; }
+  // Every window fills the wrapper; the progress bar spans the top one.
+  void layoutSubviews() override;
+
+  // ---- Windows ----
+  // The top web view of the window stack; the first read builds the base one.
+  const std::shared_ptr<web::WebView>& myWebView();
+  struct WebWindow {
+    std::shared_ptr<web::WebView> webView;
+    // The host's title of this window when a window was pushed over it.
+    std::optional<std::string> title;
+    // Its pull-to-refresh header.
+    std::shared_ptr<MyDIYHeader> header;
+  };
+  // Bottom first; entry i's web view has tag i.
+  const std::vector<WebWindow>& webArray() const { return webArray_; }
+  // Pushes a window that loads `url`.
+  void openNewWindowWithUrl(const std::string& url);
+  // Pops the top window (reloading the uncovered one when `refresh`);
+  // nothing on the base window.
+  void closeWindowWithRefresh(bool refresh);
+  // Back in the top window's history, else closes it.
+  void webviewBack();
+  // Drops every pushed window and loads `url` in the base window.
+  void backtToHome(const std::string& url);
+  // The oldest page of the top window's history (not built yet: the web
+  // view offers no back list).
+  void webViewGoBackHome();
+  // Reloads the top web view; also the refresh header's action.
+  void reload();
+
+  // The first view controller up the superview chain; null when none.
+  ui::ViewController* viewController() const;
+
+  // ---- Host ----
+  std::shared_ptr<HVKWebViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<HVKWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  std::shared_ptr<HVKJSDelegate> jsDelegate() const { return jsDelegate_.lock(); }
+  void setJsDelegate(std::weak_ptr<HVKJSDelegate> delegate) { jsDelegate_ = std::move(delegate); }
+
+  // ---- State the container reads and writes ----
+  // Vertical content offset at the last drag start; -10 when none.
+  double startY() const { return startY_; }
+  void setStartY(double y) { startY_ = y; }
+  bool loadFail() const { return loadFail_; }
+  void setLoadFail(bool f) { loadFail_ = f; }
+  std::int64_t errorCode() const { return errorCode_; }
+  void setErrorCode(std::int64_t c) { errorCode_ = c; }
+  const std::string& beforeNavlineColor() const { return beforeNavlineColor_; }
+  void setBeforeNavlineColor(std::string c) { beforeNavlineColor_ = std::move(c); }
+  // The page preset in force, or null.
+  const fnd::Value& preloadDic() const { return preloadDic_; }
+  void setPreloadDic(fnd::Value d) { preloadDic_ = std::move(d); }
+  bool isNewWindows() const { return isNewWindows_; }
+  void setIsNewWindows(bool v) { isNewWindows_ = v; }
+  bool isPopupPrompt() const { return isPopupPrompt_; }
+  void setIsPopupPrompt(bool v) { isPopupPrompt_ = v; }
+  float hiddenHudPro() const { return hiddenHudPro_; }
+  float hiddeLunchImgPro() const { return hiddeLunchImgPro_; }
+  bool isWKRegisterScheme() const { return isWKRegisterScheme_; }
+  // The one progress bar, always on the top web view; null before the base
+  // web view is built.
+  const std::shared_ptr<ui::ProgressView>& progressView() const { return progressView_; }
+
+  // Callback names and flags of the bridge, with the wrapper's own flags
+  // that commands share: navAlpha, changeNavBarColor, canRefresh, refState,
+  // changeRefresh, isOpenOtherApp, the bar colour texts, controlQRCodeResult.
+  BridgeState& bridgeState() { return bridge_; }
+  const BridgeState& bridgeState() const { return bridge_; }
+
+  // ---- Script messages ----
+  // userContentController:didReceiveScriptMessage: of every web view.
+  void didReceiveScriptMessage(const web::ScriptMessage& message);
+  // A bridge message drives the bridge only from the main frame or from a
+  // frame of the main frame's origin (that of `webView`'s main-frame URL).
+  static bool mayDriveBridge(const web::WebView& webView, const web::FrameInfo& frame);
+  Dispatcher& dispatcher();
+
+  // ---- User agent ----
+  // Reads the top web view's agent and sets it, with the configured token and
+  // the product suffix, on that web view once the engine answers.
+  void creatUserAgent();
+  // The agent built from the engine's agent A: A, the token of
+  // "userAgentType" (if any) and the suffix, each after one space; the
+  // suffix is not added twice.
+  static std::string userAgentFrom(const std::string& engineAgent);
+
+  // ---- Scroll forwarding (the wrapper is every web view's scroll delegate) ----
+  void scrollViewWillBeginDragging(web::WebView& webView, ui::Point contentOffset);
+  void scrollViewDidEndDragging(web::WebView& webView, bool willDecelerate);
+  void scrollViewDidEndDecelerating(web::WebView& webView);
+  // May move `contentOffset` (no pull-down while refresh is off).
+  void scrollViewDidScroll(web::WebView& webView, ui::Point& contentOffset);
+
+  // ---- Utilities for the bridge and hosts ----
+  bool isExistenceNetwork() const;
+  // "NotReachable", "WiFi" or "2G,3G,4G网络"; nullopt for another state.
+  std::optional<std::string> resultExistenceNetwork() const;
+  // Percent escapes removed, the bytes read as GB 18030.
+  static std::string stringFromGBK(const std::string& text);
+  // Pretty JSON with every "'" written "\'"; nullopt when not writable.
+  static std::optional<std::string> dataTOjsonString(const fnd::Value& object);
+  // Parsed JSON object, top-level nulls as empty texts; nullopt for none,
+  // a parse error or another kind of value.
+  static std::optional<fnd::Value> dictionaryWithJsonString(const std::optional<std::string>& text);
+  static std::optional<fnd::Value> arrayWithJsonString(const std::optional<std::string>& text);
+  // Camera permission: false (after an alert) when restricted or denied.
+  bool checkAuthStatus();
+  // A text-only heads-up over the wrapper for 3 seconds.
+  void showMessage(const std::string& text);
+
+  // ---- Members whose behaviour comes with later work ----
+  void wkRegisterScheme();
+  void getSystemVolumSlider();
+  void statusBarOrientationChange();
+  void handleLongPress(ui::GestureRecognizer& recognizer);
+  void swipeBack(ui::GestureRecognizer& recognizer);
+
+  // web::NavigationDelegate
+  void decidePolicyForNavigationAction(web::WebView& webView, const web::NavigationAction& action,
+                                       web::DecisionHandler decisionHandler) override;
+  void didStartProvisionalNavigation(web::WebView& webView) override;
+  void didFailProvisionalNavigation(web::WebView& webView, const web::Error& error) override;
+  void didFinishNavigation(web::WebView& webView) override;
+  // web::UIDelegate
+  std::shared_ptr<web::WebView> createWebView(web::WebView& webView, const web::Configuration& configuration,
+                                              const web::NavigationAction& action,
+                                              const web::WindowFeatures& features) override;
+  // ui::GestureRecognizerDelegate
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
+  bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override { return true; }
+
+ private:
+  // What differs between the base window and a pushed one.
+  enum class WindowKind { Base, Pushed };
+  web::Configuration makeConfiguration(WindowKind kind);
+  std::shared_ptr<web::WebView> buildWebView(WindowKind kind);
+  void buildBaseWebView();
+  void observe(web::WebView& webView);
+  void unobserve(const web::WebView& webView);
+  void webViewPropertyChanged(web::WebView& webView, web::WebViewProperty property);
+  void installRefreshHeader(WebWindow& window);
+  void installLongPress(web::WebView& webView);
+  void moveProgressViewTo(web::WebView& webView);
+  WebWindow* windowOf(const web::WebView& webView);
+  AppContext& context() const { return *context_; }
+
+  AppContext* context_;
+  std::weak_ptr<HVKWebViewDelegate> delegate_;
+  std::weak_ptr<HVKJSDelegate> jsDelegate_;
+
+  std::shared_ptr<web::WebView> myWebView_;
+  std::vector<WebWindow> webArray_;
+  std::vector<std::pair<web::WebView*, int>> observers_;
+  std::shared_ptr<ui::ProgressView> progressView_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  BridgeState bridge_;
+
+  double startY_ = -10;
+  bool loadFail_ = false;
+  std::int64_t errorCode_ = 0;
+  std::string beforeNavlineColor_;
+  fnd::Value preloadDic_;
+  bool isNewWindows_ = false;
+  bool isPopupPrompt_ = false;
+  float hiddenHudPro_ = 0;
+  float hiddeLunchImgPro_ = 0;
+  bool isWKRegisterScheme_ = false;
+  std::uint64_t orientationObserver_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qvb

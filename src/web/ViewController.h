@@ -1,0 +1,243 @@
+#pragma once
+// The web page controller: every web page the app shows with its native
+// chrome (the main page without a tab bar, each web tab, web pages that
+// native pages push) is one of these. Its scene holds the navigation bar
+// with a title and two buttons, the web view wrapper, a line under the bar,
+// the strip under the page and, made at set-up, the failure page's plain web
+// view and (when configured) the promotion button. It is the host of its
+// wrapper (HVKWebViewDelegate, HVKJSDelegate) and the UI delegate of the
+// failure web view.
+//
+// This file holds its fields, its creation, set-up, appearance, bar layout,
+// button wiring, share data and teardown. Members whose behaviour comes with
+// later work are grouped at the end; each logs one line naming what is not
+// built yet.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Reachability.h"
+#include "services/social/ShareMsg.h"
+#include "ui/Button.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/LayoutConstraint.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
+#include "views/CustomNavBar.h"
+#include "web/HVKJSDelegate.h"
+#include "web/HVKWebView.h"
+#include "web/HVKWebViewDelegate.h"
+#include "web/WebView.h"
+
+namespace qvb {
+
+class ViewController : public ui::ViewController,
+                       public HVKWebViewDelegate,
+                       public HVKJSDelegate,
+                       public web::UIDelegate {
+ public:
+  // Storyboard "Main", scene "myView".
+  static constexpr const char* kStoryboard = "Main";
+  static constexpr const char* kSceneId = "myView";
+  // Registers the scene's factory; start-up calls it before instantiating.
+  static void registerScene();
+
+  // The failure page's message handlers.
+  static constexpr const char* kFailureHandler = "local_tarvex_obj";
+  static constexpr const char* kFailureUniHandler = "local_uni_obj";
+  // The platform's keyboard notifications.
+  static constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+  static constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+  // The script that defines myFunction(): the last "description" meta's content.
+  static const char* const kDescriptionScript;
+
+  // Builds the scene as the storyboard does: every outlet exists before the
+  // view loads, so a creator can style the bar first.
+  ViewController();
+  ~ViewController() override;
+  std::string className() const override { return "ViewController"; }
+
+  // ---- Set by creators ----
+  const std::string& beginUrl() const { return beginUrl_; }
+  void setBeginUrl(std::string url) { beginUrl_ = std::move(url); }
+  // Load beginUrl at set-up even under a tab bar.
+  bool loadUrl = false;
+  const ui::Color& titleColor() const { return titleColor_; }
+  void setTitleColor(const ui::Color& color) { titleColor_ = color; }
+  const ui::Color& navBgColor() const { return navBgColor_; }
+  // Stored; set-up gives it to the bar when "navBackgroundType" is "0".
+  void setNavBgColor(const ui::Color& color);
+  // A page-set title (tab button rewrite).
+  std::string jsTitle;
+
+  // The image drawn at `alpha`; none stays none.
+  ui::ImagePtr imageByApplyingAlpha(double alpha, const ui::ImagePtr& image) const;
+
+  // ---- Outlets ----
+  const std::shared_ptr<CustomNavBar>& navView() const { return navView_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<ui::Button>& leftButton() const { return leftButton_; }
+  const std::shared_ptr<ui::Button>& rightBtn() const { return rightBtn_; }
+  const ui::ViewPtr& navBarLineView() const { return navBarLineView_; }
+  const std::shared_ptr<HVKWebView>& myWebView() const { return myWebView_; }
+  const ui::ViewPtr& bottomView() const { return bottomView_; }
+  const ui::ViewPtr& showMenuView() const { return showMenuView_; }
+  // Layout constants read by the scene's layout.
+  ui::LayoutConstraint navHight;       // height of navView
+  ui::LayoutConstraint webViewTop;     // wrapper's top under navView's bottom
+  ui::LayoutConstraint webViewBottom;  // wrapper's bottom above the view's bottom
+  ui::LayoutConstraint leftBtnTop, rightBtnTop, titleLabelTop;
+  ui::LayoutConstraint leftBtnL{8}, rightBtnR{8};
+
+  // ---- Owned by the controller ----
+  const std::shared_ptr<web::WebView>& errorWebView() const { return errorWebView_; }
+  // The promotion button under the page, when set-up made it.
+  const std::shared_ptr<ui::Button>& copyrightBtn() const { return copyrightBtn_; }
+  std::optional<ui::Color> navForeverColor;
+  bool changeNavColor = false;
+  bool navBarHideen = false;
+  bool isReachable = false;
+  fnd::Reachability* hostReach() const { return hostReach_.get(); }
+  const std::string& leftBtnStrFunction() const { return leftBtnStrFunction_; }
+  const std::string& rightBtnStrFunction() const { return rightBtnStrFunction_; }
+  ui::Point keyBoardPoint;
+
+  // ---- State the web container's behaviours share ----
+  std::int32_t statusBarHeight = 0;
+  float navBarHeight = 0;
+  float navBarAlpha = 0;
+  float tabbarAlpha = 0;
+  std::int32_t tabBarNotHiddenHeight = 0;
+  std::int32_t tabBarHiddenHeight = 0;
+  bool iphonexBottom = false;
+  bool scorllHiddenNavbar = false, scorllHiddenTabbar = false;
+  bool scrolHiddenNav = false, scrolHiddenTab = false, dragScrol = false;
+  std::int32_t firstLoadState = 0;
+  std::int32_t reloadTimes = 0;
+  bool isLocalHTML = false;
+  bool changeLaftBtn = false, changeRightBtn = false;
+  bool isObserver = false;
+
+  // ---- Operations ----
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+  // True when the controller's navigation stack holds exactly one controller.
+  bool isTabItemVC() const;
+  // Stores a button's code; the button is hidden for "", "-1" or none.
+  void setLeftBtnStrFunction(const std::optional<std::string>& code);
+  void setRightBtnStrFunction(const std::optional<std::string>& code);
+  // Left button: tag 0 runs its code, any other tag goes back in the wrapper.
+  void showLetfView();
+  // Right button: runs its code.
+  void showMenu();
+  // Shows the wrapper, drops the engine's data folders and loads the start
+  // address again.
+  void reloadHomePage();
+  // Collects the shown page's share data and calls `block` once, later, on
+  // the main thread.
+  void getshareMsg(std::function<void(const ShareMsg&)> block);
+  void keyboardWillShow();
+  void keyboardWillHide();
+  // The internet connection state: false only when not reachable. May
+  // resolve the probe host, so it can block for a moment.
+  bool isHaveNet() const;
+
+  // The start address as a web view loads it: the host in its IDNA form,
+  // path, query and fragment percent-encoded (escapes already there kept).
+  static std::string encodedUrl(const std::string& text);
+  // A configuration colour number at `alpha`: clear for an empty text.
+  static ui::Color colorNumber(const std::string& key, double alpha);
+
+  // web::UIDelegate (the failure web view): its page's alerts.
+  void runJavaScriptAlertPanel(web::WebView& webView, const std::string& message, const web::FrameInfo& frame,
+                               std::function<void()> completionHandler) override;
+
+  // ---- Members whose behaviour comes with later work ----
+  // Function lists.
+  void hiddenNavFunctionList();
+  // Page function codes of the buttons.
+  void leftCopyBtnAction();
+  void rightCopyBtnAction();
+  // Cache cleaning after a resource update.
+  void cleanCache();
+  // Local start page and failure page resources.
+  bool getIsLocalHTML();
+  std::optional<std::string> getHtmlPathWithLocalHtml();
+  std::optional<std::string> readLoadFail();
+  void failurePageMessage(const web::ScriptMessage& message);
+  // Cookie keeping.
+  void loadSavedCookies();
+  // Network watch: the monitor's notifier.
+  void startHostReachNotifier();
+  // Notification handlers.
+  void statusBarOrientationChange(const fnd::Notification& note);
+  void tabBarClick(const fnd::Notification& note);
+  void tabBarFunctionClick(const fnd::Notification& note);
+  void QRCodeResult(const fnd::Notification& note);
+  void QRCodeResult12(const fnd::Notification& note);
+  void functionHVKWebview(const fnd::Notification& note);
+  void changeTabbarBgColor(const fnd::Notification& note);
+  void statusBarHidden(const fnd::Notification& note);
+  void suspersionBtnClick(const fnd::Notification& note);
+  void setCopyrightBtn(const fnd::Notification& note);
+  // The promotion button's action.
+  void jumpToWUVO();
+  // Tells the tab bar to hide or show.
+  void tabBarHidden(bool hidden);
+
+ private:
+  std::shared_ptr<ViewController> self() {
+    return std::static_pointer_cast<ViewController>(shared_from_this());
+  }
+  void checkResourceVersion();
+  void observeNotifications();
+  void setUpNavBar();
+  void setUpStatusBarOnly();
+  void setUpBottomSpace();
+  void setUpErrorWebView();
+  void loadStartPage();
+  void loadStartAddress();
+  void observe(const std::string& name, void (ViewController::*handler)(const fnd::Notification&));
+  void observe(const std::string& name, void (*handler)(ViewController&));
+  // Share data, one step per script.
+  void shareContentStep(std::string title, std::optional<std::string> image,
+                        std::shared_ptr<std::function<void(const ShareMsg&)>> block);
+  void shareDescriptionStep(std::string title, std::optional<std::string> image,
+                            std::shared_ptr<std::function<void(const ShareMsg&)>> block);
+  ShareMsg makeShareMsg(std::string title, std::optional<std::string> image, std::string content);
+
+  std::string beginUrl_;
+  ui::Color titleColor_ = ui::Color::black();
+  ui::Color navBgColor_ = ui::Color::clear();
+
+  std::shared_ptr<CustomNavBar> navView_;
+  std::shared_ptr<ui::Label> titleLabel_;
+  std::shared_ptr<ui::Button> leftButton_, rightBtn_;
+  ui::ViewPtr navBarLineView_;
+  std::shared_ptr<HVKWebView> myWebView_;
+  ui::ViewPtr bottomView_;
+  ui::ViewPtr showMenuView_;
+  std::shared_ptr<web::WebView> errorWebView_;
+  std::shared_ptr<ui::Button> copyrightBtn_;
+  std::unique_ptr<fnd::Reachability> hostReach_;
+  std::string leftBtnStrFunction_, rightBtnStrFunction_;
+
+  fnd::NotificationCenter* notifications_ = nullptr;
+  std::vector<fnd::NotificationCenter::Token> observers_;
+};
+
+}  // namespace qvb

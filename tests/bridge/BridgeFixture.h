@@ -1,0 +1,71 @@
+#pragma once
+// A web view wrapper on a visible window, with a configuration of the
+// test's choosing and a page loaded, so a test can post messages as the page
+// would and read what the app did: scripts evaluated, alerts, controllers
+// presented, log lines.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "shell/AppDelegate.h"
+#include "support/TestContext.h"
+#include "ui/AlertController.h"
+#include "ui/AlertView.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+#include "web/HVKWebView.h"
+#include "web/HeadlessWebView.h"
+
+namespace qvb::test {
+
+class BridgeFixture {
+ public:
+  static constexpr const char* kPageUrl = "https://shop.example/index.html";
+
+  explicit BridgeFixture(fnd::Value config = fnd::Value::object()) {
+    fnd::setLogSink([this](std::string_view line) { logLines.emplace_back(line); });
+    AppDelegate::shared().setPlistDic(std::move(config));
+    window = std::make_shared<ui::Window>();
+    root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    wrapper = HVKWebView::create(window->bounds());
+    root->view()->addSubview(wrapper);
+    page = std::static_pointer_cast<web::HeadlessWebView>(wrapper->myWebView());
+    page->simulateLoad(kPageUrl, {.title = "Page title"});
+    tc.loop().runUntilIdle();
+    logLines.clear();
+  }
+  ~BridgeFixture() { fnd::setLogSink({}); }
+
+  // Posts as the page's main frame would, then lets queued work run.
+  void post(const std::string& handler, fnd::Value body) {
+    scriptsBefore = page->evaluatedScripts().size();
+    page->postMessage(handler, std::move(body));
+    tc.loop().runUntilIdle();
+  }
+  // Scripts evaluated since the last post.
+  std::vector<std::string> newScripts() const {
+    const auto& all = page->evaluatedScripts();
+    return {all.begin() + static_cast<long>(std::min(scriptsBefore, all.size())), all.end()};
+  }
+  std::shared_ptr<ui::AlertController> presentedAlert() const {
+    return std::dynamic_pointer_cast<ui::AlertController>(root->presentedViewController());
+  }
+  const std::vector<std::shared_ptr<ui::AlertView>>& alertViews() { return tc.ctx().ui().shownAlertViews(); }
+  bool nothingShown() { return !root->presentedViewController() && alertViews().empty(); }
+
+  TestContext tc;
+  std::vector<std::string> logLines;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ViewController> root;
+  std::shared_ptr<HVKWebView> wrapper;
+  std::shared_ptr<web::HeadlessWebView> page;
+  std::size_t scriptsBefore = 0;
+};
+
+}  // namespace qvb::test

@@ -1,0 +1,161 @@
+// The launch's requests against a real server on 127.0.0.1: the filter list
+// and the face cloud token.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "foundation/Files.h"
+#include "services/face/NetAccessModel.h"
+#include "shell/AppDelegateLaunchFixture.h"
+#include "support/LocalHttpServer.h"
+
+namespace qvb::test {
+namespace {
+
+using fnd::Value;
+
+// Serves the filter-list endpoint with version "7" and the list itself.
+struct FilterListServer {
+  LocalHttpServer http;
+  std::atomic<int> posts{0}, downloads{0};
+  std::string listText = "||ads.example^\n! 过滤\n";
+  std::string query;
+  int listStatus = 200;
+
+  FilterListServer() {
+    http.server().Post("/index.php", [this](const httplib::Request& req, httplib::Response& res) {
+      query = req.get_param_value("g") + "," + req.get_param_value("m") + "," + req.get_param_value("a");
+      Value reply = {{"code", 200}, {"data", {{"vno", 7}, {"url", http.url("/list.txt")}}}};
+      res.set_content(reply.dump(), "application/json");
+      ++posts;
+    });
+    http.server().Get("/list.txt", [this](const httplib::Request&, httplib::Response& res) {
+      res.status = listStatus;
+      res.set_content(listText, "text/plain");
+      ++downloads;
+    });
+    http.start();
+  }
+
+  Settings settings() {
+    Settings s = LaunchFixture::launchSettings();
+    s.builderHost = "http://127.0.0.1:" + std::to_string(http.port());
+    return s;
+  }
+};
+
+// Waits for work on other threads that posts nothing back to the main loop.
+bool eventually(fnd::VirtualRunLoop& loop, const std::function<bool()>& done) {
+  for (int i = 0; i < 200; ++i)
+    if (loop.waitUntil(done, 0.05)) return true;
+  return false;
+}
+
+std::filesystem::path listFile(AppContext& ctx) { return ctx.sandbox().documents() / "easylistchina+easylist.txt"; }
+
+TEST(AppDelegateFilterList, NewVersionIsDownloadedToDocumentsAndRemembered) {
+  FilterListServer server;
+  LaunchFixture f({Value::object()}, server.settings());
+  f.app().getADHost();
+  ASSERT_TRUE(eventually(f.loop(), [&] { return f.ctx().userDefaults().objectForKey("vnoNum").has_value(); }));
+  EXPECT_EQ(server.query, "port,unionadvblock,fileget");
+  EXPECT_EQ(server.downloads, 1);
+  EXPECT_EQ(fnd::readFile(listFile(f.ctx())), server.listText);
+  EXPECT_EQ(f.ctx().userDefaults().objectForKey("vnoNum"), Value("7"));
+}
+
+TEST(AppDelegateFilterList, UnchangedVersionDownloadsNothing) {
+  FilterListServer server;
+  LaunchFixture f({Value::object()}, server.settings());
+  f.ctx().userDefaults().setObject("vnoNum", "7");
+  f.app().getADHost();
+  ASSERT_TRUE(eventually(f.loop(), [&] { return server.posts == 1; }));
+  // Let the reply arrive and anything it started reach the server.
+  f.loop().waitUntil([] { return false; }, 0.5);
+  EXPECT_EQ(server.downloads, 0);
+  EXPECT_FALSE(std::filesystem::exists(listFile(f.ctx())));
+}
+
+TEST(AppDelegateFilterList, FailedDownloadKeepsTheOlderList) {
+  FilterListServer server;
+  server.listStatus = 404;
+  LaunchFixture f({Value::object()}, server.settings());
+  f.ctx().userDefaults().setObject("vnoNum", "6");
+  ASSERT_TRUE(fnd::writeFileAtomic(listFile(f.ctx()), "old list"));
+  f.app().getADHost();
+  ASSERT_TRUE(eventually(f.loop(), [&] { return server.downloads == 1; }));
+  f.loop().waitUntil([] { return false; }, 0.5);
+  EXPECT_EQ(fnd::readFile(listFile(f.ctx())), "old list");
+  EXPECT_EQ(f.ctx().userDefaults().stringForKey("vnoNum"), "6");
+}
+
+TEST(AppDelegateFaceToken, LaunchPostsTheClientCredentialsAndKeepsTheToken) {
+  LocalHttpServer http;
+  std::mutex mutex;
+  httplib::Params fields;
+  http.server().Post("/oauth/2.0/token", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    fields = req.params;
+    res.set_content(R"({"access_token":"tok-1","expires_in":2592000})", "application/json");
+  });
+  http.start();
+  Settings settings = LaunchFixture::launchSettings();
+  settings.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
+
+  std::vector<std::string> logLines;
+  fnd::setLogSink([&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    logLines.emplace_back(line);
+  });
+  LaunchFixture f({Value{{"isFaceLiveness", "1"},
+                         {"baidu_face_api_key", "face-ak"},
+                         {"baidu_face_secret_key", "face-secret-42"}}},
+                  settings);
+  f.launch();
+  NetAccessModel& model = NetAccessModel::sharedInstance();
+  ASSERT_TRUE(f.loop().waitUntil([&] { return model.accessToken().has_value(); }));
+  EXPECT_EQ(model.accessToken(), "tok-1");
+  {
+    std::lock_guard lock(mutex);
+    using Fields = std::multimap<std::string, std::string>;
+    Fields expected = {
+        {"grant_type", "client_credentials"}, {"client_id", "face-ak"}, {"client_secret", "face-secret-42"}};
+    EXPECT_EQ(Fields(fields.begin(), fields.end()), expected);
+  }
+  fnd::setLogSink({});
+  for (const auto& line : logLines) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
+  EXPECT_EQ(f.log().text().find("face-secret-42"), std::string::npos);
+}
+
+TEST(AppDelegateFaceToken, FailedRequestLeavesNoTokenAndLogsNoSecret) {
+  LocalHttpServer http;
+  http.server().Post("/oauth/2.0/token", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 401;
+    res.set_content(R"({"error":"invalid_client","error_description":"face-secret-42"})", "application/json");
+  });
+  http.start();
+  Settings settings = LaunchFixture::launchSettings();
+  settings.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
+  std::mutex mutex;
+  std::vector<std::string> logLines;
+  fnd::setLogSink([&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    logLines.emplace_back(line);
+  });
+  LaunchFixture f({Value::object()}, settings);
+  NetAccessModel::sharedInstance().getAccessTokenWithAK("face-ak", "face-secret-42");
+  ASSERT_TRUE(f.loop().waitUntil([&] {
+    std::lock_guard lock(mutex);
+    for (const auto& l : logLines)
+      if (l.find("face cloud token failed") != std::string::npos) return true;
+    return false;
+  }));
+  fnd::setLogSink({});
+  EXPECT_FALSE(NetAccessModel::sharedInstance().accessToken());
+  for (const auto& line : logLines) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace qvb::test

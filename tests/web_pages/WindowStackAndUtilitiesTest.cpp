@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "views/MyDIYHeader.h"
+#include "web_pages/WebPagesFixture.h"
+
+namespace qvb::test {
+namespace {
+
+struct TitleHost : HVKWebViewDelegate {
+  std::string title = "Home";
+  std::vector<std::string> restored;
+  bool implements(Member m) const override { return m == Member::WebViewTitle || m == Member::SetVCTitle; }
+  std::optional<std::string> webViewTitle() override { return title; }
+  void setVCTitle(const std::string& t) override { restored.push_back(t); }
+};
+
+TEST(HVKWebViewWindows, PushedWindowGetsTheRecipeAndPopGivesBackTheCoveredTitle) {
+  WebPagesFixture f(fnd::Value{{"LoadType", "0"}, {"is_hud", "1"}, {"ShieldLongPress", "1"}});
+  auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
+  auto host = std::make_shared<TitleHost>();
+  wrapper->setDelegate(host);
+  auto base = wrapper->myWebView();
+
+  wrapper->openNewWindowWithUrl("https://shop.example/item");
+  auto pushed = f.headless(wrapper->myWebView());
+  ASSERT_NE(pushed, base);
+  EXPECT_TRUE(wrapper->isNewWindows());
+  ASSERT_EQ(wrapper->webArray().size(), 2u);
+  EXPECT_EQ(pushed->tag(), 1);
+  EXPECT_EQ(wrapper->webArray()[0].title, "Home");
+  ASSERT_EQ(pushed->loadedRequests().size(), 1u);
+  EXPECT_EQ(pushed->loadedRequests()[0].url, "https://shop.example/item");
+  // Same handlers, scripts, header, long press; all media wait for a tap.
+  EXPECT_EQ(pushed->scriptMessageHandlerNames(), f.headless(base)->scriptMessageHandlerNames());
+  EXPECT_EQ(pushed->userScripts().size(), f.headless(base)->userScripts().size());
+  EXPECT_EQ(pushed->configuration().mediaTypesRequiringUserActionForPlayback,
+            web::MediaTypesRequiringUserAction::All);
+  ASSERT_TRUE(wrapper->webArray()[1].header);
+  EXPECT_EQ(wrapper->progressView()->superview(), pushed.get());
+  EXPECT_FALSE(wrapper->progressView()->isHidden());
+
+  host->title = "Item";
+  wrapper->closeWindowWithRefresh(true);
+  // The stack changes only when the slide-out ends.
+  EXPECT_EQ(wrapper->webArray().size(), 2u);
+  f.loop().advance(0.3);
+  ASSERT_EQ(wrapper->webArray().size(), 1u);
+  EXPECT_EQ(wrapper->myWebView(), base);
+  EXPECT_EQ(host->restored, std::vector<std::string>{"Home"});
+  EXPECT_FALSE(wrapper->isNewWindows());
+  EXPECT_EQ(f.headless(base)->reloadCount(), 1);
+  EXPECT_EQ(wrapper->progressView()->superview(), base.get());
+  EXPECT_EQ(pushed->superview(), nullptr);
+
+  // The base window never closes.
+  wrapper->closeWindowWithRefresh(false);
+  f.loop().advance(1);
+  EXPECT_EQ(wrapper->webArray().size(), 1u);
+}
+
+TEST(HVKWebViewWindows, BackToHomeDropsEveryPushedWindowAndLoadsTheBase) {
+  WebPagesFixture f;
+  auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
+  auto base = f.headless(wrapper->myWebView());
+  for (int i = 1; i <= 3; ++i) wrapper->openNewWindowWithUrl("https://shop.example/" + std::to_string(i));
+  ASSERT_EQ(wrapper->webArray().size(), 4u);
+  auto top = wrapper->myWebView();
+  wrapper->backtToHome("https://shop.example/home");
+  // The middle windows go at once; the top one slides out.
+  EXPECT_EQ(wrapper->webArray().size(), 2u);
+  f.loop().advance(0.3);
+  EXPECT_EQ(wrapper->webArray().size(), 1u);
+  EXPECT_EQ(wrapper->myWebView(), base);
+  ASSERT_EQ(base->loadedRequests().size(), 1u);
+  EXPECT_EQ(base->loadedRequests()[0].url, "https://shop.example/home");
+  EXPECT_EQ(top->superview(), nullptr);
+}
+
+TEST(HVKWebViewWindows, WebViewOutlivingItsWrapperCallsNothingBack) {
+  WebPagesFixture f;
+  std::shared_ptr<web::HeadlessWebView> view;
+  {
+    auto wrapper = HVKWebView::initWithCoder();
+    view = f.headless(wrapper->myWebView());
+  }
+  EXPECT_EQ(view->navigationDelegate(), nullptr);
+  EXPECT_EQ(view->simulateLoad("https://shop.example/"), web::HeadlessWebView::LoadOutcome::Finished);
+  view->postMessage("local_tarvex_obj", fnd::Value{{"methodName", "share"}});
+  f.loop().runUntilIdle();
+  EXPECT_EQ(f.traceEventsWith("提示"), 0);
+}
+
+TEST(HVKWebViewUtilities, JsonHelpers) {
+  EXPECT_EQ(HVKWebView::dataTOjsonString(fnd::Value{{"a", "it's"}}), "{\n  \"a\": \"it\\'s\"\n}");
+  EXPECT_EQ(HVKWebView::dataTOjsonString(fnd::Value::array({1, 2})), "[\n  1,\n  2\n]");
+
+  auto dict = HVKWebView::dictionaryWithJsonString(std::string(R"({"a":null,"b":{"c":null},"d":1})"));
+  ASSERT_TRUE(dict);
+  EXPECT_EQ((*dict)["a"], "");
+  EXPECT_TRUE((*dict)["b"]["c"].is_null());
+  EXPECT_EQ((*dict)["d"], 1);
+  for (const std::optional<std::string>& bad : std::vector<std::optional<std::string>>{
+           std::nullopt, std::string("{"), std::string("[1]"), std::string("\"x\"")})
+    EXPECT_FALSE(HVKWebView::dictionaryWithJsonString(bad));
+
+  EXPECT_EQ(HVKWebView::arrayWithJsonString(std::string("[1,null]")), fnd::Value::array({1, nullptr}));
+  EXPECT_FALSE(HVKWebView::arrayWithJsonString(std::string("{}")));
+  EXPECT_FALSE(HVKWebView::arrayWithJsonString(std::nullopt));
+}
+
+TEST(HVKWebViewUtilities, StringFromGBKReadsEscapedGb18030) {
+  EXPECT_EQ(HVKWebView::stringFromGBK("%C4%E3%BA%C3 shop"), "你好 shop");
+  EXPECT_EQ(HVKWebView::stringFromGBK("plain"), "plain");
+}
+
+TEST(HVKWebViewUtilities, NetworkStateNamesFollowReachability) {
+  WebPagesFixture f;
+  auto wrapper = HVKWebView::create();
+  using S = fnd::Reachability::Status;
+  const std::pair<S, const char*> cases[] = {
+      {S::NotReachable, "NotReachable"}, {S::ReachableViaWiFi, "WiFi"}, {S::ReachableViaWWAN, "2G,3G,4G网络"}};
+  for (const auto& [status, name] : cases) {
+    f.ctx().reachability().setForcedStatus(status);
+    EXPECT_EQ(wrapper->resultExistenceNetwork(), name);
+    EXPECT_EQ(wrapper->isExistenceNetwork(), status != S::NotReachable);
+  }
+}
+
+TEST(HVKWebViewUtilities, ShowMessageLeavesAfterThreeSeconds) {
+  WebPagesFixture f;
+  auto wrapper = HVKWebView::create(ui::Rect(0, 0, 320, 480));
+  wrapper->showMessage("已复制");
+  ASSERT_EQ(wrapper->subviews().size(), 1u);
+  f.loop().advance(2.9);
+  EXPECT_EQ(wrapper->subviews().size(), 1u);
+  f.loop().advance(0.2);
+  EXPECT_TRUE(wrapper->subviews().empty());
+}
+
+}  // namespace
+}  // namespace qvb::test
