@@ -53,10 +53,15 @@ demo: build
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS)
 
+# The configuration look-up, then the app beside the bare engine (bridge
+# round trips, start-up to the first load); without a display under
+# xvfb-run. Fails when a ratio misses its goal, after every measure ran.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	$(BENCH_DIR)/bench/qvb-bench
+	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
+	exit $$status
 
 fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))

@@ -27,7 +27,14 @@ class GlibRunLoop final : public RunLoop {
     g_main_context_unref(context_);
   }
 
-  void post(Task task) override { attach(g_idle_source_new(), std::move(task)); }
+  // The main queue's work runs at the default priority, as the engine's own
+  // events do: an idle source would wait behind every ready source (layout,
+  // painting, other messages), and a reply with it.
+  void post(Task task) override {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    attach(source, std::move(task));
+  }
 
   TimerId postAfter(double seconds, Task task) override {
     guint ms = seconds <= 0 ? 0 : static_cast<guint>(seconds * 1000.0 + 0.5);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -118,7 +119,60 @@ bool moveAside(const fs::path& file) {
   return false;
 }
 
+// The last store read or written, so that a read of an unchanged file needs
+// only a stat: every read otherwise parses the whole file. The bridge reads
+// the device identifier on each call. A write of this process bumps the
+// generation (writes are serialised by storeMutex()); another process's
+// rewrite is a new file (rename), so its identity or times differ.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{}, ctime{};
+  bool operator==(const FileIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct Cache {
+  fs::path file;
+  std::uint64_t generation = 0;
+  FileIdentity identity;
+  std::vector<Item> items;
+  bool valid = false;
+};
+
+std::uint64_t gWriteGeneration = 0;  // under storeMutex()
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+void remember(const fs::path& file, const std::vector<Item>& items) {
+  Cache& c = cache();
+  c.valid = false;
+  auto identity = identityOf(file);
+  if (!identity) return;
+  c.file = file;
+  c.generation = gWriteGeneration;
+  c.identity = *identity;
+  c.items = items;
+  c.valid = true;
+}
+
 Loaded load(const fs::path& file) {
+  Cache& c = cache();
+  if (c.valid && c.generation == gWriteGeneration && c.file == file) {
+    if (auto identity = identityOf(file); identity && *identity == c.identity) return Loaded{ReadState::ok, c.items};
+  }
   Loaded loaded;
   std::string bytes;
   switch (readAll(file, bytes)) {
@@ -130,7 +184,10 @@ Loaded load(const fs::path& file) {
     default:
       break;
   }
-  if (decodeStore(bytes, loaded.items)) return loaded;
+  if (decodeStore(bytes, loaded.items)) {
+    remember(file, loaded.items);
+    return loaded;
+  }
   loaded.items.clear();
   loaded.state = moveAside(file) ? ReadState::ok : ReadState::ioError;
   return loaded;
@@ -152,6 +209,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // The temporary file is made by mkstemp, so it is 0600 from its first moment
 // and the renamed store never passes through a wider mode.
 bool save(const fs::path& file, const std::vector<Item>& items) {
+  ++gWriteGeneration;
+  cache().valid = false;
   std::optional<std::string> bytes = encodeStore(items);
   if (!bytes) return false;
   fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -174,6 +233,7 @@ bool save(const fs::path& file, const std::vector<Item>& items) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  remember(file, items);
   return true;
 }
 

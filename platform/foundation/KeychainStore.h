@@ -10,8 +10,9 @@
 //    "accessible": text, "valueData": bytes}
 // plus "returnData": true and "matchLimit": "one" when copying.
 //
-// Every operation reads the file afresh and writes it back whole and
-// atomically, so a crash never leaves half a store. A file that does not read
+// Every operation reads the file afresh (a file unchanged since this process
+// last read or wrote it is known by a stat and not parsed again) and writes
+// it back whole and atomically, so a crash never leaves half a store. A file that does not read
 // as a store is renamed aside ("keychain.plist.corrupt-<time>") and the store
 // starts empty. Thread-safe: operations of every store in the process are
 // serialised.

@@ -224,7 +224,32 @@ void HeadlessWebView::setCustomUserAgent(const std::string& userAgent) { customU
 
 void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
   evaluatedScripts_.push_back(script);
+  evaluations_.push_back({script, ""});
   fnd::trace("web evaluate " + script);
+  ScriptResult result = resultFor(script);
+  if (!completion) return;
+  loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
+}
+
+void HeadlessWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
+                                                EvaluateCompletion completion) {
+  fnd::trace("web evaluate " + script + " (frame " + frameId + ")");
+  ScriptResult result;
+  bool live = frameId == mainFrameInfo().frameId ||
+              std::find(liveFrames_.begin(), liveFrames_.end(), frameId) != liveFrames_.end();
+  if (live) {
+    evaluatedScripts_.push_back(script);
+    evaluations_.push_back({script, frameId});
+    result = resultFor(script);
+  } else {
+    result.error = Error{std::string(errors::kWebViewDomain), errors::kJavaScriptInvalidFrameTarget,
+                         "the frame is gone or shows another document", ""};
+  }
+  if (!completion) return;
+  loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
+}
+
+ScriptResult HeadlessWebView::resultFor(const std::string& script) const {
   ScriptResult result;
   bool matched = false;
   for (auto it = scriptRules_.rbegin(); it != scriptRules_.rend(); ++it) {
@@ -240,8 +265,7 @@ void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateComp
     else if (script == "document.title")
       result.value = title_;
   }
-  if (!completion) return;
-  loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
+  return result;
 }
 
 void HeadlessWebView::setScriptResult(ScriptMatcher matcher, ScriptResult result) {
@@ -297,7 +321,19 @@ std::optional<NavigationResponsePolicy> HeadlessWebView::simulateNavigationRespo
 // ---------------------------------------------------------------- loads
 
 FrameInfo HeadlessWebView::frameFor(const std::string& url, bool main) const {
-  return FrameInfo{main, SecurityOrigin::ofUrl(url), url};
+  return FrameInfo{main, SecurityOrigin::ofUrl(url), url,
+                   main ? "main:" + std::to_string(mainDocument_) : ""};
+}
+
+FrameInfo HeadlessWebView::simulateFrame(const std::string& url) {
+  FrameInfo frame = frameFor(url, false);
+  frame.frameId = "frame" + std::to_string(++frameCount_) + ":" + std::to_string(mainDocument_);
+  liveFrames_.push_back(frame.frameId);
+  return frame;
+}
+
+void HeadlessWebView::simulateFrameGone(const std::string& frameId) {
+  liveFrames_.erase(std::remove(liveFrames_.begin(), liveFrames_.end(), frameId), liveFrames_.end());
 }
 
 FrameInfo HeadlessWebView::mainFrameInfo() const { return frameFor(url_, true); }
@@ -415,6 +451,9 @@ void HeadlessWebView::commit(const std::string& url, const LoadOptions& options)
     forwardList_.clear();
   }
   committed_ = true;
+  // A new document: the old one's frames are gone.
+  ++mainDocument_;
+  liveFrames_.clear();
   provisionalUrl_ = url;
   bool urlChanged = url_ != url;
   url_ = url;

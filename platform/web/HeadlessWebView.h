@@ -102,10 +102,20 @@ class HeadlessWebView final : public WebView {
   std::string customUserAgent() const override { return customUserAgent_; }
   void setCustomUserAgent(const std::string& userAgent) override;
   void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) override;
+  void evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
+                                 EvaluateCompletion completion = {}) override;
   HeadlessWebsiteDataStore& websiteDataStore() override { return pool_->websiteDataStore(); }
 
   // ---- What the system asked ----
+  // Every script that ran, in order, whichever frame it ran in.
   const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
+  // The same with where each ran: the frameId asked for, "" for
+  // evaluateJavaScript (the main frame, whatever its document).
+  struct Evaluation {
+    std::string script;
+    std::string frameId;
+  };
+  const std::vector<Evaluation>& evaluations() const { return evaluations_; }
   const std::vector<Request>& loadedRequests() const { return loadedRequests_; }
   struct HtmlLoad {
     std::string html;
@@ -163,7 +173,15 @@ class HeadlessWebView final : public WebView {
   // current address. False when no handler of that name is registered.
   bool postMessage(const std::string& handlerName, fnd::Value body);
   bool postMessage(const std::string& handlerName, fnd::Value body, FrameInfo frame);
+  // The main frame of the current document; each commit starts a new
+  // document, with a new frameId.
   FrameInfo mainFrameInfo() const;
+  // A child frame showing `url` appears in the current document; its facts,
+  // to post from. It lives until simulateFrameGone() or the next commit.
+  FrameInfo simulateFrame(const std::string& url);
+  // The frame's document goes (the frame navigated or was removed); scripts
+  // for it no longer run.
+  void simulateFrameGone(const std::string& frameId);
 
   // JavaScript panels: what the UI delegate answered, nullopt while it has
   // not (an alert answers true once dismissed).
@@ -189,6 +207,7 @@ class HeadlessWebView final : public WebView {
                              std::shared_ptr<LoadOutcome> outcome);
   void autoLoad(const std::string& url, NavigationType type);
   FrameInfo frameFor(const std::string& url, bool main) const;
+  ScriptResult resultFor(const std::string& script) const;
 
   Configuration configuration_;
   fnd::RunLoop& loop_;
@@ -205,6 +224,10 @@ class HeadlessWebView final : public WebView {
   bool autoLoad_ = false;
 
   std::vector<std::string> evaluatedScripts_;
+  std::vector<Evaluation> evaluations_;
+  // Documents of the main frame so far, and the child frames of this one.
+  std::uint64_t mainDocument_ = 0, frameCount_ = 0;
+  std::vector<std::string> liveFrames_;
   std::vector<Request> loadedRequests_;
   std::vector<HtmlLoad> loadedHtml_;
   int reloadCount_ = 0, stopCount_ = 0, goBackCount_ = 0, goForwardCount_ = 0;

@@ -39,6 +39,10 @@ struct FrameInfo {
   SecurityOrigin securityOrigin;
   // The frame's document address ("about:blank" for a fresh frame).
   std::string url;
+  // Names this document of this frame within its web view, for
+  // WebView::evaluateJavaScriptInFrame; opaque. A new document of the same
+  // frame gets a new one. Empty when unknown.
+  std::string frameId;
 };
 
 }  // namespace qvb::web

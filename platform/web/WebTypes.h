@@ -89,6 +89,8 @@ inline constexpr long long kCannotUseRestrictedPort = 103;
 inline constexpr long long kWebViewInvalidated = 3;
 inline constexpr long long kJavaScriptExceptionOccurred = 4;
 inline constexpr long long kJavaScriptResultTypeIsUnsupported = 5;
+// The frame named for an evaluation is gone or shows another document.
+inline constexpr long long kJavaScriptInvalidFrameTarget = 13;
 }  // namespace errors
 
 struct Error {

@@ -169,6 +169,11 @@ class WebView : public ui::View {
   // value of the last expression converted to JSON, or an error.
   using EvaluateCompletion = std::function<void(const ScriptResult& result)>;
   virtual void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) = 0;
+  // The same in the page world of one frame, named by the frameId of its
+  // FrameInfo. When that frame is gone or now shows another document, nothing
+  // runs anywhere and the completion gets kJavaScriptInvalidFrameTarget.
+  virtual void evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
+                                         EvaluateCompletion completion = {}) = 0;
 
   // The store of this web view's process pool.
   virtual WebsiteDataStore& websiteDataStore() = 0;

@@ -241,7 +241,12 @@ std::optional<std::string> CommandCall::textForm(std::string_view key) const {
 std::string CommandCall::callbackMethod() const { return text(command.callbackKey).value_or(""); }
 
 void CommandCall::reply(const std::optional<std::string>& param) const {
-  JSSDKManager::callBackWebView(webView.myWebView(), callbackMethod(), param);
+  const auto& view = webView.myWebView();
+  // A frame names a document of the web view it posted from only; in any
+  // other web view the reply takes the page's own route.
+  std::optional<web::FrameInfo> target;
+  if (source.frame && view.get() == source.webView) target = source.frame;
+  JSSDKManager::callBackWebView(view, callbackMethod(), param, target);
 }
 
 }  // namespace qvb

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "web/WebTypes.h"
 
 namespace qvb {
 
@@ -52,12 +53,20 @@ struct CommandGate {
   AlertForm form;
 };
 
+// The web view and frame that posted a command, as the engine told them.
+struct CommandSource {
+  const web::WebView* webView = nullptr;
+  std::optional<web::FrameInfo> frame;
+};
+
 // One command message being run: the wrapper it reached and its body (a
 // dictionary). Handlers read body values with the shared reading rules.
 struct CommandCall {
   HVKWebView& webView;
   const fnd::Value& body;
   const BridgeCommand& command;
+  // Unknown (no frame) for a command run without a message.
+  CommandSource source = {};
 
   // A body key's text; any other kind of value counts as missing.
   std::optional<std::string> text(std::string_view key) const;
@@ -67,7 +76,9 @@ struct CommandCall {
   // The page function that receives the reply: "callbackMethod", or
   // "callback" for the commands that name it so; "" when missing.
   std::string callbackMethod() const;
-  // Replies through the reply path to the wrapper's current web view.
+  // Replies through the reply path to the wrapper's current web view, in
+  // the frame that posted the command while that web view is the one it
+  // posted from.
   void reply(const std::optional<std::string>& param) const;
 };
 

@@ -12,12 +12,14 @@ namespace qvb {
 
 void Dispatcher::didReceiveScriptMessage(const web::ScriptMessage& message) {
   if (message.name == kBridgeHandler || message.name == kUniBridgeHandler)
-    dispatchCommand(message.body);
+    dispatchCommand(
+        message.body,
+        CommandSource{message.webView ? message.webView : webView_.myWebView().get(), message.frameInfo});
   else if (message.name == kVideoHandler)
     videoIsPlaying(message.body);
 }
 
-void Dispatcher::dispatchCommand(const fnd::Value& body) {
+void Dispatcher::dispatchCommand(const fnd::Value& body, const CommandSource& source) {
   if (!body.is_object()) return;
   const fnd::Value* methodName = fnd::member(body, "methodName");
   if (!methodName || !methodName->is_string()) return;
@@ -28,7 +30,7 @@ void Dispatcher::dispatchCommand(const fnd::Value& body) {
              std::string(familyName(command->family)) + " commands)");
     return;
   }
-  command->handler(CommandCall{webView_, body, *command});
+  command->handler(CommandCall{webView_, body, *command, source});
 }
 
 bool Dispatcher::passesGate(const BridgeCommand& command) {

@@ -6,12 +6,12 @@
 // Owned by the wrapper, which has already checked the sending frame.
 // Main thread.
 
+#include "bridge/BridgeCommands.h"
 #include "web/WebTypes.h"
 
 namespace qvb {
 
 class HVKWebView;
-struct BridgeCommand;
 
 class Dispatcher {
  public:
@@ -23,8 +23,9 @@ class Dispatcher {
 
   void didReceiveScriptMessage(const web::ScriptMessage& message);
 
-  // A command message body: {"methodName": text, ...}.
-  void dispatchCommand(const fnd::Value& body);
+  // A command message body: {"methodName": text, ...}. Its reply goes to the
+  // source's frame when there is one.
+  void dispatchCommand(const fnd::Value& body, const CommandSource& source = {});
   // Plays the body's "url" in the native player, titled with the page's title.
   void videoIsPlaying(const fnd::Value& body);
 

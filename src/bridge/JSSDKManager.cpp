@@ -66,7 +66,7 @@ void JSSDKManager::loadJSSDK(web::UserContentController& userContentController,
 }
 
 std::string JSSDKManager::replyScript(const std::string& jsMathodName,
-                                      const std::optional<std::string>& param) {
+                                      const std::optional<std::string>& param, bool inTargetFrame) {
   if (jsMathodName.empty()) return {};
   // The name is the page's own text; only the parameter needs guarding.
   std::string name = replaceInvalidUtf8(jsMathodName);
@@ -76,27 +76,44 @@ std::string JSSDKManager::replyScript(const std::string& jsMathodName,
     replaceAll(name, "\"", "\\\"");
     return "var d = eval(\"(false || " + name + ")\");d('" + value + "');";
   }
+  // In the frame that asked, its own function; iframeOJB may meanwhile name
+  // another frame.
+  if (inTargetFrame) return name + "('" + value + "')";
   return "if(self.iframeOJB!=null){self.iframeOJB." + name + "('" + value + "')}else{" + name + "('" + value +
          "')}";
 }
 
 void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
-                                   const std::string& jsMathodName, const std::optional<std::string>& param) {
+                                   const std::string& jsMathodName, const std::optional<std::string>& param,
+                                   const std::optional<web::FrameInfo>& targetFrame) {
   if (jsMathodName.empty() || !webView) return;
   std::weak_ptr<web::WebView> target = webView;
   bool functionForm = isFunctionSource(jsMathodName);
+  std::string frameId = targetFrame ? targetFrame->frameId : std::string();
   // Built here, on the caller's thread, so the queued work holds only text.
-  std::string script = replyScript(jsMathodName, param);
-  AppContext::current().runLoop().post([target, functionForm, script = std::move(script)] {
+  std::string script = replyScript(jsMathodName, param, !frameId.empty());
+  AppContext::current().runLoop().post([target, functionForm, frameId = std::move(frameId),
+                                        name = jsMathodName, script = std::move(script)] {
     auto view = target.lock();
     if (!view) return;
-    if (!functionForm) {
-      view->evaluateJavaScript(script);
-      return;
+    web::WebView::EvaluateCompletion completion;
+    if (functionForm) {
+      completion = [](const web::ScriptResult& result) {
+        fnd::log("evaluateJavaScript error :" +
+                 (result.error ? result.error->message : std::string("(null)")));
+      };
+    } else if (!frameId.empty()) {
+      // The name form ignores the page's errors; a reply with no frame left
+      // to take it is worth a line.
+      completion = [name](const web::ScriptResult& result) {
+        if (result.error && result.error->code == web::errors::kJavaScriptInvalidFrameTarget)
+          fnd::log("bridge: reply to " + replaceInvalidUtf8(name) + " dropped, the frame that asked is gone");
+      };
     }
-    view->evaluateJavaScript(script, [](const web::ScriptResult& result) {
-      fnd::log("evaluateJavaScript error :" + (result.error ? result.error->message : std::string("(null)")));
-    });
+    if (frameId.empty())
+      view->evaluateJavaScript(script, std::move(completion));
+    else
+      view->evaluateJavaScriptInFrame(frameId, script, std::move(completion));
   });
 }
 

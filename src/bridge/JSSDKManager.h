@@ -30,11 +30,20 @@ class JSSDKManager {
   // string; a missing param is the text "(null)", an empty name calls
   // nothing. Any thread: the call always happens later on the main queue, in
   // the order asked for, and a web view that is gone by then gets nothing.
+  //
+  // `targetFrame`, a frame of `webView` that posted the command being
+  // answered: the reply runs in that frame's document (its own function of
+  // that name), and nowhere when the frame has gone or moved on to another
+  // document. Without one (or without its frameId) the page's iframeOJB
+  // decides: the frame that called the bridge last, else the top window.
   static void callBackWebView(const std::shared_ptr<web::WebView>& webView, const std::string& jsMathodName,
-                              const std::optional<std::string>& param);
+                              const std::optional<std::string>& param,
+                              const std::optional<web::FrameInfo>& targetFrame = std::nullopt);
 
-  // The script that callBackWebView evaluates, or "" for an empty name.
-  static std::string replyScript(const std::string& jsMathodName, const std::optional<std::string>& param);
+  // The script that callBackWebView evaluates, or "" for an empty name;
+  // `inTargetFrame`: the one it evaluates in a target frame.
+  static std::string replyScript(const std::string& jsMathodName, const std::optional<std::string>& param,
+                                 bool inTargetFrame = false);
 
   // The bundle scripts "uni", "obq", "video_play_messenger" and "add_js_css"
   // (type "js"), read as UTF-8; nullopt when missing or unreadable.

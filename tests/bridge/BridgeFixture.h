@@ -44,8 +44,12 @@ class BridgeFixture {
 
   // Posts as the page's main frame would, then lets queued work run.
   void post(const std::string& handler, fnd::Value body) {
+    post(handler, std::move(body), page->mainFrameInfo());
+  }
+  // The same from another frame of the page.
+  void post(const std::string& handler, fnd::Value body, web::FrameInfo frame) {
     scriptsBefore = page->evaluatedScripts().size();
-    page->postMessage(handler, std::move(body));
+    page->postMessage(handler, std::move(body), std::move(frame));
     tc.loop().runUntilIdle();
   }
   // Scripts evaluated since the last post.

@@ -190,8 +190,9 @@ TEST(DispatcherTest, GetDeviceIdentifierRepliesTheKeptIdentifierWhenItsSwitchIsO
   f.post("local_tarvex_obj", {{"methodName", "getDeviceIdentifier"}, {"callbackMethod", "showId"}});
   std::string id = UUID::getUUID();
   ASSERT_EQ(id.size(), 36u);
-  EXPECT_EQ(f.newScripts(), std::vector<std::string>{"if(self.iframeOJB!=null){self.iframeOJB.showId('" + id +
-                                                     "')}else{showId('" + id + "')}"});
+  // Evaluated in the main frame's own document: iframeOJB may name a frame.
+  EXPECT_EQ(f.newScripts(), std::vector<std::string>{"showId('" + id + "')"});
+  EXPECT_EQ(f.page->evaluations().back().frameId, f.page->mainFrameInfo().frameId);
   EXPECT_TRUE(f.nothingShown());
   // The same identifier every time.
   f.post("local_tarvex_obj", {{"methodName", "getDeviceIdentifier"}, {"callbackMethod", "again"}});

@@ -35,6 +35,26 @@ TEST_F(ReplyPathTest, NameFormCallsTheFrameThatAskedElseTheTopWindow) {
   EXPECT_EQ(scripts()[0], "if(self.iframeOJB!=null){self.iframeOJB.cb('abc')}else{cb('abc')}");
 }
 
+// With a target frame the reply runs in that frame's document: the name form
+// as a plain call (the frame's own function), the function form unchanged.
+TEST_F(ReplyPathTest, AReplyAimedAtAFrameRunsInItsDocument) {
+  view->simulateLoad("https://shop.example/");
+  web::FrameInfo frame = view->simulateFrame("https://shop.example/frame.html");
+  web::FrameInfo top = view->mainFrameInfo();
+  JSSDKManager::callBackWebView(view, "cb", "it's", frame);
+  JSSDKManager::callBackWebView(view, "cb", "abc", top);
+  JSSDKManager::callBackWebView(view, "function(v){}", "abc", frame);
+  tc.loop().runUntilIdle();
+  const auto& got = view->evaluations();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].script, "cb('it\\'s')");
+  EXPECT_EQ(got[0].frameId, frame.frameId);
+  EXPECT_EQ(got[1].script, "cb('abc')");
+  EXPECT_EQ(got[1].frameId, top.frameId);
+  EXPECT_EQ(got[2].script, R"js(var d = eval("(false || function a(v){})");d('abc');)js");
+  EXPECT_EQ(got[2].frameId, frame.frameId);
+}
+
 TEST_F(ReplyPathTest, FunctionSourceIsRewrittenAndCalledWithAStringLiteral) {
   std::optional<std::string> logged;
   fnd::setLogSink([&](std::string_view line) { logged = std::string(line); });

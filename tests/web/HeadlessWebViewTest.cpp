@@ -198,6 +198,59 @@ TEST_F(HeadlessWebViewTest, ScriptsAreRecordedAndAnsweredLater) {
   EXPECT_EQ(results.back().value, "Custom/1 qvb/1.0");
 }
 
+// A script aimed at a frame runs only in the document that frame showed when
+// it was named; every frame of a page goes with the page's next commit.
+TEST_F(HeadlessWebViewTest, ScriptsAimedAtAFrameRunOnlyInItsDocument) {
+  auto view = make();
+  view->simulateLoad("https://shop.example/index.html");
+  view->setScriptResult("answer", "42");
+  FrameInfo top = view->mainFrameInfo();
+  FrameInfo frame = view->simulateFrame("https://shop.example/frame.html");
+  FrameInfo removed = view->simulateFrame("https://shop.example/other.html");
+  EXPECT_FALSE(frame.isMainFrame);
+  EXPECT_EQ(frame.securityOrigin.toString(), "https://shop.example");
+  EXPECT_NE(frame.frameId, top.frameId);
+  EXPECT_NE(frame.frameId, removed.frameId);
+  view->simulateFrameGone(removed.frameId);
+
+  std::vector<ScriptResult> results;
+  auto keep = [&](const ScriptResult& r) { results.push_back(r); };
+  view->evaluateJavaScriptInFrame(top.frameId, "answer()", keep);
+  view->evaluateJavaScriptInFrame(frame.frameId, "answer()", keep);
+  view->evaluateJavaScriptInFrame(removed.frameId, "lost()", keep);
+  view->evaluateJavaScriptInFrame("", "lost()", keep);
+  EXPECT_TRUE(results.empty());  // never inside the call
+  loop.runUntilIdle();
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].value, "42");
+  EXPECT_EQ(results[1].value, "42");
+  for (int i : {2, 3}) {
+    ASSERT_TRUE(results[i].error);
+    EXPECT_EQ(results[i].error->code, errors::kJavaScriptInvalidFrameTarget);
+  }
+  // Only what ran is recorded, with where it ran.
+  EXPECT_EQ(view->evaluatedScripts(), (std::vector<std::string>{"answer()", "answer()"}));
+  ASSERT_EQ(view->evaluations().size(), 2u);
+  EXPECT_EQ(view->evaluations()[0].frameId, top.frameId);
+  EXPECT_EQ(view->evaluations()[1].frameId, frame.frameId);
+
+  // A new document of the page: neither the old top document nor its frame
+  // takes scripts any more; a message posted now names the new document.
+  view->simulateLoad("https://shop.example/next.html");
+  EXPECT_NE(view->mainFrameInfo().frameId, top.frameId);
+  results.clear();
+  view->evaluateJavaScriptInFrame(top.frameId, "lost()", keep);
+  view->evaluateJavaScriptInFrame(frame.frameId, "lost()", keep);
+  view->evaluateJavaScript("anywhere()", keep);
+  loop.runUntilIdle();
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_FALSE(results[0].ok());
+  EXPECT_FALSE(results[1].ok());
+  EXPECT_TRUE(results[2].ok());
+  EXPECT_EQ(view->evaluations().back().script, "anywhere()");
+  EXPECT_EQ(view->evaluations().back().frameId, "");
+}
+
 TEST_F(HeadlessWebViewTest, RecordsWhatTheSystemAsksOfIt) {
   Configuration config;
   config.userContentController->addUserScript({"a()", UserScriptInjectionTime::AtDocumentStart, false});
@@ -239,14 +292,16 @@ TEST_F(HeadlessWebViewTest, PostedMessagesReachTheirHandlerWithTheFrame) {
   EXPECT_TRUE(view->postMessage("local_tarvex_obj", {{"methodName", "getBuild"}}));
   EXPECT_TRUE(view->postMessage(
       "local_tarvex_obj", "text",
-      FrameInfo{false, SecurityOrigin::ofUrl("https://ads.example/"), "https://ads.example/f"}));
+      FrameInfo{false, SecurityOrigin::ofUrl("https://ads.example/"), "https://ads.example/f", "ad:1"}));
   EXPECT_FALSE(view->postMessage("unknown", nullptr));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].body["methodName"], "getBuild");
   EXPECT_TRUE(got[0].frameInfo.isMainFrame);
   EXPECT_EQ(got[0].frameInfo.securityOrigin.toString(), "https://shop.example");
   EXPECT_EQ(got[0].webView, view.get());
+  EXPECT_EQ(got[0].frameInfo.frameId, view->mainFrameInfo().frameId);
   EXPECT_FALSE(got[1].frameInfo.isMainFrame);
+  EXPECT_EQ(got[1].frameInfo.frameId, "ad:1");
   EXPECT_EQ(got[1].frameInfo.url, "https://ads.example/f");
 }
 

@@ -17,6 +17,10 @@ namespace qvb::web::engine {
 // web-process extension sends; both names are shared with extension/.
 inline constexpr const char* kBridgeWorldName = "qvb-bridge";
 inline constexpr const char* kScriptMessageName = "qvb.script-message";
+// A script for one frame's document: (frame id, generation, script); the
+// answer: (status, result JSON or error text), status 0 evaluated,
+// 1 exception, 2 no such frame document.
+inline constexpr const char* kEvaluateInFrameName = "qvb.evaluate-in-frame";
 
 class EngineWebsiteDataStore final : public WebsiteDataStore {
  public:

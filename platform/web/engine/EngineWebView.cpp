@@ -88,6 +88,8 @@ class EngineWebView final : public WebView {
   std::string customUserAgent() const override { return customUserAgent_; }
   void setCustomUserAgent(const std::string& userAgent) override;
   void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) override;
+  void evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
+                                 EvaluateCompletion completion = {}) override;
   WebsiteDataStore& websiteDataStore() override { return pool_->websiteDataStore(); }
 
   // The offscreen window follows the view's size.
@@ -103,7 +105,9 @@ class EngineWebView final : public WebView {
   std::weak_ptr<EngineWebView> weak_from_this() { return shared_from_this(); }
   void rebuildUserContent();
   void applyUserAgent();
-  FrameInfo mainFrame() const { return FrameInfo{true, SecurityOrigin::ofUrl(url()), url()}; }
+  // The engine does not say which document of the main frame a navigation or
+  // panel belongs to.
+  FrameInfo mainFrame() const { return FrameInfo{true, SecurityOrigin::ofUrl(url()), url(), ""}; }
   NavigationAction convertAction(WebKitNavigationAction* action, bool newWindow) const;
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -305,6 +309,74 @@ void EngineWebView::evaluateJavaScript(const std::string& script, EvaluateComple
       data);
 }
 
+namespace {
+
+// "<frame id>:<generation>", as the extension names a frame's document.
+bool parseFrameId(const std::string& frameId, guint64& id, guint64& generation) {
+  auto colon = frameId.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == frameId.size()) return false;
+  auto number = [](const std::string& digits, guint64& out) {
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 19) return false;
+    out = std::stoull(digits);
+    return true;
+  };
+  return number(frameId.substr(0, colon), id) && number(frameId.substr(colon + 1), generation);
+}
+
+Error invalidFrame(const std::string& why) {
+  return Error{std::string(errors::kWebViewDomain), errors::kJavaScriptInvalidFrameTarget, why, ""};
+}
+
+}  // namespace
+
+void EngineWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
+                                              EvaluateCompletion completion) {
+  fnd::trace("web evaluate " + script + " (frame " + frameId + ")");
+  guint64 id = 0, generation = 0;
+  if (!parseFrameId(frameId, id, generation)) {
+    if (completion)
+      loop_.post([completion = std::move(completion)] {
+        completion(ScriptResult{nullptr, invalidFrame("not a frame of this web view")});
+      });
+    return;
+  }
+  WebKitUserMessage* message =
+      webkit_user_message_new(kEvaluateInFrameName, g_variant_new("(tts)", id, generation, script.c_str()));
+  auto* data = new EvaluateCompletion(std::move(completion));
+  webkit_web_view_send_message_to_page(
+      view_, message, cancellable_,
+      [](GObject* source, GAsyncResult* res, gpointer user) {
+        std::unique_ptr<EvaluateCompletion> completion(static_cast<EvaluateCompletion*>(user));
+        GError* error = nullptr;
+        WebKitUserMessage* answer =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        ScriptResult result;
+        if (!answer) {
+          result.error = error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED
+                             ? scriptError(error)
+                             : invalidFrame(text(error->message));
+          g_error_free(error);
+        } else {
+          GVariant* parameters = webkit_user_message_get_parameters(answer);
+          guint32 status = 2;
+          const char* body = "";
+          if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)")))
+            g_variant_get(parameters, "(u&s)", &status, &body);
+          if (status == 0) {
+            if (auto parsed = fnd::parseJson(body)) result.value = std::move(*parsed);
+          } else if (status == 1) {
+            result.error = Error{std::string(errors::kWebViewDomain), errors::kJavaScriptExceptionOccurred,
+                                 text(body), ""};
+          } else {
+            result.error = invalidFrame(text(body));
+          }
+          g_object_unref(answer);
+        }
+        if (*completion) (*completion)(result);
+      },
+      data);
+}
+
 NavigationAction EngineWebView::convertAction(WebKitNavigationAction* action, bool newWindow) const {
   NavigationAction out;
   out.request = convertRequest(webkit_navigation_action_get_request(action));
@@ -412,17 +484,17 @@ gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message
   if (std::strcmp(webkit_user_message_get_name(message), kScriptMessageName) != 0) return FALSE;
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbss)"))) return TRUE;
-  const char *name, *json, *origin, *url;
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbsss)"))) return TRUE;
+  const char *name, *json, *origin, *url, *frameId;
   gboolean isMainFrame;
-  g_variant_get(parameters, "(&s&sb&s&s)", &name, &json, &isMainFrame, &origin, &url);
+  g_variant_get(parameters, "(&s&sb&s&s&s)", &name, &json, &isMainFrame, &origin, &url, &frameId);
   auto body = fnd::parseJson(json);
   if (!body) {
     fnd::log(std::string("web: dropped a message to ") + name + " whose body is not JSON");
     return TRUE;
   }
-  ScriptMessage m{name, std::move(*body), FrameInfo{isMainFrame != FALSE, SecurityOrigin::parse(origin), url},
-                  self.get()};
+  ScriptMessage m{name, std::move(*body),
+                  FrameInfo{isMainFrame != FALSE, SecurityOrigin::parse(origin), url, frameId}, self.get()};
   fnd::trace("web message " + m.name + " from " + m.frameInfo.securityOrigin.toString());
   auto controller = self->config_.userContentController;
   controller->deliver(m);

@@ -18,26 +18,76 @@
 // Which names exist is told per document by the app: its user script in the
 // isolated world "qvb-bridge" calls qvbInstallMessageHandlers([...]) at
 // document start, before any script of the page runs.
+//
+// Each message names its frame's document as "<frame id>:<generation>". The
+// app can send a script back to that document ("qvb.evaluate-in-frame"); it
+// runs there only while the frame still shows that document, so a reply
+// never lands in a page the frame navigated to.
 
 #include <webkit2/webkit-web-extension.h>
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 constexpr const char* kWorldName = "qvb-bridge";
 constexpr const char* kMessageName = "qvb.script-message";
+constexpr const char* kEvaluateName = "qvb.evaluate-in-frame";
+
+// Answers to kEvaluateName: (status, result JSON or error text).
+enum EvaluateStatus : guint32 { kEvaluated = 0, kException = 1, kNoSuchFrame = 2 };
 
 WebKitWebExtension* gExtension = nullptr;
 WebKitScriptWorld* gWorld = nullptr;
 std::unordered_map<guint64, guint64> gGeneration;  // frame id → document generation
+// Frames whose current document has been hidden (unloaded, its frame
+// removed, or put in the back-forward cache): the engine must not be asked
+// for its script context then.
+std::unordered_set<guint64> gHidden;
+
+// Frames by id, for scripts the app sends to a frame; weak, so an entry
+// goes when its frame object does.
+struct KnownFrame {
+  WebKitFrame* frame;
+  guint64 pageId;
+};
+std::unordered_map<guint64, KnownFrame> gFrames;
+
+void frameFinalized(gpointer data, GObject* gone) {
+  auto id = static_cast<guint64>(reinterpret_cast<guintptr>(data));
+  auto it = gFrames.find(id);
+  if (it != gFrames.end() && G_OBJECT(it->second.frame) == gone) gFrames.erase(it);
+}
+
+void rememberFrame(WebKitFrame* frame, guint64 pageId) {
+  guint64 id = webkit_frame_get_id(frame);
+  auto it = gFrames.find(id);
+  if (it != gFrames.end() && it->second.frame == frame) {
+    it->second.pageId = pageId;
+    return;
+  }
+  if (it != gFrames.end())
+    g_object_weak_unref(G_OBJECT(it->second.frame), frameFinalized,
+                        reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
+  gFrames[id] = KnownFrame{frame, pageId};
+  g_object_weak_ref(G_OBJECT(frame), frameFinalized, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
+}
+
+std::string documentId(WebKitFrame* frame, guint64 generation) {
+  return std::to_string(webkit_frame_get_id(frame)) + ":" + std::to_string(generation);
+}
 
 struct Binding {
   WebKitFrame* frame;
   guint64 pageId;
   guint64 generation;
   std::string name;
+  // Its document's origin, read on the first message: a document's origin
+  // never changes, and evaluating in the isolated world on every message
+  // was most of the cost of a message.
+  std::string origin;
 };
 
 void freeBinding(gpointer data) {
@@ -82,9 +132,11 @@ void postMessage(JSCValue* body, gpointer data) {
       return;
     }
   }
+  if (b->origin.empty()) b->origin = frameOrigin(b->frame);
   const char* uri = webkit_frame_get_uri(b->frame);
-  GVariant* parameters = g_variant_new("(ssbss)", b->name.c_str(), json, webkit_frame_is_main_frame(b->frame),
-                                       frameOrigin(b->frame).c_str(), uri ? uri : "");
+  GVariant* parameters =
+      g_variant_new("(ssbsss)", b->name.c_str(), json, webkit_frame_is_main_frame(b->frame),
+                    b->origin.c_str(), uri ? uri : "", documentId(b->frame, b->generation).c_str());
   g_free(json);
   webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters), nullptr,
                                        nullptr, nullptr);
@@ -113,11 +165,64 @@ void freeInstallBinding(gpointer data) {
   delete b;
 }
 
+// One document of one frame, for its pagehide and pageshow listeners.
+struct DocumentBinding {
+  guint64 frameId;
+  guint64 generation;
+};
+
+void freeDocumentBinding(gpointer data) { delete static_cast<DocumentBinding*>(data); }
+
+bool isCurrent(const DocumentBinding& d) {
+  auto it = gGeneration.find(d.frameId);
+  return it != gGeneration.end() && it->second == d.generation;
+}
+
+// Only the engine's own events count: a page can dispatch its own.
+bool isTrusted(JSCValue* event) {
+  if (!jsc_value_is_object(event)) return false;
+  JSCValue* trusted = jsc_value_object_get_property(event, "isTrusted");
+  bool yes = trusted && jsc_value_is_boolean(trusted) && jsc_value_to_boolean(trusted);
+  if (trusted) g_object_unref(trusted);
+  return yes;
+}
+
+void documentHidden(JSCValue* event, gpointer data) {
+  auto* d = static_cast<DocumentBinding*>(data);
+  if (isTrusted(event) && isCurrent(*d)) gHidden.insert(d->frameId);
+}
+
+void documentShown(JSCValue* event, gpointer data) {
+  auto* d = static_cast<DocumentBinding*>(data);
+  if (isTrusted(event) && isCurrent(*d)) gHidden.erase(d->frameId);
+}
+
+// Listens, from the bridge world, for the document being hidden and shown.
+void watchDocument(JSCContext* world, guint64 frameId, guint64 generation) {
+  JSCValue* window = jsc_context_get_global_object(world);
+  struct Listener {
+    const char* event;
+    void (*callback)(JSCValue*, gpointer);
+  } listeners[] = {{"pagehide", documentHidden}, {"pageshow", documentShown}};
+  for (const auto& l : listeners) {
+    JSCValue* fn = jsc_value_new_function(world, nullptr, G_CALLBACK(l.callback),
+                                          new DocumentBinding{frameId, generation}, freeDocumentBinding,
+                                          G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+    JSCValue* result = jsc_value_object_invoke_method(window, "addEventListener", G_TYPE_STRING, l.event,
+                                                      JSC_TYPE_VALUE, fn, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+    g_object_unref(fn);
+  }
+  jsc_context_clear_exception(world);
+  g_object_unref(window);
+}
+
 // Called by the app's isolated-world script at document start.
 void installMessageHandlers(JSCValue* names, gpointer data) {
   auto* install = static_cast<InstallBinding*>(data);
   if (!jsc_value_is_array(names)) return;
   guint64 generation = gGeneration[webkit_frame_get_id(install->frame)];
+  watchDocument(jsc_value_get_context(names), webkit_frame_get_id(install->frame), generation);
   JSCContext* page = webkit_frame_get_js_context(install->frame);
   JSCValue* window = jsc_context_get_global_object(page);
   JSCValue* webkit = ensureObject(page, window, "webkit");
@@ -130,7 +235,7 @@ void installMessageHandlers(JSCValue* names, gpointer data) {
     if (jsc_value_is_string(nameValue)) {
       gchar* name = jsc_value_to_string(nameValue);
       auto* binding =
-          new Binding{WEBKIT_FRAME(g_object_ref(install->frame)), install->pageId, generation, name};
+          new Binding{WEBKIT_FRAME(g_object_ref(install->frame)), install->pageId, generation, name, {}};
       JSCValue* fn = jsc_value_new_function(page, "postMessage", G_CALLBACK(postMessage), binding,
                                             freeBinding, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
       JSCValue* handler = jsc_value_new_object(page, nullptr, nullptr);
@@ -152,8 +257,73 @@ void installMessageHandlers(JSCValue* names, gpointer data) {
 }
 
 // Every new document of a frame clears its page-world window first.
-void pageWorldCleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame* frame, gpointer) {
+void pageWorldCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   ++gGeneration[webkit_frame_get_id(frame)];
+  gHidden.erase(webkit_frame_get_id(frame));
+  rememberFrame(frame, webkit_web_page_get_id(page));
+}
+
+void reply(WebKitUserMessage* message, EvaluateStatus status, const std::string& text) {
+  webkit_user_message_send_reply(
+      message, webkit_user_message_new(kEvaluateName,
+                                       g_variant_new("(us)", static_cast<guint32>(status), text.c_str())));
+}
+
+// Runs the app's script in the page world of the frame document it names.
+void evaluateInFrame(WebKitWebPage* page, WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) {
+    reply(message, kNoSuchFrame, "malformed request");
+    return;
+  }
+  guint64 id = 0, generation = 0;
+  const char* script = nullptr;
+  g_variant_get(parameters, "(tt&s)", &id, &generation, &script);
+  auto known = gFrames.find(id);
+  auto current = gGeneration.find(id);
+  // A frame whose document is gone has no address left.
+  if (known == gFrames.end() || known->second.pageId != webkit_web_page_get_id(page) ||
+      current == gGeneration.end() || current->second != generation || gHidden.count(id) ||
+      !webkit_frame_get_uri(known->second.frame)) {
+    reply(message, kNoSuchFrame, "the frame is gone or shows another document");
+    return;
+  }
+  JSCContext* context = webkit_frame_get_js_context(known->second.frame);
+  if (!context) {
+    reply(message, kNoSuchFrame, "the frame is gone");
+    return;
+  }
+  JSCValue* value = jsc_context_evaluate(context, script, -1);
+  if (JSCException* exception = jsc_context_get_exception(context)) {
+    gchar* text = jsc_exception_report(exception);
+    std::string error = text ? text : "exception";
+    g_free(text);
+    jsc_context_clear_exception(context);
+    if (value) g_object_unref(value);
+    g_object_unref(context);
+    reply(message, kException, error);
+    return;
+  }
+  std::string json = "null";
+  if (value && !jsc_value_is_undefined(value) && !jsc_value_is_function(value)) {
+    gchar* text = jsc_value_to_json(value, 0);
+    if (text) json = text;
+    g_free(text);
+    jsc_context_clear_exception(context);
+  }
+  if (value) g_object_unref(value);
+  g_object_unref(context);
+  reply(message, kEvaluated, json);
+}
+
+gboolean pageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kEvaluateName) != 0) return FALSE;
+  evaluateInFrame(page, message);
+  return TRUE;
+}
+
+void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(pageMessage), nullptr);
 }
 
 void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -177,4 +347,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(pageWorldCleared),
                    nullptr);
   g_signal_connect(gWorld, "window-object-cleared", G_CALLBACK(bridgeWorldCleared), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(pageCreated), nullptr);
 }
