@@ -82,13 +82,14 @@ std::string ViewController::encodedUrl(const std::string& text) {
   rest.remove_prefix(queryAt);
   if (rest[0] == '?') {
     auto fragmentAt = rest.find('#');
-    out +=
-        "?" + encodeKeepingEscapes(
-                  rest.substr(1, fragmentAt == std::string_view::npos ? rest.npos : fragmentAt - 1), kQuery);
+    out += '?';
+    out += encodeKeepingEscapes(rest.substr(1, fragmentAt == std::string_view::npos ? rest.npos : fragmentAt - 1),
+                                kQuery);
     if (fragmentAt == std::string_view::npos) return out;
     rest.remove_prefix(fragmentAt);
   }
-  out += "#" + encodeKeepingEscapes(rest.substr(1), kQuery);
+  out += '#';
+  out += encodeKeepingEscapes(rest.substr(1), kQuery);
   return out;
 }
 

@@ -15,6 +15,10 @@
 #include "shell/GetPlist.h"
 #include "support/TestContext.h"
 
+// GCC sees the inlined replacement pair as malloc/delete and warns of a
+// mismatch that is not there: new and delete here both use malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;

@@ -218,7 +218,9 @@ TEST(ViewControllerNavBar, HeightsAlphaAndTouchesFollowTheConfigurationOnBothPho
     EXPECT_EQ(vc->navView()->canTouch(), c.canTouch);
     EXPECT_EQ(vc->titleLabel()->isHidden(), c.titleHidden);
     EXPECT_EQ(vc->navBarHeight, c.profile == std::string(kPlain) ? 64 : 88);
-    if (c.barColor != ui::Color::clear()) EXPECT_EQ(vc->navView()->backgroundColor(), c.barColor);
+    if (c.barColor != ui::Color::clear()) {
+      EXPECT_EQ(vc->navView()->backgroundColor(), c.barColor);
+    }
   }
 }
 
@@ -728,7 +730,9 @@ TEST(ViewControllerShare, CollectsTheShareDataOfThePage) {
     bool description =
         std::find(asked.begin(), asked.end(), ViewController::kDescriptionScript) != asked.end();
     EXPECT_EQ(description, c.askedDescription);
-    if (c.askedDescription) EXPECT_EQ(asked.back(), "myFunction();");
+    if (c.askedDescription) {
+      EXPECT_EQ(asked.back(), "myFunction();");
+    }
   }
 }
 
