@@ -29,11 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path binaryDir() {
-  if (const char* dir = std::getenv("QVB_BINARY_DIR"); dir && *dir) return dir;
-  return QVB_BINARY_DIR;
-}
-
 std::string quoted(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path binaryDir() {
-  if (const char* dir = std::getenv("QVB_BINARY_DIR"); dir && *dir) return dir;
-  return QVB_BINARY_DIR;
-}
-
 struct AppRun {
   int status = -1;
   std::string out;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bridge/JSSDKManager.h"
-#include "e2e/EngineFixture.h"
+#include "e2e/BridgeEngineFixture.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "support/TestContext.h"
@@ -13,28 +13,14 @@
 namespace qvb::test {
 namespace {
 
-class BridgeReplyEngineTest : public EngineTest {
+class BridgeReplyEngineTest : public BridgeEngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // The reply path reaches the main queue through the app context.
-    AppContext::Options options;
-    options.bundleDir = dir_ / "bundle";
-    options.dataDir = dir_ / "data";
-    std::filesystem::create_directories(options.bundleDir);
-    options.settings = TestContext::testSettings();
-    options.runLoop = std::shared_ptr<fnd::RunLoop>(loop_.get(), [](fnd::RunLoop*) {});
-    ctx_ = std::make_unique<AppContext>(options);
-    scope_ = std::make_unique<AppContext::Scope>(*ctx_);
-    AppDelegate::shared().setPlistDic({{"interceptVideo", true}});
+    installAppContext({{"interceptVideo", true}});
   }
-  void TearDown() override {
-    EngineTest::TearDown();
-    scope_.reset();
-    ctx_.reset();
-  }
-
   // A web view with the bridge scripts whose messages to the wrapper's
   // handlers call `onMessage`.
   std::shared_ptr<web::WebView> bridgeView(std::function<void(const web::ScriptMessage&)> onMessage = {}) {
@@ -54,9 +40,6 @@ class BridgeReplyEngineTest : public EngineTest {
     return result.value;
   }
 
-  TempDir dir_;
-  std::unique_ptr<AppContext> ctx_;
-  std::unique_ptr<AppContext::Scope> scope_;
 };
 
 constexpr const char* kCollector =

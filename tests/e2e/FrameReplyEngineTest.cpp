@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bridge/JSSDKManager.h"
-#include "e2e/EngineFixture.h"
+#include "e2e/BridgeEngineFixture.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
@@ -16,21 +16,13 @@
 namespace qvb::test {
 namespace {
 
-class FrameReplyEngineTest : public EngineTest {
+class FrameReplyEngineTest : public BridgeEngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     // The reply path reaches the main queue through the app context.
-    AppContext::Options options;
-    options.bundleDir = dir_ / "bundle";
-    options.dataDir = dir_ / "data";
-    std::filesystem::create_directories(options.bundleDir);
-    options.settings = TestContext::testSettings();
-    options.runLoop = std::shared_ptr<fnd::RunLoop>(loop_.get(), [](fnd::RunLoop*) {});
-    ctx_ = std::make_unique<AppContext>(options);
-    scope_ = std::make_unique<AppContext::Scope>(*ctx_);
-    AppDelegate::shared().setPlistDic(fnd::Value::object());
+    installAppContext(fnd::Value::object());
     fnd::setLogSink([this](std::string_view line) { logLines_.emplace_back(line); });
 
     site_.page("/", std::string(kCollector) + "<p>top</p><iframe src='/frame'></iframe>");
@@ -47,9 +39,7 @@ class FrameReplyEngineTest : public EngineTest {
   }
   void TearDown() override {
     fnd::setLogSink({});
-    EngineTest::TearDown();
-    scope_.reset();
-    ctx_.reset();
+    BridgeEngineTest::TearDown();
   }
 
   // Answers every message received so far, in order, in the frame that
@@ -76,9 +66,6 @@ class FrameReplyEngineTest : public EngineTest {
   static constexpr const char* kCollector = "<script>var got = []; function cb(v) { got.push(v); }</script>";
   inline static const std::string kFrame = "document.querySelector('iframe').contentWindow";
 
-  TempDir dir_;
-  std::unique_ptr<AppContext> ctx_;
-  std::unique_ptr<AppContext::Scope> scope_;
   Site site_;
   std::shared_ptr<web::WebView> view_;
   std::vector<web::ScriptMessage> messages_;

@@ -55,4 +55,9 @@ std::filesystem::path sourceDir() {
   return QVB_SOURCE_DIR;
 }
 
+std::filesystem::path binaryDir() {
+  if (const char* dir = std::getenv("QVB_BINARY_DIR"); dir && *dir) return dir;
+  return QVB_BINARY_DIR;
+}
+
 }  // namespace qvb::test

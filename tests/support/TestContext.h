@@ -51,5 +51,7 @@ class TestContext {
 
 // The repository root, for fixtures.
 std::filesystem::path sourceDir();
+// The build folder, for the built programs and the demo bundle.
+std::filesystem::path binaryDir();
 
 }  // namespace qvb::test

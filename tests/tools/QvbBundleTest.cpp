@@ -21,14 +21,9 @@ namespace fs = std::filesystem;
 using qvb::fnd::Value;
 using qvb::test::TempDir;
 
-namespace {
+using qvb::test::binaryDir;
 
-// The build folder: QVB_BINARY_DIR, or the folder above this test program's.
-fs::path binaryDir() {
-  if (const char* dir = std::getenv("QVB_BINARY_DIR"); dir && *dir) return dir;
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path();
-}
+namespace {
 
 fs::path toolPath() { return binaryDir() / "tools" / "qvb-bundle" / "qvb-bundle"; }
 

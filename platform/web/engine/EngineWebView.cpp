@@ -120,7 +120,7 @@ class EngineWebView final : public WebView {
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
   static void onClose(WebKitWebView*, gpointer self);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
-  static void onNotify(GObject*, GParamSpec* spec, gpointer self);
+  static void onNotify(GObject*, GParamSpec* pspec, gpointer self);
   static void onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
                                    gpointer self);
 
@@ -597,9 +597,9 @@ void EngineWebView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminat
   if (NavigationDelegate* d = self->navigationDelegate()) d->webContentProcessDidTerminate(*self);
 }
 
-void EngineWebView::onNotify(GObject*, GParamSpec* spec, gpointer data) {
+void EngineWebView::onNotify(GObject*, GParamSpec* pspec, gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
-  std::string name = spec->name;
+  std::string name = pspec->name;
   if (name == "estimated-load-progress")
     self->notify(WebViewProperty::EstimatedProgress);
   else if (name == "uri")
