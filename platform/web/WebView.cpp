@@ -8,6 +8,16 @@ Error Error::withCode(long long code, std::string message, std::string failingUr
                std::move(failingUrl)};
 }
 
+WebView::WebView() : scrollView_(std::make_shared<ui::ScrollView>()) { addSubview(scrollView_); }
+
+void WebView::layoutSubviews() {
+  // Keep the offset (the bounds' origin); only the size follows.
+  scrollView_->setCenter({bounds().midX(), bounds().midY()});
+  ui::Rect b = scrollView_->bounds();
+  b.size = bounds().size;
+  scrollView_->setBounds(b);
+}
+
 int WebView::addObserver(PropertyObserver observer) {
   int id = nextObserver_++;
   observers_.emplace(id, std::move(observer));

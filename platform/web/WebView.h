@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "web/UserContentController.h"
 #include "web/WebTypes.h"
@@ -183,11 +184,17 @@ class WebView : public ui::View {
   int addObserver(PropertyObserver observer);
   void removeObserver(int id);
 
-  // Seam: the page's scroll view (offset, insets, delegate) joins here once
-  // platform/ui has a scroll view.
+  // The page's scroll view: the first subview, filling the web view. The
+  // headless web view leaves it to the test (offsets, drags); the engine's
+  // is present and settable but does not follow the page's own scrolling.
+  ui::ScrollView& scrollView() { return *scrollView_; }
+  const ui::ScrollView& scrollView() const { return *scrollView_; }
+
+  // The scroll view follows the web view's size; an override calls this.
+  void layoutSubviews() override;
 
  protected:
-  WebView() = default;
+  WebView();
   void notify(WebViewProperty property);
 
  private:
@@ -195,6 +202,7 @@ class WebView : public ui::View {
   UIDelegate* uiDelegate_ = nullptr;
   std::map<int, PropertyObserver> observers_;
   int nextObserver_ = 1;
+  std::shared_ptr<ui::ScrollView> scrollView_;
 };
 
 }  // namespace qvb::web

@@ -128,6 +128,10 @@ std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
   webView->setFrame(bounds());
   webView->setNavigationDelegate(this);
   webView->setUIDelegate(this);
+  auto& scroll = webView->scrollView();
+  scroll.setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
+      std::static_pointer_cast<HVKWebView>(shared_from_this())));
+  scroll.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::Never);
   return webView;
 }
 
@@ -181,8 +185,7 @@ void HVKWebView::installRefreshHeader(WebWindow& window) {
   window.header = MyDIYHeader::headerWithRefreshingTarget([weak] {
     if (auto self = weak.lock()) self->reload();
   });
-  window.header->setFrame(ui::Rect(0, -MyDIYHeader::kHeight, window.webView->width(), MyDIYHeader::kHeight));
-  window.webView->addSubview(window.header);
+  window.webView->scrollView().setRefreshHeader(window.header);
 }
 
 void HVKWebView::installLongPress(web::WebView& webView) {
@@ -222,14 +225,13 @@ void HVKWebView::layoutSubviews() {
   for (auto& window : webArray_) {
     auto frame = window.webView->frame();
     window.webView->setFrame(ui::Rect(frame.x(), 0, width(), height()));
-    if (window.header) window.header->setWidth(width());
   }
   if (progressView_ && myWebView_) progressView_->setWidth(myWebView_->width());
 }
 
-HVKWebView::WebWindow* HVKWebView::windowOf(const web::WebView& webView) {
+HVKWebView::WebWindow* HVKWebView::windowOf(const ui::ScrollView& scrollView) {
   for (auto& window : webArray_)
-    if (window.webView.get() == &webView) return &window;
+    if (&window.webView->scrollView() == &scrollView) return &window;
   return nullptr;
 }
 
@@ -416,26 +418,29 @@ void HVKWebView::creatUserAgent() {
 
 // ---- Scroll forwarding ----
 
-void HVKWebView::scrollViewWillBeginDragging(web::WebView&, ui::Point contentOffset) {
+void HVKWebView::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::WillBeginDragging))
     host->webViewWillBeginDragging(*this);
-  startY_ = contentOffset.y;
+  startY_ = scrollView.contentOffset().y;
 }
 
-void HVKWebView::scrollViewDidEndDragging(web::WebView&, bool willDecelerate) {
+void HVKWebView::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidEndDragging))
     host->webViewDidEndDragging(*this, willDecelerate);
 }
 
-void HVKWebView::scrollViewDidEndDecelerating(web::WebView&) {
+void HVKWebView::scrollViewDidEndDecelerating(ui::ScrollView&) {
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidEndDecelerating))
     host->webViewDidEndDecelerating(*this);
 }
 
-void HVKWebView::scrollViewDidScroll(web::WebView& webView, ui::Point& contentOffset) {
-  if (!bridge_.canRefresh && contentOffset.y <= 0) contentOffset.y = 0;
-  if (auto* window = windowOf(webView); window && window->header)
-    window->header->scrollViewContentOffsetDidChange(contentOffset.y);
+void HVKWebView::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  // Setting 0 scrolls again (and comes back here with 0, which is no change).
+  if (!bridge_.canRefresh && scrollView.contentOffset().y < 0)
+    scrollView.setContentOffset({scrollView.contentOffset().x, 0});
+  // The header hears the offset as it stands now, so a held page never pulls it.
+  if (auto* window = windowOf(scrollView); window && window->header)
+    window->header->scrollViewContentOffsetDidChange(scrollView.contentOffset().y);
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidScroll))
     host->webViewDidScroll(*this);
 }

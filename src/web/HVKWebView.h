@@ -21,6 +21,7 @@
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ProgressView.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "web/HVKJSDelegate.h"
 #include "web/HVKWebViewDelegate.h"
@@ -36,6 +37,7 @@ class MyDIYHeader;
 class HVKWebView : public ui::View,
                    public web::NavigationDelegate,
                    public web::UIDelegate,
+                   public ui::ScrollViewDelegate,
                    public ui::GestureRecognizerDelegate {
   struct Passkey {};
 
@@ -68,7 +70,7 @@ class HVKWebView : public ui::View,
     std::shared_ptr<web::WebView> webView;
     // The host's title of this window when a window was pushed over it.
     std::optional<std::string> title;
-    // Its pull-to-refresh header.
+    // Its pull-to-refresh header, the refresh header of its scroll view.
     std::shared_ptr<MyDIYHeader> header;
   };
   // Bottom first; entry i's web view has tag i.
@@ -145,11 +147,11 @@ class HVKWebView : public ui::View,
   static std::string userAgentFrom(const std::string& engineAgent);
 
   // ---- Scroll forwarding (the wrapper is every web view's scroll delegate) ----
-  void scrollViewWillBeginDragging(web::WebView& webView, ui::Point contentOffset);
-  void scrollViewDidEndDragging(web::WebView& webView, bool willDecelerate);
-  void scrollViewDidEndDecelerating(web::WebView& webView);
-  // May move `contentOffset` (no pull-down while refresh is off).
-  void scrollViewDidScroll(web::WebView& webView, ui::Point& contentOffset);
+  void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
+  void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+  // Holds the offset at the top while pull-down is off.
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
   // ---- Utilities for the bridge and hosts ----
   bool isExistenceNetwork() const;
@@ -201,7 +203,7 @@ class HVKWebView : public ui::View,
   void installRefreshHeader(WebWindow& window);
   void installLongPress(web::WebView& webView);
   void moveProgressViewTo(web::WebView& webView);
-  WebWindow* windowOf(const web::WebView& webView);
+  WebWindow* windowOf(const ui::ScrollView& scrollView);
   AppContext& context() const { return *context_; }
 
   AppContext* context_;

@@ -110,8 +110,7 @@ void ViewController::viewDidLoad() {
   showMenuView_->setHidden(true);
   setUpErrorWebView();
 
-  // The page's scroll view (and so its vertical indicator) is not part of
-  // the platform's web view yet; the host relationship is.
+  myWebView_->myWebView()->scrollView().setShowsVerticalScrollIndicator(false);
   myWebView_->setDelegate(std::weak_ptr<HVKWebViewDelegate>(self()));
   myWebView_->setJsDelegate(std::weak_ptr<HVKJSDelegate>(self()));
 

@@ -67,10 +67,20 @@ TEST(HVKWebViewConstruction, BaseWebViewCarriesHandlersScriptsHeaderAndHiddenPro
   EXPECT_EQ(progress->width(), 375);
   EXPECT_TRUE(progress->isHidden());
 
-  // The refresh header sits on the web view; pull-down is off without "is_Refresh".
+  // The wrapper is the scroll view's delegate, and the refresh header is the
+  // scroll view's, above its content; pull-down is off without "is_Refresh".
+  auto& scroll = view->scrollView();
+  EXPECT_EQ(scroll.delegate().get(), static_cast<ui::ScrollViewDelegate*>(wrapper.get()));
+  EXPECT_EQ(scroll.contentInsetAdjustmentBehavior(), ui::ContentInsetAdjustmentBehavior::Never);
   auto header = wrapper->webArray()[0].header;
   ASSERT_TRUE(header);
-  EXPECT_EQ(header->superview(), view.get());
+  EXPECT_EQ(scroll.refreshHeader(), header);
+  EXPECT_EQ(header->superview(), &scroll);
+  EXPECT_EQ(header->frame().maxY(), 0);
+  wrapper->layoutIfNeeded();
+  EXPECT_EQ(scroll.superview(), view.get());
+  EXPECT_EQ(scroll.frame(), view->bounds());
+  EXPECT_EQ(header->width(), 375);
   EXPECT_FALSE(wrapper->bridgeState().canRefresh);
   EXPECT_FALSE(wrapper->bridgeState().refState);
 
@@ -175,15 +185,15 @@ TEST(HVKWebViewRefresh, PullDownAtTheTopFollowsIsRefresh) {
     WebPagesFixture f(fnd::Value{{"is_Refresh", on}});
     auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 320, 480));
     auto view = f.headless(wrapper->myWebView());
-    ui::Point offset{0, -80};
-    wrapper->scrollViewDidScroll(*view, offset);
+    auto& scroll = view->scrollView();
+    scroll.testDrag({0, 0}, {0, -80});
     auto header = wrapper->webArray()[0].header;
     if (on) {
-      EXPECT_EQ(offset.y, -80);
+      EXPECT_EQ(scroll.contentOffset().y, -80);
       EXPECT_TRUE(header->isRefreshing());
       EXPECT_EQ(view->reloadCount(), 1);
     } else {
-      EXPECT_EQ(offset.y, 0);
+      EXPECT_EQ(scroll.contentOffset().y, 0);
       EXPECT_FALSE(header->isRefreshing());
       EXPECT_EQ(view->reloadCount(), 0);
     }
@@ -194,15 +204,15 @@ TEST(HVKWebViewRefresh, ScrollingBelowTheTopIsLeftAloneAndHeaderRefreshesOnce) {
   WebPagesFixture f(fnd::Value{{"is_Refresh", "1"}});
   auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 320, 480));
   auto view = f.headless(wrapper->myWebView());
-  ui::Point offset{0, 300};
-  wrapper->scrollViewDidScroll(*view, offset);
-  EXPECT_EQ(offset.y, 300);
-  ui::Point pull{0, -100};
-  wrapper->scrollViewDidScroll(*view, pull);
-  wrapper->scrollViewDidScroll(*view, pull);
+  auto& scroll = view->scrollView();
+  scroll.setContentOffset({0, 300});
+  EXPECT_EQ(scroll.contentOffset().y, 300);
+  EXPECT_EQ(view->reloadCount(), 0);
+  // One pull past the header, held there: one reload.
+  scroll.testDragAlong({0, 0}, {{0, -60}, {0, -100}, {0, -120}});
   EXPECT_EQ(view->reloadCount(), 1);
   wrapper->webArray()[0].header->endRefreshing();
-  wrapper->scrollViewDidScroll(*view, pull);
+  scroll.testDrag({0, 0}, {0, -100});
   EXPECT_EQ(view->reloadCount(), 2);
 }
 
@@ -234,7 +244,7 @@ TEST(HVKWebViewHost, MembersGoOnlyToAHostThatImplementsThem) {
   wrapper->setDelegate(host);
 
   // Nothing implemented: nothing sent, but the wrapper keeps its own state.
-  wrapper->scrollViewWillBeginDragging(*view, {0, 42});
+  view->scrollView().testDrag({0, 42}, {0, 50});
   view->simulateStart("https://shop.example/");
   EXPECT_TRUE(host->calls.empty());
   EXPECT_EQ(wrapper->startY(), 42);
@@ -242,11 +252,7 @@ TEST(HVKWebViewHost, MembersGoOnlyToAHostThatImplementsThem) {
   using M = HVKWebViewDelegate::Member;
   host->implemented = {M::WillBeginDragging, M::DidScroll, M::DidEndDragging, M::DidEndDecelerating,
                        M::DidStartLoad, M::DidFailLoad};
-  wrapper->scrollViewWillBeginDragging(*view, {0, 7});
-  ui::Point offset{0, 10};
-  wrapper->scrollViewDidScroll(*view, offset);
-  wrapper->scrollViewDidEndDragging(*view, true);
-  wrapper->scrollViewDidEndDecelerating(*view);
+  view->scrollView().testDrag({0, 7}, {0, 10}, true);
   EXPECT_EQ(host->calls,
             (std::vector<std::string>{"willBeginDragging", "didScroll", "endDragging 1", "endDecelerating"}));
   EXPECT_EQ(wrapper->startY(), 7);

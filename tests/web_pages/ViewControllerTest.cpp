@@ -569,6 +569,7 @@ TEST(ViewControllerSetUp, FailureWebViewLiesUnderTheWrapperWithItsHandlers) {
 
   EXPECT_EQ(vc->myWebView()->delegate().get(), static_cast<HVKWebViewDelegate*>(vc.get()));
   EXPECT_EQ(vc->myWebView()->jsDelegate().get(), static_cast<HVKJSDelegate*>(vc.get()));
+  EXPECT_FALSE(pageWebView(*vc)->scrollView().showsVerticalScrollIndicator());
   EXPECT_TRUE(vc->showMenuView()->isHidden());
   EXPECT_EQ(vc->view()->backgroundColor(), ui::Color::white());
 }

@@ -38,6 +38,8 @@ TEST(HVKWebViewWindows, PushedWindowGetsTheRecipeAndPopGivesBackTheCoveredTitle)
   EXPECT_EQ(pushed->configuration().mediaTypesRequiringUserActionForPlayback,
             web::MediaTypesRequiringUserAction::All);
   ASSERT_TRUE(wrapper->webArray()[1].header);
+  EXPECT_EQ(pushed->scrollView().refreshHeader(), wrapper->webArray()[1].header);
+  EXPECT_EQ(pushed->scrollView().delegate().get(), static_cast<ui::ScrollViewDelegate*>(wrapper.get()));
   EXPECT_EQ(wrapper->progressView()->superview(), pushed.get());
   EXPECT_FALSE(wrapper->progressView()->isHidden());
 

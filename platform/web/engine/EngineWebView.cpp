@@ -234,6 +234,7 @@ void EngineWebView::rebuildUserContent() {
 }
 
 void EngineWebView::layoutSubviews() {
+  WebView::layoutSubviews();
   int w = static_cast<int>(bounds().width()), h = static_cast<int>(bounds().height());
   if (w <= 0 || h <= 0) return;
   // An offscreen window takes the size its child asks for.

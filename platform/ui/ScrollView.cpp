@@ -1,0 +1,70 @@
+#include "ui/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace qvb::ui {
+
+void ScrollView::setContentOffset(Point offset, bool /*animated*/) {
+  if (std::isnan(offset.x) || std::isnan(offset.y)) return;
+  if (offset == contentOffset()) return;
+  Rect b = bounds();
+  b.origin = offset;
+  setBounds(b);
+  // The delegate may move the offset again from inside; it is read afresh.
+  if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::setRefreshHeader(std::shared_ptr<View> header) {
+  if (header == refreshHeader_) return;
+  if (refreshHeader_ && refreshHeader_->superview() == this) refreshHeader_->removeFromSuperview();
+  refreshHeader_ = std::move(header);
+  if (!refreshHeader_) return;
+  addSubview(refreshHeader_);
+  placeRefreshHeader();
+}
+
+void ScrollView::placeRefreshHeader() {
+  if (!refreshHeader_) return;
+  double h = refreshHeader_->height();
+  refreshHeader_->setFrame(Rect(0, -h, width(), h));
+}
+
+void ScrollView::layoutSubviews() { placeRefreshHeader(); }
+
+Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+  Point min = minimumContentOffset();
+  return {std::max(min.x, contentSize_.width + contentInset_.right - width()),
+          std::max(min.y, contentSize_.height + contentInset_.bottom - height())};
+}
+
+Point ScrollView::clampedForDrag(Point p) const {
+  if (bounces_) return p;
+  Point min = minimumContentOffset(), max = maximumContentOffset();
+  return {std::clamp(p.x, min.x, max.x), std::clamp(p.y, min.y, max.y)};
+}
+
+void ScrollView::testDrag(Point from, Point to, bool decelerate) { testDragAlong(from, {to}, decelerate); }
+
+void ScrollView::testDragAlong(Point from, const std::vector<Point>& path, bool decelerate) {
+  if (!scrollEnabled_) return;
+  // Keep this view alive while its delegate runs.
+  auto self = weak_from_this().lock();
+  Rect b = bounds();
+  b.origin = from;
+  setBounds(b);
+  dragging_ = true;
+  if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+  for (Point p : path) setContentOffset(clampedForDrag(p));
+  dragging_ = false;
+  decelerating_ = decelerate;
+  if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
+  if (!decelerate) return;
+  decelerating_ = false;
+  if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+}  // namespace qvb::ui
