@@ -112,12 +112,13 @@ ShareMsg ViewController::makeShareMsg(std::string title, std::optional<std::stri
   return msg;
 }
 
+// A page that scrolled for the keyboard returns to where it was.
 void ViewController::keyboardWillShow() {
-  fnd::log("web page: keyboard offset not kept: the page's scroll view is not built");
+  if (myWebView_ && myWebView_->myWebView()) keyBoardPoint = myWebView_->myWebView()->scrollView().contentOffset();
 }
 
 void ViewController::keyboardWillHide() {
-  fnd::log("web page: keyboard offset not restored: the page's scroll view is not built");
+  if (myWebView_ && myWebView_->myWebView()) myWebView_->myWebView()->scrollView().setContentOffset(keyBoardPoint);
 }
 
 void ViewController::runJavaScriptAlertPanel(web::WebView&, const std::string& message, const web::FrameInfo&,

@@ -737,5 +737,17 @@ TEST(ViewControllerShare, CollectsTheShareDataOfThePage) {
   }
 }
 
+TEST(ViewControllerSetUp, APageThatScrolledForTheKeyboardReturnsWhereItWas) {
+  Page page(Value::object());
+  auto vc = page.load();
+  auto& scroll = pageWebView(*vc)->scrollView();
+  scroll.setContentSize({375, 3000});
+  scroll.setContentOffset({0, 120});
+  page.ctx().notificationCenter().post(ViewController::kKeyboardWillShowNotification);
+  scroll.setContentOffset({0, 480});  // the page scrolls its field into view
+  page.ctx().notificationCenter().post(ViewController::kKeyboardWillHideNotification);
+  EXPECT_EQ(scroll.contentOffset().y, 120);
+}
+
 }  // namespace
 }  // namespace qvb
