@@ -12,6 +12,7 @@
 #include <set>
 
 #include "foundation/Log.h"
+#include "foundation/Url.h"
 
 namespace qvb::fnd {
 
@@ -451,18 +452,8 @@ std::vector<HttpCookie> HttpClient::cookies() const {
 }
 
 std::string HttpClient::hostOf(std::string_view url) {
-  initCurlOnce();
-  std::string out;
-  CURLU* u = curl_url();
-  if (!u) return out;
-  std::string text(url);
-  if (curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    char* host = nullptr;
-    if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) out = lowerText(host);
-    curl_free(host);
-  }
-  curl_url_cleanup(u);
-  return out;
+  auto parsed = Url::parse(url);
+  return parsed ? lowerText(parsed->host()) : std::string();
 }
 
 bool HttpClient::hostMatchesDomain(std::string_view host, std::string_view domain) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "foundation/Log.h"
+#include "foundation/Url.h"
 #include "web/OnceHandler.h"
 
 namespace qvb::web {
@@ -29,14 +30,8 @@ std::string lower(std::string s) {
 }
 
 std::string hostOf(const std::string& url) {
-  auto start = url.find("://");
-  if (start == std::string::npos) return {};
-  start += 3;
-  auto end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-  if (!authority.empty() && authority[0] == '[') return lower(authority.substr(0, authority.find(']') + 1));
-  return lower(authority.substr(0, authority.find(':')));
+  auto parsed = fnd::Url::parse(url);
+  return parsed ? lower(parsed->host()) : std::string();
 }
 
 // "Wed, 21 Oct 2026 07:28:00 GMT" → seconds since 1970.
