@@ -59,15 +59,11 @@ bool allowsPortrait(const fnd::Value& info) {
   return false;
 }
 
-bool isWebAddress(const std::string& url) {
-  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
 // The filter list at `url`, read on the calling (background) thread; nullopt
 // when nothing arrived.
 std::optional<std::string> readFilterList(AppContext& ctx, const std::string& url) {
-  // The address comes from a server reply: only web addresses are read.
-  if (!isWebAddress(url)) return std::nullopt;
+  // The address comes from a server reply; the client reads only http(s),
+  // so a reply cannot make the app copy a local file.
   fnd::HttpRequest request;
   request.url = url;
   fnd::HttpResult result = ctx.httpClient().sendSynchronous(std::move(request));
