@@ -64,7 +64,8 @@ std::optional<Options> parse(int argc, char** argv, int& status) {
     };
     if (arg == "--trace") {
       o.trace = true;
-    } else if (arg == "--bundle" || arg == "--data" || arg == "--device" || arg == "--run-for" || arg == "--engine") {
+    } else if (arg == "--bundle" || arg == "--data" || arg == "--device" || arg == "--run-for" ||
+               arg == "--engine") {
       auto v = value(arg);
       if (!v) return std::nullopt;
       if (arg == "--bundle") o.bundle = *v;
@@ -111,7 +112,8 @@ std::optional<std::string> bundleProblem(const std::filesystem::path& dir) {
   auto bytes = qvb::fnd::readFile(dir / "Info.plist");
   if (!bytes) return "bundle " + dir.string() + " has no readable Info.plist";
   auto info = qvb::fnd::plistParse(*bytes);
-  if (!info || !info->is_object()) return "bundle " + dir.string() + ": Info.plist is not a property list dictionary";
+  if (!info || !info->is_object())
+    return "bundle " + dir.string() + ": Info.plist is not a property list dictionary";
   return std::nullopt;
 }
 
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     std::string error;
     qvb::web::engine::EngineWebViewFactory::Options engineOptions;
     webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
-    if (!webViews) return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
+    if (!webViews)
+      return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
   } else {
     webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
   }
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
   {
     qvb::AppContext::Scope scope(*ctx);
     // The launch runs inside the loop, as the platform would call it.
-    loop->post([&ctx] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
+    loop->post(
+        [&ctx] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
     loop->run(options->runFor);
     code = ctx->ui().application().exitCode().value_or(0);
     ctx.reset();

@@ -17,8 +17,8 @@
 #include <random>
 #include <string>
 
-#include "foundation/RunLoop.h"
 #include "bridge/JSSDKManager.h"
+#include "foundation/RunLoop.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "web/HVKWebView.h"
@@ -38,7 +38,8 @@ struct Bench {
   // The script's answer, or null when it failed or timed out.
   Value evaluate(const std::string& script) {
     std::optional<Value> result;
-    view->evaluateJavaScript(script, [&](const qvb::web::ScriptResult& r) { result = r.ok() ? r.value : Value(); });
+    view->evaluateJavaScript(script,
+                             [&](const qvb::web::ScriptResult& r) { result = r.ok() ? r.value : Value(); });
     double end = loop.now() + 20;
     while (!result && loop.now() < end) loop.run(0.01);
     return result.value_or(Value());
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
 
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
   std::string error;
-  std::shared_ptr<qvb::web::WebViewFactory> factory = qvb::web::engine::EngineWebViewFactory::create(*loop, {}, &error);
+  std::shared_ptr<qvb::web::WebViewFactory> factory =
+      qvb::web::engine::EngineWebViewFactory::create(*loop, {}, &error);
   if (!factory) {
     std::fprintf(stderr, "qvb-bench-bridge: the web engine cannot start: %s\n", error.c_str());
     return 1;
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
       config.userContentController->addScriptMessageHandler(
           [target](const qvb::web::ScriptMessage& m) {
             if (auto view = target->lock())
-              view->evaluateJavaScript(m.body.value("callbackMethod", "") + "('6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8')");
+              view->evaluateJavaScript(m.body.value("callbackMethod", "") +
+                                       "('6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8')");
           },
           qvb::HVKWebView::kBridgeHandler);
       qvb::JSSDKManager::loadJSSDK(*config.userContentController);
@@ -130,13 +133,16 @@ int main(int argc, char** argv) {
       double best = bench.rounds(batch) < 0 ? -1 : 0;
       for (int i = 0; i < kBatches && best >= 0; ++i) {
         double seconds = bench.rounds(batch);
-        if (seconds <= 0) best = -1;
-        else if (best == 0 || seconds < best) best = seconds;
+        if (seconds <= 0)
+          best = -1;
+        else if (best == 0 || seconds < best)
+          best = seconds;
       }
       if (best <= 0) {
         std::fputs("qvb-bench-bridge: the page did not finish its round trips\n", stderr);
       } else {
-        std::printf("round trips: best of %d batches of %d: %.1f per second\n", kBatches, batch, batch / best);
+        std::printf("round trips: best of %d batches of %d: %.1f per second\n", kBatches, batch,
+                    batch / best);
         status = 0;
       }
     }

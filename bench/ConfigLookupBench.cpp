@@ -27,16 +27,24 @@ namespace {
 // A plausible value for each kind of key.
 Value sampleValue(const qvb::ConfigKey& k, size_t i) {
   switch (k.kind) {
-    case qvb::ConfigKind::Switch: return i % 2 == 0;
-    case qvb::ConfigKind::Integer: return static_cast<int>(i % 7);
-    case qvb::ConfigKind::Float: return 0.5;
-    case qvb::ConfigKind::CodeText: return std::to_string(i % 4);
-    case qvb::ConfigKind::ColourText: return "0x1E88E5";
-    case qvb::ConfigKind::List: return Value::array({"a", "b"});
-    case qvb::ConfigKind::TextList: return Value::array({"guide1.png", "guide2.png"});
+    case qvb::ConfigKind::Switch:
+      return i % 2 == 0;
+    case qvb::ConfigKind::Integer:
+      return static_cast<int>(i % 7);
+    case qvb::ConfigKind::Float:
+      return 0.5;
+    case qvb::ConfigKind::CodeText:
+      return std::to_string(i % 4);
+    case qvb::ConfigKind::ColourText:
+      return "0x1E88E5";
+    case qvb::ConfigKind::List:
+      return Value::array({"a", "b"});
+    case qvb::ConfigKind::TextList:
+      return Value::array({"guide1.png", "guide2.png"});
     case qvb::ConfigKind::DictionaryList:
       return Value::array({Value{{"btn_url", "http://127.0.0.1/a"}, {"btn_nav_title", "Home"}}});
-    case qvb::ConfigKind::Dictionary: return Value{{"LeftNavBarFunArray", Value::array()}, {"LeftTextColor", "0x000000"}};
+    case qvb::ConfigKind::Dictionary:
+      return Value{{"LeftNavBarFunArray", Value::array()}, {"LeftTextColor", "0x000000"}};
     default: {
       std::string text = "https://app.qvb.example/";
       text.append(k.name);

@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(manager, "bare");
   g_signal_connect(manager, "script-message-received::bare", G_CALLBACK(onMessage), &b);
-  b.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        manager, NULL));
+  b.view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, NULL));
   GtkWidget* window = gtk_offscreen_window_new();
   gtk_window_set_default_size(GTK_WINDOW(window), 390, 844);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(b.view));
@@ -164,8 +164,10 @@ int main(int argc, char** argv) {
   double best = runRounds(&b, batch) < 0 ? -1 : 0;
   for (int i = 0; i < kBatches && best >= 0; ++i) {
     double seconds = runRounds(&b, batch);
-    if (seconds <= 0) best = -1;
-    else if (best == 0 || seconds < best) best = seconds;
+    if (seconds <= 0)
+      best = -1;
+    else if (best == 0 || seconds < best)
+      best = seconds;
   }
   if (best <= 0) {
     fputs("bare_engine: the page did not finish its round trips\n", stderr);

@@ -25,7 +25,8 @@ void readEverything(const qvb::fnd::Value& dic) {
     (void)qvb::fnd::integerValue(v);
     (void)qvb::fnd::floatValue(v);
     (void)qvb::fnd::textValue(v);
-    if (const qvb::ConfigKey* key = qvb::ConfigKeys::find(it.key())) (void)qvb::ConfigKeys::problem(key->kind, *v);
+    if (const qvb::ConfigKey* key = qvb::ConfigKeys::find(it.key()))
+      (void)qvb::ConfigKeys::problem(key->kind, *v);
     for (auto kind : {qvb::ConfigKind::Integer, qvb::ConfigKind::Float, qvb::ConfigKind::TextList,
                       qvb::ConfigKind::DictionaryList})
       (void)qvb::ConfigKeys::problem(kind, *v);
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qvb::fnd::Value* tabbar = qvb::fnd::member(*decoded.dictionary, "Tabbar");
     bool tabs = tabbar && tabbar->is_array() && !tabbar->empty();
     // The rule: no tabs, no bottom menu.
-    if (!tabs && qvb::fnd::boolValue(qvb::fnd::member(*decoded.dictionary, "is_bottom_menu"))) __builtin_trap();
+    if (!tabs && qvb::fnd::boolValue(qvb::fnd::member(*decoded.dictionary, "is_bottom_menu")))
+      __builtin_trap();
     readEverything(*decoded.dictionary);
   } else if (decoded.error == qvb::ConfigError::None) {
     __builtin_trap();

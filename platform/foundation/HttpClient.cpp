@@ -66,26 +66,41 @@ void initCurlOnce() {
 HttpError errorForTransfer(CURLcode code, long osErrno, const char* detail) {
   long url = UrlError::Unknown;
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: url = UrlError::TimedOut; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      url = UrlError::TimedOut;
+      break;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: url = UrlError::CannotFindHost; break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      url = UrlError::CannotFindHost;
+      break;
     case CURLE_COULDNT_CONNECT:
       url = (osErrno == ENETUNREACH || osErrno == ENETDOWN) ? UrlError::NotConnectedToInternet
-                                                             : UrlError::CannotConnectToHost;
+                                                            : UrlError::CannotConnectToHost;
       break;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: url = UrlError::NetworkConnectionLost; break;
-    case CURLE_URL_MALFORMAT: url = UrlError::BadUrl; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: url = UrlError::UnsupportedUrl; break;
-    case CURLE_WEIRD_SERVER_REPLY: url = UrlError::BadServerResponse; break;
+    case CURLE_PARTIAL_FILE:
+      url = UrlError::NetworkConnectionLost;
+      break;
+    case CURLE_URL_MALFORMAT:
+      url = UrlError::BadUrl;
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      url = UrlError::UnsupportedUrl;
+      break;
+    case CURLE_WEIRD_SERVER_REPLY:
+      url = UrlError::BadServerResponse;
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE: url = UrlError::SecureConnectionFailed; break;
-    default: break;
+    case CURLE_SSL_CACERT_BADFILE:
+      url = UrlError::SecureConnectionFailed;
+      break;
+    default:
+      break;
   }
   std::string text = (detail && *detail) ? detail : curl_easy_strerror(code);
   return urlError(url, text);
@@ -140,7 +155,9 @@ void HttpHeaders::set(std::string name, std::string value) {
   fields_.emplace_back(std::move(name), std::move(value));
 }
 
-void HttpHeaders::add(std::string name, std::string value) { fields_.emplace_back(std::move(name), std::move(value)); }
+void HttpHeaders::add(std::string name, std::string value) {
+  fields_.emplace_back(std::move(name), std::move(value));
+}
 
 void HttpHeaders::remove(std::string_view name) {
   std::erase_if(fields_, [&](const Field& f) { return equalsNoCase(f.first, name); });
@@ -156,18 +173,41 @@ std::string HttpResponse::contentType() const {
 HttpError urlError(long code, std::string_view detail) {
   const char* text = "unknown error";
   switch (code) {
-    case UrlError::BadUrl: text = "bad URL"; break;
-    case UrlError::TimedOut: text = "the request timed out"; break;
-    case UrlError::UnsupportedUrl: text = "unsupported URL"; break;
-    case UrlError::CannotFindHost: text = "cannot find the host"; break;
-    case UrlError::CannotConnectToHost: text = "cannot connect to the host"; break;
-    case UrlError::NetworkConnectionLost: text = "the network connection was lost"; break;
-    case UrlError::NotConnectedToInternet: text = "not connected to the internet"; break;
-    case UrlError::BadServerResponse: text = "bad server response"; break;
-    case UrlError::CannotDecodeContentData: text = "unacceptable content type"; break;
-    case UrlError::CannotParseResponse: text = "cannot parse the response"; break;
-    case UrlError::SecureConnectionFailed: text = "secure connection failed"; break;
-    default: break;
+    case UrlError::BadUrl:
+      text = "bad URL";
+      break;
+    case UrlError::TimedOut:
+      text = "the request timed out";
+      break;
+    case UrlError::UnsupportedUrl:
+      text = "unsupported URL";
+      break;
+    case UrlError::CannotFindHost:
+      text = "cannot find the host";
+      break;
+    case UrlError::CannotConnectToHost:
+      text = "cannot connect to the host";
+      break;
+    case UrlError::NetworkConnectionLost:
+      text = "the network connection was lost";
+      break;
+    case UrlError::NotConnectedToInternet:
+      text = "not connected to the internet";
+      break;
+    case UrlError::BadServerResponse:
+      text = "bad server response";
+      break;
+    case UrlError::CannotDecodeContentData:
+      text = "unacceptable content type";
+      break;
+    case UrlError::CannotParseResponse:
+      text = "cannot parse the response";
+      break;
+    case UrlError::SecureConnectionFailed:
+      text = "secure connection failed";
+      break;
+    default:
+      break;
   }
   std::string message = text;
   if (!detail.empty()) {
@@ -183,7 +223,8 @@ JsonReply decodeJsonReply(const HttpResponse& response, const std::vector<std::s
   std::string type = response.contentType();
   bool accepted = false;
   for (const auto& t : acceptableTypes) accepted = accepted || equalsNoCase(t, type);
-  if (!accepted) return {std::nullopt, urlError(UrlError::CannotDecodeContentData, type.empty() ? "none" : type)};
+  if (!accepted)
+    return {std::nullopt, urlError(UrlError::CannotDecodeContentData, type.empty() ? "none" : type)};
   auto value = parseJson(response.body);
   if (!value) return {std::nullopt, urlError(UrlError::CannotParseResponse, "not JSON")};
   return {std::move(value), std::nullopt};
@@ -380,14 +421,15 @@ HttpClient::~HttpClient() {
 std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Completion completion) {
   auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
   trace("request " + operation->request().method + " " + traceUrl(operation->request().url));
-  queue_.async([state = state_, &queue = queue_, &loop = mainLoop_, operation, completion = std::move(completion)] {
-    auto result = transfer(*state, queue, operation->request());
-    // Nobody is left to hear about it.
-    if (!result || state->abandoned(queue)) return;
-    loop.post([operation, completion, result = std::move(*result)] {
-      if (completion) completion(operation, result);
-    });
-  });
+  queue_.async(
+      [state = state_, &queue = queue_, &loop = mainLoop_, operation, completion = std::move(completion)] {
+        auto result = transfer(*state, queue, operation->request());
+        // Nobody is left to hear about it.
+        if (!result || state->abandoned(queue)) return;
+        loop.post([operation, completion, result = std::move(*result)] {
+          if (completion) completion(operation, result);
+        });
+      });
   return operation;
 }
 
@@ -463,7 +505,8 @@ bool HttpClient::hostMatchesDomain(std::string_view host, std::string_view domai
   std::string d = withoutBrackets(lowerText(domain));
   if (h == d) return true;
   if (isIpAddress(h) || isIpAddress(d)) return false;
-  return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 && h[h.size() - d.size() - 1] == '.';
+  return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&
+         h[h.size() - d.size() - 1] == '.';
 }
 
 }  // namespace qvb::fnd

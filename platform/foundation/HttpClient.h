@@ -78,9 +78,9 @@ inline constexpr long CannotFindHost = -1003;
 inline constexpr long CannotConnectToHost = -1004;
 inline constexpr long NetworkConnectionLost = -1005;
 inline constexpr long NotConnectedToInternet = -1009;
-inline constexpr long BadServerResponse = -1011;  // also: status outside 200-299
+inline constexpr long BadServerResponse = -1011;        // also: status outside 200-299
 inline constexpr long CannotDecodeContentData = -1016;  // content type not accepted
-inline constexpr long CannotParseResponse = -1017;  // body is not what was expected
+inline constexpr long CannotParseResponse = -1017;      // body is not what was expected
 inline constexpr long SecureConnectionFailed = -1200;
 }  // namespace UrlError
 
@@ -132,7 +132,8 @@ struct HttpClientState;
 
 class HttpClient {
  public:
-  using Completion = std::function<void(std::shared_ptr<const HttpOperation> operation, const HttpResult& result)>;
+  using Completion =
+      std::function<void(std::shared_ptr<const HttpOperation> operation, const HttpResult& result)>;
 
   HttpClient(RunLoop& mainLoop, GlobalQueue& queue);
   // Transfers in flight give up at once; their completions never run.

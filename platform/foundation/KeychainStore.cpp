@@ -131,7 +131,8 @@ struct FileIdentity {
   timespec mtime{}, ctime{};
   bool operator==(const FileIdentity& o) const {
     return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
   }
 };
 
@@ -171,7 +172,8 @@ void remember(const fs::path& file, const std::vector<Item>& items) {
 Loaded load(const fs::path& file) {
   Cache& c = cache();
   if (c.valid && c.generation == gWriteGeneration && c.file == file) {
-    if (auto identity = identityOf(file); identity && *identity == c.identity) return Loaded{ReadState::ok, c.items};
+    if (auto identity = identityOf(file); identity && *identity == c.identity)
+      return Loaded{ReadState::ok, c.items};
   }
   Loaded loaded;
   std::string bytes;

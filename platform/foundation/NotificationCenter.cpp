@@ -29,7 +29,8 @@ void NotificationCenter::post(std::string name, Value object, Value userInfo) {
     bool live;
     {
       std::lock_guard lock(mutex_);
-      live = std::any_of(entries_.begin(), entries_.end(), [t = token](const Entry& e) { return e.token == t; });
+      live =
+          std::any_of(entries_.begin(), entries_.end(), [t = token](const Entry& e) { return e.token == t; });
     }
     if (live) (*observer)(n);
   }

@@ -3,11 +3,10 @@
 // reading rules that the configuration and the bridge share.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace qvb::fnd {
 

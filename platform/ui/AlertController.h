@@ -20,7 +20,8 @@ class AlertController : public ViewController {
   enum class Style { ActionSheet, Alert };
 
   AlertController(std::string title, std::string message, Style style);
-  static std::shared_ptr<AlertController> make(std::string title, std::string message, Style style = Style::Alert) {
+  static std::shared_ptr<AlertController> make(std::string title, std::string message,
+                                               Style style = Style::Alert) {
     return std::make_shared<AlertController>(std::move(title), std::move(message), style);
   }
   std::string className() const override { return "UIAlertController"; }

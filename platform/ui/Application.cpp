@@ -71,8 +71,10 @@ void Application::rotateDevice(InterfaceOrientation o) {
 void Application::setSchemeInstalled(std::string_view scheme, bool installed) {
   std::string s = schemeOf(std::string(scheme) + ":");
   if (s.empty()) return;
-  if (installed) schemes_.insert(s);
-  else schemes_.erase(s);
+  if (installed)
+    schemes_.insert(s);
+  else
+    schemes_.erase(s);
 }
 
 bool Application::canOpenURL(std::string_view url) const {

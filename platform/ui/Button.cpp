@@ -14,33 +14,43 @@ Button::Button(ButtonType type)
 Button::Button(Rect frame, ButtonType type) : Button(type) { setFrame(frame); }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
-  if (title) titles_[state] = std::move(*title);
-  else titles_.erase(state);
+  if (title)
+    titles_[state] = std::move(*title);
+  else
+    titles_.erase(state);
   refresh();
 }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {
-  if (color) titleColors_[state] = *color;
-  else titleColors_.erase(state);
+  if (color)
+    titleColors_[state] = *color;
+  else
+    titleColors_.erase(state);
   refresh();
 }
 
 void Button::setImage(ImagePtr image, ControlState state) {
-  if (image) images_[state] = std::move(image);
-  else images_.erase(state);
+  if (image)
+    images_[state] = std::move(image);
+  else
+    images_.erase(state);
   refresh();
 }
 
 void Button::setBackgroundImage(ImagePtr image, ControlState state) {
-  if (image) backgrounds_[state] = std::move(image);
-  else backgrounds_.erase(state);
+  if (image)
+    backgrounds_[state] = std::move(image);
+  else
+    backgrounds_.erase(state);
   refresh();
 }
 
 std::optional<std::string> Button::titleForState(ControlState s) const { return pick(titles_, s); }
 std::optional<Color> Button::titleColorForState(ControlState s) const { return pick(titleColors_, s); }
 ImagePtr Button::imageForState(ControlState s) const { return pick(images_, s).value_or(nullptr); }
-ImagePtr Button::backgroundImageForState(ControlState s) const { return pick(backgrounds_, s).value_or(nullptr); }
+ImagePtr Button::backgroundImageForState(ControlState s) const {
+  return pick(backgrounds_, s).value_or(nullptr);
+}
 
 ControlState Button::currentState() const {
   if (!isEnabled()) return ControlState::Disabled;
@@ -55,7 +65,8 @@ std::string Button::currentTitle() const {
 
 Color Button::currentTitleColor() const {
   Color fallback = type_ == ButtonType::System ? Color::rgb255(0, 122, 255) : Color::white();
-  return pick(titleColors_, currentState()).value_or(pick(titleColors_, ControlState::Normal).value_or(fallback));
+  return pick(titleColors_, currentState())
+      .value_or(pick(titleColors_, ControlState::Normal).value_or(fallback));
 }
 
 ImagePtr Button::currentImage() const {

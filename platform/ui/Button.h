@@ -50,7 +50,10 @@ class Button : public Control {
   bool adjustsImageWhenHighlighted() const { return adjustsImage_; }
   void setAdjustsImageWhenHighlighted(bool a) { adjustsImage_ = a; }
   const EdgeInsets& contentEdgeInsets() const { return contentInsets_; }
-  void setContentEdgeInsets(EdgeInsets in) { contentInsets_ = in; setNeedsLayout(); }
+  void setContentEdgeInsets(EdgeInsets in) {
+    contentInsets_ = in;
+    setNeedsLayout();
+  }
 
   void setEnabled(bool e) override;
   void setSelected(bool s) override;

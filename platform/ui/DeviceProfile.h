@@ -14,10 +14,10 @@ namespace qvb::ui {
 
 struct DeviceProfile {
   std::string name;
-  Size points;             // portrait
+  Size points;  // portrait
   double scale = 2;
   double statusBarHeight = 20;  // portrait, when shown
-  std::string machine;     // the hardware model identifier
+  std::string machine;          // the hardware model identifier
   std::string systemVersion = "15.0";
   // Some platforms report no current display mode; the screen then has none.
   bool reportsMode = true;

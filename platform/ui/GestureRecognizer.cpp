@@ -6,12 +6,18 @@ namespace qvb::ui {
 
 const char* gestureStateName(GestureState s) {
   switch (s) {
-    case GestureState::Possible: return "possible";
-    case GestureState::Began: return "began";
-    case GestureState::Changed: return "changed";
-    case GestureState::Ended: return "ended";
-    case GestureState::Cancelled: return "cancelled";
-    case GestureState::Failed: return "failed";
+    case GestureState::Possible:
+      return "possible";
+    case GestureState::Began:
+      return "began";
+    case GestureState::Changed:
+      return "changed";
+    case GestureState::Ended:
+      return "ended";
+    case GestureState::Cancelled:
+      return "cancelled";
+    case GestureState::Failed:
+      return "failed";
   }
   return "?";
 }

@@ -24,7 +24,7 @@ enum class GestureState { Possible, Began, Changed, Ended, Cancelled, Failed };
 const char* gestureStateName(GestureState s);
 
 struct Touch {
-  Point location;  // root coordinates
+  Point location;        // root coordinates
   View* view = nullptr;  // the view the touch landed on
 };
 

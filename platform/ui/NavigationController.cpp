@@ -20,7 +20,8 @@ NavigationController::NavigationController(ViewControllerPtr root)
       [this](GestureRecognizer& g) {
         auto& pan = static_cast<PanGestureRecognizer&>(g);
         if (g.state() != GestureState::Ended || !isViewLoaded()) return;
-        if (pan.translationInView(view().get()).x > view()->bounds().width() / 3) popViewControllerAnimated(true);
+        if (pan.translationInView(view().get()).x > view()->bounds().width() / 3)
+          popViewControllerAnimated(true);
       },
       "handleNavigationTransition:");
   if (root) {
@@ -75,11 +76,14 @@ void NavigationController::swapTop(const ViewControllerPtr& from, const ViewCont
     const ViewPtr& v = to->view();
     v->setFrame(view()->bounds());
     if (visible) show = beginAppearance(v.get(), true, animated);
-    if (pushing || !from || !from->isViewLoaded()) view()->addSubview(v);
-    else view()->insertSubviewBelow(v, from->view().get());
+    if (pushing || !from || !from->isViewLoaded())
+      view()->addSubview(v);
+    else
+      view()->insertSubviewBelow(v, from->view().get());
   }
   scheduleTransitionEnd(animated, [this, self, from, to, hide, show, pushing, leaving] {
-    if (from && from->isViewLoaded() && from != topViewController() && from->view()->superview() == view().get())
+    if (from && from->isViewLoaded() && from != topViewController() &&
+        from->view()->superview() == view().get())
       from->view()->removeFromSuperview();
     endAppearance(hide);
     endAppearance(show);
@@ -90,7 +94,8 @@ void NavigationController::swapTop(const ViewControllerPtr& from, const ViewCont
 
 void NavigationController::pushViewController(ViewControllerPtr controller, bool animated) {
   if (!controller) return;
-  if (controller->parentViewController() || controller->presentingViewController() || controller.get() == this) {
+  if (controller->parentViewController() || controller->presentingViewController() ||
+      controller.get() == this) {
     fnd::log("push " + controller->className() + " refused: it is already shown");
     return;
   }
@@ -113,7 +118,8 @@ std::vector<ViewControllerPtr> NavigationController::popTo(std::size_t keep, boo
   // Out of the stack at once; their views leave when the transition ends.
   for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
     auto c = *it;
-    if (c != from && c->isViewLoaded() && c->view()->superview() == view().get()) c->view()->removeFromSuperview();
+    if (c != from && c->isViewLoaded() && c->view()->superview() == view().get())
+      c->view()->removeFromSuperview();
     detachChild(c);
   }
   swapTop(from, stack[keep - 1], animated, false, leaving);
@@ -143,7 +149,8 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
   for (auto& c : old) {
     if (std::find(controllers.begin(), controllers.end(), c) != controllers.end()) continue;
     c->willMoveToParentViewController(nullptr);
-    if (c != from && c->isViewLoaded() && c->view()->superview() == view().get()) c->view()->removeFromSuperview();
+    if (c != from && c->isViewLoaded() && c->view()->superview() == view().get())
+      c->view()->removeFromSuperview();
     detachChild(c);
     if (c != from) c->didMoveToParentViewController(nullptr);
   }

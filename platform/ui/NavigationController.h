@@ -35,7 +35,9 @@ class NavigationController : public ViewController {
   void setNavigationBarHidden(bool hidden, bool animated = false) { barHidden_ = hidden; }
 
   // The left-edge swipe that pops the top controller.
-  const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const { return popGesture_; }
+  const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const {
+    return popGesture_;
+  }
 
   void loadView() override;
   void viewDidLayoutSubviews() override;

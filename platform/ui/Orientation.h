@@ -17,13 +17,13 @@ enum class InterfaceOrientation : int {
 using OrientationMask = std::uint32_t;
 
 namespace orientation_mask {
-inline constexpr OrientationMask Portrait = 1u << 1;            // 2
-inline constexpr OrientationMask PortraitUpsideDown = 1u << 2;  // 4
-inline constexpr OrientationMask LandscapeRight = 1u << 3;      // 8
-inline constexpr OrientationMask LandscapeLeft = 1u << 4;       // 16
-inline constexpr OrientationMask Landscape = LandscapeLeft | LandscapeRight;                      // 24
-inline constexpr OrientationMask All = Portrait | PortraitUpsideDown | Landscape;                 // 30
-inline constexpr OrientationMask AllButUpsideDown = Portrait | Landscape;                         // 26
+inline constexpr OrientationMask Portrait = 1u << 1;                               // 2
+inline constexpr OrientationMask PortraitUpsideDown = 1u << 2;                     // 4
+inline constexpr OrientationMask LandscapeRight = 1u << 3;                         // 8
+inline constexpr OrientationMask LandscapeLeft = 1u << 4;                          // 16
+inline constexpr OrientationMask Landscape = LandscapeLeft | LandscapeRight;       // 24
+inline constexpr OrientationMask All = Portrait | PortraitUpsideDown | Landscape;  // 30
+inline constexpr OrientationMask AllButUpsideDown = Portrait | Landscape;          // 26
 }  // namespace orientation_mask
 
 inline OrientationMask maskOf(InterfaceOrientation o) {

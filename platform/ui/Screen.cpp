@@ -8,7 +8,7 @@
 namespace qvb::ui {
 
 bool isNotchedPixelSize(Size pixels) {
-  static constexpr double kNotched[][2] = {{1242, 2688}, {1125, 2436}, {828, 1792}, {1080, 2340},
+  static constexpr double kNotched[][2] = {{1242, 2688}, {1125, 2436}, {828, 1792},  {1080, 2340},
                                            {1170, 2532}, {1284, 2778}, {1179, 2556}, {1290, 2796}};
   for (const auto& s : kNotched)
     if (std::fabs(pixels.width - s[0]) < 0.5 && std::fabs(pixels.height - s[1]) < 0.5) return true;

@@ -48,7 +48,8 @@ ViewControllerPtr Storyboard::instantiate(std::string_view storyboard, std::stri
     if (it != r.factories.end()) factory = it->second;
   }
   if (!factory) {
-    fnd::log("storyboard \"" + std::string(storyboard) + "\" has no scene \"" + std::string(identifier) + "\"");
+    fnd::log("storyboard \"" + std::string(storyboard) + "\" has no scene \"" + std::string(identifier) +
+             "\"");
     return nullptr;
   }
   return factory();

@@ -71,8 +71,10 @@ void TabBarController::show(const ViewControllerPtr& from, const ViewControllerP
   if (!isViewLoaded()) return;
   if (from && from != to && from->isViewLoaded() && from->view()->superview() == view().get())
     from->view()->removeFromSuperview();
-  if (view()->window()) installSelected();
-  else view()->setNeedsLayout();
+  if (view()->window())
+    installSelected();
+  else
+    view()->setNeedsLayout();
 }
 
 void TabBarController::installSelected() {
@@ -95,7 +97,8 @@ void TabBarController::viewDidLayoutSubviews() {
   double height = kBarHeight;
   if (auto* ctx = UIContext::currentOrNull()) height += ctx->screen().bottomInset(b.height() > b.width());
   tabBar_->setFrame({0, b.height() - height, b.width(), height});
-  if (auto sel = selectedViewController(); sel && sel->isViewLoaded() && sel->view()->superview() == view().get())
+  if (auto sel = selectedViewController();
+      sel && sel->isViewLoaded() && sel->view()->superview() == view().get())
     sel->view()->setFrame(b);
 }
 

@@ -145,13 +145,15 @@ void View::addSubview(std::shared_ptr<View> view) { attach(std::move(view), subv
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) { attach(std::move(view), index); }
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& s) { return s.get() == sibling; });
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& s) { return s.get() == sibling; });
   if (it == subviews_.end()) return addSubview(std::move(view));
   attach(std::move(view), static_cast<std::size_t>(it - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
-  auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& s) { return s.get() == sibling; });
+  auto it =
+      std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& s) { return s.get() == sibling; });
   if (it == subviews_.end()) return addSubview(std::move(view));
   attach(std::move(view), static_cast<std::size_t>(it - subviews_.begin()) + 1);
 }
@@ -212,7 +214,8 @@ Point View::toSuperview(Point p) const {
 
 Point View::fromSuperview(Point p) const {
   Point local = transform_.inverted().apply({p.x - center_.x, p.y - center_.y});
-  return {local.x + bounds_.origin.x + bounds_.width() / 2, local.y + bounds_.origin.y + bounds_.height() / 2};
+  return {local.x + bounds_.origin.x + bounds_.width() / 2,
+          local.y + bounds_.origin.y + bounds_.height() / 2};
 }
 
 Point View::toRoot(Point p) const {
@@ -262,14 +265,16 @@ void View::layoutIfNeeded() {
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
   if (!recognizer) return;
-  if (recognizer->view_ && recognizer->view_ != this) recognizer->view_->removeGestureRecognizer(recognizer.get());
+  if (recognizer->view_ && recognizer->view_ != this)
+    recognizer->view_->removeGestureRecognizer(recognizer.get());
   if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) != recognizers_.end()) return;
   recognizer->view_ = this;
   recognizers_.push_back(std::move(recognizer));
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
-  auto it = std::find_if(recognizers_.begin(), recognizers_.end(), [&](const auto& r) { return r.get() == recognizer; });
+  auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                         [&](const auto& r) { return r.get() == recognizer; });
   if (it == recognizers_.end()) return;
   (*it)->view_ = nullptr;
   recognizers_.erase(it);

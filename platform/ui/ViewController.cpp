@@ -70,8 +70,10 @@ const ViewPtr& ViewController::view() {
 void ViewController::setView(ViewPtr view) {
   if (view_ && view_->controller_ == this) view_->controller_ = nullptr;
   view_ = std::move(view);
-  if (view_) view_->controller_ = this;
-  else loaded_ = false;
+  if (view_)
+    view_->controller_ = this;
+  else
+    loaded_ = false;
 }
 
 void ViewController::loadView() {
@@ -148,7 +150,8 @@ EdgeInsets ViewController::safeAreaInsets() const {
 
 // --- appearance ---
 
-ViewController::AppearanceBatch ViewController::beginAppearance(View* subtree, bool appearing, bool animated) {
+ViewController::AppearanceBatch ViewController::beginAppearance(View* subtree, bool appearing,
+                                                                bool animated) {
   AppearanceBatch batch;
   batch.animated = animated;
   if (!subtree) return batch;
@@ -157,11 +160,13 @@ ViewController::AppearanceBatch ViewController::beginAppearance(View* subtree, b
   for (auto* c : found) batch.controllers.push_back(holdOf(c));
   std::vector<std::shared_ptr<ViewController>> changed;
   for (auto& c : batch.controllers) {
-    if (appearing && (c->appearance_ == Appearance::Disappeared || c->appearance_ == Appearance::Disappearing)) {
+    if (appearing &&
+        (c->appearance_ == Appearance::Disappeared || c->appearance_ == Appearance::Disappearing)) {
       c->appearance_ = Appearance::Appearing;
       c->viewWillAppear(animated);
       changed.push_back(c);
-    } else if (!appearing && (c->appearance_ == Appearance::Appeared || c->appearance_ == Appearance::Appearing)) {
+    } else if (!appearing &&
+               (c->appearance_ == Appearance::Appeared || c->appearance_ == Appearance::Appearing)) {
       c->appearance_ = Appearance::Disappearing;
       c->viewWillDisappear(animated);
       changed.push_back(c);
@@ -196,8 +201,10 @@ void ViewController::viewMoved(View& subtree, bool wasVisible, bool nowVisible) 
   }
   for (auto& c : batch.controllers) {
     c->appearance_ = nowVisible ? Appearance::Appearing : Appearance::Disappearing;
-    if (nowVisible) c->viewWillAppear(false);
-    else c->viewWillDisappear(false);
+    if (nowVisible)
+      c->viewWillAppear(false);
+    else
+      c->viewWillDisappear(false);
   }
   endAppearance(batch);
 }
@@ -243,8 +250,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
   ViewController* presenter = rootAncestor();
   auto hold = holdOf(presenter);
   if (presenter->presented_) {
-    fnd::log("present " + controller->className() + " refused: " + presenter->className() + " already presents " +
-             presenter->presented_->className());
+    fnd::log("present " + controller->className() + " refused: " + presenter->className() +
+             " already presents " + presenter->presented_->className());
     return;
   }
   if (controller->parent_ || controller->presenting_.lock() || controller.get() == presenter) {
@@ -254,7 +261,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
   Window* window = presenter->isViewLoaded() ? presenter->view_->window() : nullptr;
   auto windowHold = window ? std::static_pointer_cast<Window>(window->weak_from_this().lock()) : nullptr;
   if (!window) {
-    fnd::log("present " + controller->className() + " refused: " + presenter->className() + " is not in a window");
+    fnd::log("present " + controller->className() + " refused: " + presenter->className() +
+             " is not in a window");
     return;
   }
   presenter->finishPendingTransition();
@@ -274,17 +282,18 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
   window->addSubview(shown);
 
   std::weak_ptr<ViewController> weakPresented = controller;
-  controller->scheduleTransitionEnd(animated, [hold, windowHold, weakPresented, covers, hide, appear,
-                                               completion = std::move(completion)] {
-    auto presented = weakPresented.lock();
-    // The presenter's view leaves the window while a full-screen controller covers it.
-    if (covers && presented && hold->presented_ == presented && hold->view_) hold->view_->removeFromSuperview();
-    endAppearance(hide);
-    endAppearance(appear);
-    if (presented) presented->beingPresented_ = false;
-    if (completion) completion();
-    if (windowHold) windowHold->attemptRotation();
-  });
+  controller->scheduleTransitionEnd(
+      animated, [hold, windowHold, weakPresented, covers, hide, appear, completion = std::move(completion)] {
+        auto presented = weakPresented.lock();
+        // The presenter's view leaves the window while a full-screen controller covers it.
+        if (covers && presented && hold->presented_ == presented && hold->view_)
+          hold->view_->removeFromSuperview();
+        endAppearance(hide);
+        endAppearance(appear);
+        if (presented) presented->beingPresented_ = false;
+        if (completion) completion();
+        if (windowHold) windowHold->attemptRotation();
+      });
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, Completion completion) {
@@ -324,19 +333,20 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
   AppearanceBatch show;
   if (window && presenter->isViewLoaded()) {
     show = beginAppearance(presenter->view_.get(), true, animated);
-    if (presenter->view_->window() != window) window->insertSubviewBelow(presenter->view_, dismissed->view_.get());
+    if (presenter->view_->window() != window)
+      window->insertSubviewBelow(presenter->view_, dismissed->view_.get());
   }
 
-  dismissed->scheduleTransitionEnd(animated, [chain, hides, show, hold, windowHold,
-                                              completion = std::move(completion)] {
-    for (auto& c : chain)
-      if (c->view_) c->view_->removeFromSuperview();
-    for (auto& h : hides) endAppearance(h);
-    endAppearance(show);
-    chain.front()->beingDismissed_ = false;
-    if (completion) completion();
-    if (windowHold) windowHold->attemptRotation();
-  });
+  dismissed->scheduleTransitionEnd(
+      animated, [chain, hides, show, hold, windowHold, completion = std::move(completion)] {
+        for (auto& c : chain)
+          if (c->view_) c->view_->removeFromSuperview();
+        for (auto& h : hides) endAppearance(h);
+        endAppearance(show);
+        chain.front()->beingDismissed_ = false;
+        if (completion) completion();
+        if (windowHold) windowHold->attemptRotation();
+      });
 }
 
 }  // namespace qvb::ui

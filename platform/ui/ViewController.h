@@ -23,7 +23,14 @@ class Window;
 
 // Only FullScreen takes the presenter's view off the window (and so makes it
 // disappear); Automatic, the default, shows as a page sheet.
-enum class ModalPresentationStyle { FullScreen, PageSheet, FormSheet, OverFullScreen, OverCurrentContext, Automatic };
+enum class ModalPresentationStyle {
+  FullScreen,
+  PageSheet,
+  FormSheet,
+  OverFullScreen,
+  OverCurrentContext,
+  Automatic
+};
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
@@ -61,7 +68,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
   enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
   Appearance appearance() const { return appearance_; }
-  bool isVisible() const { return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing; }
+  bool isVisible() const {
+    return appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
+  }
 
   // Child containment. The parent owns its children; the child's parent
   // pointer is non-owning.
@@ -78,7 +87,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Presentation. Presenting needs a presenter on a window and a controller
   // that is neither presented nor contained; a presenter that already
   // presents refuses too (each refusal is logged, no completion).
-  void presentViewController(std::shared_ptr<ViewController> controller, bool animated, Completion completion = {});
+  void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
+                             Completion completion = {});
   // Dismisses what this controller presents, or, when it presents nothing,
   // this controller from its presenter.
   void dismissViewControllerAnimated(bool animated, Completion completion = {});

@@ -17,7 +17,8 @@ Window::~Window() = default;
 
 void Window::setRootViewController(ViewControllerPtr controller) {
   if (controller == root_) return;
-  if (root_ && root_->isViewLoaded() && root_->view()->superview() == this) root_->view()->removeFromSuperview();
+  if (root_ && root_->isViewLoaded() && root_->view()->superview() == this)
+    root_->view()->removeFromSuperview();
   root_ = std::move(controller);
   if (!root_) return;
   const ViewPtr& v = root_->view();
@@ -32,8 +33,10 @@ void Window::makeKeyAndVisible() {
   visible_ = true;
   setHidden(false);
   if (auto* ctx = UIContext::currentOrNull()) {
-    if (self) ctx->application().setKeyWindow(self);
-    else fnd::log("makeKeyAndVisible: a window not owned by a shared pointer cannot become key");
+    if (self)
+      ctx->application().setKeyWindow(self);
+    else
+      fnd::log("makeKeyAndVisible: a window not owned by a shared pointer cannot become key");
   }
   fnd::trace("window key root=" + (root_ ? root_->className() : std::string("none")));
   ViewController::viewMoved(*this, wasVisible, true);

@@ -14,7 +14,8 @@ namespace {
 std::atomic<AppContext*> g_current{nullptr};
 }
 
-AppContext::AppContext(Options options) : settings_(std::move(options.settings)), runLoop_(std::move(options.runLoop)) {
+AppContext::AppContext(Options options)
+    : settings_(std::move(options.settings)), runLoop_(std::move(options.runLoop)) {
   if (!runLoop_) {
     std::fputs("AppContext needs a run loop\n", stderr);
     std::abort();
@@ -36,7 +37,8 @@ AppContext::AppContext(Options options) : settings_(std::move(options.settings))
   uiOptions.notifications = &notifications_;
   uiOptions.bundle = bundle_.get();
   ui_ = std::make_unique<ui::UIContext>(*runLoop_, uiOptions);
-  clients_ = sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
+  clients_ =
+      sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
 }
 

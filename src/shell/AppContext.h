@@ -85,7 +85,9 @@ class AppContext {
   sdk::Clients& clients() { return clients_; }
   // Makes every web view of the system. Default: headless web views on this
   // context's run loop; the app hands in the engine's factory at start.
-  void setWebViewFactory(std::shared_ptr<web::WebViewFactory> factory) { webViewFactory_ = std::move(factory); }
+  void setWebViewFactory(std::shared_ptr<web::WebViewFactory> factory) {
+    webViewFactory_ = std::move(factory);
+  }
   web::WebViewFactory& webViewFactory();
 
   // A process-wide object of the system, made on first use with

@@ -98,7 +98,9 @@ class AppDelegate {
   // Made at launch when "isTTSvoice" is on.
   std::shared_ptr<sdk::TextToSpeechClient> ttsClient;
   // The clock of the launch counter; tests fix the date.
-  std::function<std::chrono::system_clock::time_point()> clock = [] { return std::chrono::system_clock::now(); };
+  std::function<std::chrono::system_clock::time_point()> clock = [] {
+    return std::chrono::system_clock::now();
+  };
 
   // The screen's own brightness when the app started.
   double deviceBrightness() const { return deviceBrightness_; }

@@ -12,11 +12,11 @@
 #include "services/face/NetAccessModel.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
-#include "shell/OrientationPolicy.h"
 #include "shell/ColorCategories.h"
 #include "shell/DataRequest.h"
 #include "shell/GXViewController.h"
 #include "shell/GetPlist.h"
+#include "shell/OrientationPolicy.h"
 #include "shell/ReadUrlScheme.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
@@ -55,7 +55,8 @@ bool allowsPortrait(const fnd::Value& info) {
   const fnd::Value* list = fnd::member(info, "UISupportedInterfaceOrientations");
   if (!list || !list->is_array()) return true;
   for (const auto& entry : *list)
-    if (entry.is_string() && entry.get_ref<const std::string&>() == "UIInterfaceOrientationPortrait") return true;
+    if (entry.is_string() && entry.get_ref<const std::string&>() == "UIInterfaceOrientationPortrait")
+      return true;
   return false;
 }
 
@@ -188,7 +189,8 @@ void AppDelegate::setLeftView() {
     auto type = fnd::textValue(config("navBackgroundType"));
     double alpha = fnd::floatValue(config("NavBarAlpha"));
     if (type == "1") {
-      ui::ImagePtr image = ui::Image::named(ctx_.bundle(), configText("navBackgroundImageiOS"), screen.scale());
+      ui::ImagePtr image =
+          ui::Image::named(ctx_.bundle(), configText("navBackgroundImageiOS"), screen.scale());
       page->navView()->layer().contents = page->imageByApplyingAlpha(alpha, image);
     } else if (type == "0") {
       page->setNavBgColor(configColor("NavBarBgColor", alpha));
@@ -212,7 +214,8 @@ void AppDelegate::setJSPUSH(const fnd::Value& launchOptions) {
   sdk::PushClient& push = *ctx_.clients().push;
   // Systems before 10 have an older call for the same types; the client
   // takes both alike. The notification delegate comes with push handling.
-  push.registerForNotifications(sdk::PushClient::kAlert | sdk::PushClient::kBadge | sdk::PushClient::kSound, {});
+  push.registerForNotifications(sdk::PushClient::kAlert | sdk::PushClient::kBadge | sdk::PushClient::kSound,
+                                {});
   push.setup(configText("JpushAppkey"), "channel", configInt("isProduction") != 0, launchOptions);
 }
 
@@ -268,7 +271,8 @@ void AppDelegate::getAppOpenNum() {
     defaults.setObject("appOpenNumber", 1);
   } else if (limit != 0 && count >= limit) {
     // The configuration lowered the limit below the count: leave it.
-  } else if (auto recorded = defaults.objectForKey("dateRecord"); recorded && fnd::textValue(&*recorded) == today) {
+  } else if (auto recorded = defaults.objectForKey("dateRecord");
+             recorded && fnd::textValue(&*recorded) == today) {
     defaults.setObject("appOpenNumber", count + 1);
   } else {
     defaults.setObject("appOpenNumber", 1);

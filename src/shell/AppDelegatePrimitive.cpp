@@ -7,8 +7,8 @@
 namespace qvb {
 
 void AppDelegate::readPrimitive() {
-  static constexpr std::string_view kKeys[] = {
-      "nativeMainMatchUrl", "nativeListMatchUrl", "nativeMemberMatchUrl", "nativeLinkageMatchUrl"};
+  static constexpr std::string_view kKeys[] = {"nativeMainMatchUrl", "nativeListMatchUrl",
+                                               "nativeMemberMatchUrl", "nativeLinkageMatchUrl"};
   PrimitiveTool& router = PrimitiveTool::shareInstance();
   for (std::string_view key : kKeys) {
     if (auto pattern = router.stringInterceptLink(fnd::textOrEmpty(GetPlist::getObjectFormKey(key))))

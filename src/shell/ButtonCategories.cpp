@@ -30,7 +30,8 @@ void y_setImage(ui::Button& button, std::string_view name) {
     return;
   }
   ui::ImagePtr image;
-  if (auto path = AppContext::current().bundle().pathForResource(name, "")) image = ui::Image::fromFile(*path);
+  if (auto path = AppContext::current().bundle().pathForResource(name, ""))
+    image = ui::Image::fromFile(*path);
   button.setImage(std::move(image));
 }
 

@@ -313,17 +313,28 @@ const ConfigKey* ConfigKeys::find(std::string_view name) {
 
 std::string_view ConfigKeys::kindName(ConfigKind kind) {
   switch (kind) {
-    case ConfigKind::Switch: return "switch";
-    case ConfigKind::Integer: return "integer";
-    case ConfigKind::Float: return "float";
-    case ConfigKind::Text: return "text";
-    case ConfigKind::CodeText: return "code text";
-    case ConfigKind::ColourText: return "colour text";
-    case ConfigKind::List: return "list";
-    case ConfigKind::TextList: return "list of texts";
-    case ConfigKind::DictionaryList: return "list of dictionaries";
-    case ConfigKind::Dictionary: return "dictionary";
-    case ConfigKind::Any: return "any";
+    case ConfigKind::Switch:
+      return "switch";
+    case ConfigKind::Integer:
+      return "integer";
+    case ConfigKind::Float:
+      return "float";
+    case ConfigKind::Text:
+      return "text";
+    case ConfigKind::CodeText:
+      return "code text";
+    case ConfigKind::ColourText:
+      return "colour text";
+    case ConfigKind::List:
+      return "list";
+    case ConfigKind::TextList:
+      return "list of texts";
+    case ConfigKind::DictionaryList:
+      return "list of dictionaries";
+    case ConfigKind::Dictionary:
+      return "dictionary";
+    case ConfigKind::Any:
+      return "any";
   }
   return "any";
 }

@@ -35,7 +35,8 @@ std::string percentEncode(std::string_view text) {
 void addPairs(const std::string& name, const fnd::Value& value, std::vector<std::string>& pairs) {
   if (value.is_object()) {
     // nlohmann keeps object keys sorted, which is the ascending order wanted.
-    for (const auto& [key, member] : value.items()) addPairs(name.empty() ? key : name + "[" + key + "]", member, pairs);
+    for (const auto& [key, member] : value.items())
+      addPairs(name.empty() ? key : name + "[" + key + "]", member, pairs);
   } else if (value.is_array()) {
     for (const auto& element : value) addPairs(name + "[]", element, pairs);
   } else if (value.is_null()) {
@@ -58,7 +59,7 @@ void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::str
       return;
     }
     ctx.httpClient().send(std::move(request), [&acceptable, success, failure](DataRequest::Handle op,
-                                                                               const fnd::HttpResult& result) {
+                                                                              const fnd::HttpResult& result) {
       if (!result.ok()) {
         if (failure) failure(op, *result.error);
         return;
@@ -90,11 +91,13 @@ void DataRequest::getForUrl(const std::string& url, Success success, Failure fai
   start(ctx, std::move(request), kGetTypes, std::move(success), std::move(failure));
 }
 
-void DataRequest::PostForUrl(const std::string& url, const fnd::Value& dic, Success success, Failure failure) const {
+void DataRequest::PostForUrl(const std::string& url, const fnd::Value& dic, Success success,
+                             Failure failure) const {
   AppContext& ctx = AppContext::current();
   if (!dic.is_null() && !dic.is_object()) {
     ctx.runLoop().post([failure] {
-      if (failure) failure(nullptr, fnd::urlError(fnd::UrlError::Unknown, "form fields are not a dictionary"));
+      if (failure)
+        failure(nullptr, fnd::urlError(fnd::UrlError::Unknown, "form fields are not a dictionary"));
     });
     return;
   }

@@ -6,12 +6,18 @@ namespace {
 
 bool isOfClass(const fnd::Value& v, ValueClass cls) {
   switch (cls) {
-    case ValueClass::Text: return v.is_string();
-    case ValueClass::Number: return v.is_number() || v.is_boolean();
-    case ValueClass::Boolean: return v.is_boolean();
-    case ValueClass::Array: return v.is_array();
-    case ValueClass::Dictionary: return v.is_object();
-    case ValueClass::Data: return v.is_binary();
+    case ValueClass::Text:
+      return v.is_string();
+    case ValueClass::Number:
+      return v.is_number() || v.is_boolean();
+    case ValueClass::Boolean:
+      return v.is_boolean();
+    case ValueClass::Array:
+      return v.is_array();
+    case ValueClass::Dictionary:
+      return v.is_object();
+    case ValueClass::Data:
+      return v.is_binary();
   }
   return false;
 }

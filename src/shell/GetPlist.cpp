@@ -94,12 +94,18 @@ void GetPlist::applyTabbarRule(fnd::Value& dic) {
 
 std::string_view GetPlist::errorText(ConfigError error) {
   switch (error) {
-    case ConfigError::None: return "decoded";
-    case ConfigError::NotBase64: return "not base64 text (a character outside the alphabet, or a bad length or padding)";
-    case ConfigError::NotDeciphered: return "does not decipher with this key and IV";
-    case ConfigError::NotUtf8: return "the deciphered text is not UTF-8";
-    case ConfigError::NotPlist: return "the deciphered text is not a property list";
-    case ConfigError::NotDictionary: return "the property list's root is not a dictionary";
+    case ConfigError::None:
+      return "decoded";
+    case ConfigError::NotBase64:
+      return "not base64 text (a character outside the alphabet, or a bad length or padding)";
+    case ConfigError::NotDeciphered:
+      return "does not decipher with this key and IV";
+    case ConfigError::NotUtf8:
+      return "the deciphered text is not UTF-8";
+    case ConfigError::NotPlist:
+      return "the deciphered text is not a property list";
+    case ConfigError::NotDictionary:
+      return "the property list's root is not a dictionary";
   }
   return "unknown error";
 }

@@ -15,11 +15,11 @@ namespace qvb {
 // Where decoding a configuration text stopped.
 enum class ConfigError {
   None,
-  NotBase64,     // a character outside the alphabet, or a bad length or padding
-  NotDeciphered, // wrong key or IV, or not a ciphertext (length, padding)
-  NotUtf8,       // the plaintext is not UTF-8
-  NotPlist,      // the plaintext is not a property list
-  NotDictionary, // the property list's root is not a dictionary
+  NotBase64,      // a character outside the alphabet, or a bad length or padding
+  NotDeciphered,  // wrong key or IV, or not a ciphertext (length, padding)
+  NotUtf8,        // the plaintext is not UTF-8
+  NotPlist,       // the plaintext is not a property list
+  NotDictionary,  // the property list's root is not a dictionary
 };
 
 struct ConfigDecode {

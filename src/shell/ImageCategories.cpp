@@ -33,13 +33,17 @@ std::optional<std::string> fetch(const fnd::HttpRequest& request) {
 
 std::uint32_t byteAt(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-std::uint32_t bigEndian16(const std::string& s, std::size_t i) { return byteAt(s, i) << 8 | byteAt(s, i + 1); }
+std::uint32_t bigEndian16(const std::string& s, std::size_t i) {
+  return byteAt(s, i) << 8 | byteAt(s, i + 1);
+}
 
 std::uint32_t bigEndian32(const std::string& s, std::size_t i) {
   return bigEndian16(s, i) << 16 | bigEndian16(s, i + 2);
 }
 
-std::uint32_t littleEndian16(const std::string& s, std::size_t i) { return byteAt(s, i) | byteAt(s, i + 1) << 8; }
+std::uint32_t littleEndian16(const std::string& s, std::size_t i) {
+  return byteAt(s, i) | byteAt(s, i + 1) << 8;
+}
 
 // The extension of the last path component, lower-cased; "" when none.
 std::string lowerExtension(const std::string& path) {

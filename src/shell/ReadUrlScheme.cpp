@@ -7,7 +7,8 @@ namespace qvb {
 namespace {
 
 void removeAll(std::string& text, std::string_view what) {
-  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos)) text.erase(pos, what.size());
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos))
+    text.erase(pos, what.size());
 }
 
 void removeBlanks(std::string& text) { removeAll(text, " "); }
@@ -55,7 +56,9 @@ std::optional<std::string> ReadUrlScheme::getWXID() {
 
 std::optional<std::string> ReadUrlScheme::getQVBUrlScheme() { return ReadUrlSchemeWithName("QVBUrlScheme"); }
 
-std::optional<std::string> ReadUrlScheme::getBundleUrlScheme() { return ReadUrlSchemeWithName("BundleUrlScheme"); }
+std::optional<std::string> ReadUrlScheme::getBundleUrlScheme() {
+  return ReadUrlSchemeWithName("BundleUrlScheme");
+}
 
 std::optional<std::string> ReadUrlScheme::getmyUrlScheme() {
   auto scheme = ReadUrlSchemeWithName("H5WXPayScheme");

@@ -23,14 +23,16 @@ void fadeOutWithTime(ui::View& view, double time) {
   view.setAlpha(1);
   // The completion may come after the view is gone: hold it weakly.
   std::weak_ptr<ui::View> weak = view.weak_from_this();
-  ui::Animation::animate(time, [&view] { view.setAlpha(0); },
-                         [weak](bool) {
-                           if (auto v = weak.lock()) v->removeFromSuperview();
-                         });
+  ui::Animation::animate(
+      time, [&view] { view.setAlpha(0); },
+      [weak](bool) {
+        if (auto v = weak.lock()) v->removeFromSuperview();
+      });
 }
 
 void scalingWithTime(ui::View& view, double time, double andscal) {
-  ui::Animation::animate(time, [&view, andscal] { view.setTransform(ui::Transform::scale(andscal, andscal)); });
+  ui::Animation::animate(time,
+                         [&view, andscal] { view.setTransform(ui::Transform::scale(andscal, andscal)); });
 }
 
 void RevolvingWithTime(ui::View& view, double time, double andDelta) {

@@ -28,8 +28,9 @@ bool configSwitch(std::string_view key) { return fnd::boolValue(config(key)); }
 std::string configText(std::string_view key) { return fnd::textOrEmpty(config(key)); }
 
 // Any of these turns the engine's own long-press callout off.
-constexpr std::string_view kLongPressSwitches[] = {"is_qcode",         "ShieldLongPress",       "longClickSaveImage",
-                                                   "longClickCopyImageUrl", "JSControlOpenUrl", "longClickCopyUrl"};
+constexpr std::string_view kLongPressSwitches[] = {"is_qcode",           "ShieldLongPress",
+                                                   "longClickSaveImage", "longClickCopyImageUrl",
+                                                   "JSControlOpenUrl",   "longClickCopyUrl"};
 
 bool anyLongPressSwitch() {
   for (auto key : kLongPressSwitches)
@@ -56,7 +57,9 @@ bool isBridgeHandler(const std::string& name) {
 
 HVKWebView::HVKWebView(Passkey, ui::Rect frame) : ui::View(frame), context_(&AppContext::current()) {}
 
-std::shared_ptr<HVKWebView> HVKWebView::create(ui::Rect frame) { return std::make_shared<HVKWebView>(Passkey{}, frame); }
+std::shared_ptr<HVKWebView> HVKWebView::create(ui::Rect frame) {
+  return std::make_shared<HVKWebView>(Passkey{}, frame);
+}
 
 std::shared_ptr<HVKWebView> HVKWebView::initWithCoder(ui::Rect frame) {
   auto wrapper = create(frame);
@@ -96,8 +99,9 @@ web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
   if (autoPlay)
     configuration.mediaTypesRequiringUserActionForPlayback = web::MediaTypesRequiringUserAction::None;
   else
-    configuration.mediaTypesRequiringUserActionForPlayback =
-        kind == WindowKind::Base ? web::MediaTypesRequiringUserAction::Audio : web::MediaTypesRequiringUserAction::All;
+    configuration.mediaTypesRequiringUserActionForPlayback = kind == WindowKind::Base
+                                                                 ? web::MediaTypesRequiringUserAction::Audio
+                                                                 : web::MediaTypesRequiringUserAction::All;
   configuration.allowsInlineMediaPlayback = true;
   configuration.allowsAirPlayForMediaPlayback = true;
   // The cookie manager's shared pool joins here; until then every web view
@@ -514,9 +518,13 @@ void HVKWebView::wkRegisterScheme() { fnd::log("HVKWebView: local resource repla
 
 void HVKWebView::getSystemVolumSlider() {}
 
-void HVKWebView::statusBarOrientationChange() { fnd::log("HVKWebView: orientation handling is not built yet"); }
+void HVKWebView::statusBarOrientationChange() {
+  fnd::log("HVKWebView: orientation handling is not built yet");
+}
 
-void HVKWebView::handleLongPress(ui::GestureRecognizer&) { fnd::log("HVKWebView: the long-press menu is not built yet"); }
+void HVKWebView::handleLongPress(ui::GestureRecognizer&) {
+  fnd::log("HVKWebView: the long-press menu is not built yet");
+}
 
 void HVKWebView::swipeBack(ui::GestureRecognizer&) { fnd::log("HVKWebView: swipe-back is not built yet"); }
 
@@ -532,12 +540,14 @@ bool HVKWebView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer)
 void HVKWebView::webViewPropertyChanged(web::WebView& webView, web::WebViewProperty property) {
   if (property != web::WebViewProperty::EstimatedProgress) return;
   if (&webView == myWebView_.get() && progressView_) progressView_->setProgress(webView.estimatedProgress());
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::Loading)) host->webViewLoading(*this);
+  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::Loading))
+    host->webViewLoading(*this);
 }
 
 void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const web::NavigationAction& action,
                                                  web::DecisionHandler decisionHandler) {
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::ShouldStartLoadWithRequest) &&
+  if (auto host = delegate(); host &&
+                              host->implements(HVKWebViewDelegate::Member::ShouldStartLoadWithRequest) &&
                               !host->webView(*this, action.request)) {
     decisionHandler(web::NavigationActionPolicy::Cancel);
     return;

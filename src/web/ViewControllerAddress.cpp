@@ -83,8 +83,8 @@ std::string ViewController::encodedUrl(const std::string& text) {
   if (rest[0] == '?') {
     auto fragmentAt = rest.find('#');
     out += '?';
-    out += encodeKeepingEscapes(rest.substr(1, fragmentAt == std::string_view::npos ? rest.npos : fragmentAt - 1),
-                                kQuery);
+    out += encodeKeepingEscapes(
+        rest.substr(1, fragmentAt == std::string_view::npos ? rest.npos : fragmentAt - 1), kQuery);
     if (fragmentAt == std::string_view::npos) return out;
     rest.remove_prefix(fragmentAt);
   }

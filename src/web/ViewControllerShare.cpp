@@ -114,11 +114,13 @@ ShareMsg ViewController::makeShareMsg(std::string title, std::optional<std::stri
 
 // A page that scrolled for the keyboard returns to where it was.
 void ViewController::keyboardWillShow() {
-  if (myWebView_ && myWebView_->myWebView()) keyBoardPoint = myWebView_->myWebView()->scrollView().contentOffset();
+  if (myWebView_ && myWebView_->myWebView())
+    keyBoardPoint = myWebView_->myWebView()->scrollView().contentOffset();
 }
 
 void ViewController::keyboardWillHide() {
-  if (myWebView_ && myWebView_->myWebView()) myWebView_->myWebView()->scrollView().setContentOffset(keyBoardPoint);
+  if (myWebView_ && myWebView_->myWebView())
+    myWebView_->myWebView()->scrollView().setContentOffset(keyBoardPoint);
 }
 
 void ViewController::runJavaScriptAlertPanel(web::WebView&, const std::string& message, const web::FrameInfo&,

@@ -75,7 +75,8 @@ TEST(QvbAppEngine, TraceShowsThePageLoadingItsCommandArrivingAndTheReplyGoingBac
   ASSERT_TRUE(pipe);
   std::string out;
   std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    out.append(buffer.data(), n);
   int raw = pclose(pipe);
   std::string err = fnd::readFile(dir / "stderr").value_or("");
   ASSERT_TRUE(WIFEXITED(raw)) << err;
@@ -92,9 +93,11 @@ TEST(QvbAppEngine, TraceShowsThePageLoadingItsCommandArrivingAndTheReplyGoingBac
   const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
   long load = first([&](const std::string& l) { return l == "web load " + mainUrl; });
   long loaded = first([&](const std::string& l) { return l == "web loaded " + mainUrl; });
-  long message = first([&](const std::string& l) { return l == "web message local_tarvex_obj from " + origin; });
+  long message =
+      first([&](const std::string& l) { return l == "web message local_tarvex_obj from " + origin; });
   // The reply names the page's callback with the identifier.
-  const std::regex reply(R"(^web evaluate .*reply\('[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'\).*)");
+  const std::regex reply(
+      R"(^web evaluate .*reply\('[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'\).*)");
   long replied = first([&](const std::string& l) { return std::regex_match(l, reply); });
   EXPECT_GE(load, 0) << out << err;
   EXPECT_GT(loaded, load) << out << err;

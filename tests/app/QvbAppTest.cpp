@@ -61,9 +61,9 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 TEST(QvbApp, TraceOfTheDemoShowsTheWindowTheContainerAndTheMainPage) {
   TempDir dir;
-  AppRun run = runApp({"--bundle", (binaryDir() / "examples" / "demo").string(), "--data", (dir / "data").string(),
-                    "--trace", "--run-for", "1", "--engine", "headless"},
-                   dir);
+  AppRun run = runApp({"--bundle", (binaryDir() / "examples" / "demo").string(), "--data",
+                       (dir / "data").string(), "--trace", "--run-for", "1", "--engine", "headless"},
+                      dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.seconds, 30);
   auto lines = linesOf(run.out);
@@ -84,8 +84,8 @@ TEST(QvbApp, UndecodableConfigurationStartsWithEverySwitchOff) {
     std::fclose(f);
   }
   AppRun run = runApp({"--bundle", (dir / "bundle").string(), "--data", (dir / "data").string(), "--trace",
-                    "--run-for", "0.5", "--engine", "headless"},
-                   dir);
+                       "--run-for", "0.5", "--engine", "headless"},
+                      dir);
   EXPECT_EQ(run.status, 0) << run.err;
   auto lines = linesOf(run.out);
   ASSERT_FALSE(lines.empty());

@@ -116,7 +116,8 @@ class AppEngineTest : public ::testing::Test {
     const auto bundle = dir_ / "bundle";
     std::filesystem::create_directories(bundle);
     for (const char* name : {"Info.plist", "PreloadSetting.plist"})
-      std::filesystem::copy_file(demo / name, bundle / name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(demo / name, bundle / name,
+                                 std::filesystem::copy_options::overwrite_existing);
     auto plain = fnd::readFile(demo / "Setting.plist");
     ASSERT_TRUE(plain);
     auto dic = fnd::plistParse(*plain);
@@ -162,7 +163,8 @@ class AppEngineTest : public ::testing::Test {
 
   // The web view of the main page, as the launch built it.
   std::shared_ptr<web::WebView> page() {
-    auto controller = std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
+    auto controller =
+        std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
     if (!controller || !controller->myWebView()) return nullptr;
     return controller->myWebView()->myWebView();
   }

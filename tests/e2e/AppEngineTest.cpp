@@ -42,7 +42,8 @@ TEST_F(AppEngineTest, TheDemoSiteShowsTheDeviceIdentifierInTheTopWindowAndItsFra
 
   // Both windows ask as they load; each shows the answer it got.
   EXPECT_TRUE(waitForJs("document.getElementById('out').textContent", "device identifier: " + id + "\n"))
-      << js("document.getElementById('out').textContent") << "\n" << trace_.text();
+      << js("document.getElementById('out').textContent") << "\n"
+      << trace_.text();
   EXPECT_TRUE(waitForJs(kFrame + ".document.getElementById('out').textContent", "frame got: " + id))
       << js(kFrame + ".document.getElementById('out').textContent");
   EXPECT_EQ(js("document.title"), "QVB Demo");
@@ -79,8 +80,9 @@ TEST_F(AppEngineTest, EachCallIsAnsweredInTheWindowThatMadeIt) {
 
 TEST_F(AppEngineTest, ASwitchedOffCommandShowsItsAlertAndAnswersNothing) {
   PageServer site;
-  site.page("/top.html", std::string(kCollector) +
-                             "<script>QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'})</script>");
+  site.page("/top.html",
+            std::string(kCollector) +
+                "<script>QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'})</script>");
   site.start();
   launch(site.url("/top.html"), {{"JSControlDeviceID", false}});
   if (HasFatalFailure()) return;
@@ -114,7 +116,8 @@ TEST_F(AppEngineTest, AFrameOfAnotherOriginCannotDriveTheBridge) {
   launch(site.url("/top.html"));
   if (HasFatalFailure()) return;
   ASSERT_NE(site.origin(), other.origin());
-  const std::string ignored = "bridge: ignored a \"local_tarvex_obj\" message from a frame of " + other.origin();
+  const std::string ignored =
+      "bridge: ignored a \"local_tarvex_obj\" message from a frame of " + other.origin();
 
   // The page function sets a property on its parent, which the engine
   // refuses across origins: the call never leaves the frame.
@@ -148,7 +151,8 @@ TEST_F(AppEngineTest, ThePageSeesTheAppsUserAgent) {
   std::string agent;
   EXPECT_TRUE(waitFor([&] {
     if (auto v = js("navigator.userAgent"); v.is_string()) agent = v.get<std::string>();
-    return agent.size() > suffix.size() && agent.compare(agent.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return agent.size() > suffix.size() &&
+           agent.compare(agent.size() - suffix.size(), suffix.size(), suffix) == 0;
   })) << agent;
   // Added once, after the engine's own agent.
   EXPECT_EQ(agent.find("qvb/1.0"), agent.size() - 7) << agent;

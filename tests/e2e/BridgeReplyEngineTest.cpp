@@ -39,7 +39,6 @@ class BridgeReplyEngineTest : public BridgeEngineTest {
     EXPECT_TRUE(result.ok()) << script << ": " << (result.error ? result.error->message : "");
     return result.value;
   }
-
 };
 
 constexpr const char* kCollector =

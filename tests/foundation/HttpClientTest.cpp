@@ -45,7 +45,8 @@ struct Gate {
 
 // Answers with what it received, as JSON.
 void echo(const httplib::Request& req, httplib::Response& res) {
-  Value v = {{"method", req.method}, {"body", req.body}, {"cookieHeaders", req.get_header_value_count("Cookie")}};
+  Value v = {
+      {"method", req.method}, {"body", req.body}, {"cookieHeaders", req.get_header_value_count("Cookie")}};
   for (const char* name : {"User-Agent", "Cookie", "X-Custom"})
     v[name] = req.has_header(name) ? Value(req.get_header_value(name)) : Value();
   res.set_header("X-Echo", "yes");
@@ -84,13 +85,14 @@ class HttpClientTest : public ::testing::Test {
     std::optional<HttpResult> got;
     int calls = 0;
     auto testThread = std::this_thread::get_id();
-    tc.ctx().httpClient().send(std::move(request), [&](std::shared_ptr<const HttpOperation> op, const HttpResult& r) {
-      EXPECT_TRUE(tc.loop().isMainThread());
-      EXPECT_EQ(std::this_thread::get_id(), testThread);
-      EXPECT_NE(op, nullptr);
-      ++calls;
-      got = r;
-    });
+    tc.ctx().httpClient().send(std::move(request),
+                               [&](std::shared_ptr<const HttpOperation> op, const HttpResult& r) {
+                                 EXPECT_TRUE(tc.loop().isMainThread());
+                                 EXPECT_EQ(std::this_thread::get_id(), testThread);
+                                 EXPECT_NE(op, nullptr);
+                                 ++calls;
+                                 got = r;
+                               });
     EXPECT_TRUE(tc.loop().waitUntil([&] { return got.has_value(); }, 15));
     tc.loop().runUntilIdle();
     EXPECT_EQ(calls, 1);

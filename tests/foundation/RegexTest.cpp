@@ -59,10 +59,15 @@ TEST(Regex, OffsetsAreUtf8Bytes) {
 
 TEST(Regex, IllFormedSubjectMapsBackToItsBytes) {
   auto re = Regex::compile("b.c");
-  const std::string text = "a\xFF" "b\xFE" "cd";
+  const std::string text =
+      "a\xFF"
+      "b\xFE"
+      "cd";
   auto m = re->firstMatch(text);
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->whole.text, "b\xFE" "c");
+  EXPECT_EQ(m->whole.text,
+            "b\xFE"
+            "c");
   EXPECT_EQ(m->whole.begin, 2u);
 }
 

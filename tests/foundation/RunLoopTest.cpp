@@ -69,7 +69,12 @@ TEST(MainRunLoop, PostsFromOtherThreadsAndStopsAtTheLimit) {
   auto loop = makeMainRunLoop();
   std::atomic<int> order{0};
   int postedAt = 0;
-  std::thread t([&] { loop->post([&] { postedAt = ++order; loop->quit(); }); });
+  std::thread t([&] {
+    loop->post([&] {
+      postedAt = ++order;
+      loop->quit();
+    });
+  });
   EXPECT_TRUE(loop->run(5));
   t.join();
   EXPECT_EQ(postedAt, 1);

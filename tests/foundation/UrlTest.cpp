@@ -67,14 +67,10 @@ TEST(Url, ResolvesReferences) {
     const char* expected;
   };
   const Case cases[] = {
-      {"e.html", "http://a.com/b/c/e.html"},
-      {"../e.html", "http://a.com/b/e.html"},
-      {"/root?x=2", "http://a.com/root?x=2"},
-      {"?z=3", "http://a.com/b/c/d.html?z=3"},
-      {"#g", "http://a.com/b/c/d.html?q=1#g"},
-      {"//other.org/p", "http://other.org/p"},
-      {"https://x.org/y", "https://x.org/y"},
-      {"tel:123", "tel:123"},
+      {"e.html", "http://a.com/b/c/e.html"},   {"../e.html", "http://a.com/b/e.html"},
+      {"/root?x=2", "http://a.com/root?x=2"},  {"?z=3", "http://a.com/b/c/d.html?z=3"},
+      {"#g", "http://a.com/b/c/d.html?q=1#g"}, {"//other.org/p", "http://other.org/p"},
+      {"https://x.org/y", "https://x.org/y"},  {"tel:123", "tel:123"},
   };
   for (const auto& c : cases) {
     auto resolved = base->resolve(c.reference);
@@ -112,9 +108,9 @@ TEST(PercentCoding, DecodesOrRefuses) {
       {"%C3%A9t%c3%a9", TextEncoding::Utf8, "été"},
       {"中%E4%B8%AD", TextEncoding::Utf8, "中中"},
       {"", TextEncoding::Utf8, ""},
-      {"%C3", TextEncoding::Utf8, std::nullopt},       // cut sequence
-      {"%FF%FE", TextEncoding::Utf8, std::nullopt},    // never UTF-8
-      {"%ED%A0%80", TextEncoding::Utf8, std::nullopt}, // a surrogate
+      {"%C3", TextEncoding::Utf8, std::nullopt},        // cut sequence
+      {"%FF%FE", TextEncoding::Utf8, std::nullopt},     // never UTF-8
+      {"%ED%A0%80", TextEncoding::Utf8, std::nullopt},  // a surrogate
       {"100%", TextEncoding::Utf8, std::nullopt},
       {"%4", TextEncoding::Utf8, std::nullopt},
       {"%zz", TextEncoding::Utf8, std::nullopt},

@@ -11,10 +11,12 @@ TEST(ValueRules, SwitchRuleOnTextsAndNumbers) {
     bool expected;
   };
   const Case cases[] = {
-      {"1", true},   {"0", false},   {"  +007", true}, {"-0009", true}, {"000", false}, {"YES", true},
-      {"yes", true}, {"true", true}, {"T", true},      {"no", false},   {"false", false}, {"", false},
-      {"  ", false}, {"+", false},   {"0y", true},     {"x1", false},   {1, true},        {0, false},
-      {-3, true},    {0.0, false},   {0.5, true},      {true, true},    {false, false},   {Value::array({1}), false},
+      {"1", true},    {"0", false},  {"  +007", true}, {"-0009", true},
+      {"000", false}, {"YES", true}, {"yes", true},    {"true", true},
+      {"T", true},    {"no", false}, {"false", false}, {"", false},
+      {"  ", false},  {"+", false},  {"0y", true},     {"x1", false},
+      {1, true},      {0, false},    {-3, true},       {0.0, false},
+      {0.5, true},    {true, true},  {false, false},   {Value::array({1}), false},
   };
   for (const auto& c : cases) EXPECT_EQ(fnd::boolValue(&c.v), c.expected) << c.v.dump();
   EXPECT_FALSE(fnd::boolValue(nullptr));
@@ -28,8 +30,17 @@ TEST(ValueRules, IntegerRuleReadsLeadingDigits) {
     long long expected;
   };
   const Case cases[] = {
-      {"42", 42},      {"  -17px", -17}, {"+5", 5},   {"abc", 0},  {"", 0},       {"3.9", 3},
-      {12, 12},        {12.9, 12},       {-2.5, -2}, {true, 1},   {Value::object(), 0},
+      {"42", 42},
+      {"  -17px", -17},
+      {"+5", 5},
+      {"abc", 0},
+      {"", 0},
+      {"3.9", 3},
+      {12, 12},
+      {12.9, 12},
+      {-2.5, -2},
+      {true, 1},
+      {Value::object(), 0},
       {"99999999999999999999", INT64_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(fnd::integerValue(&c.v), c.expected) << c.v.dump();
@@ -42,8 +53,8 @@ TEST(ValueRules, FloatRuleReadsLeadingNumber) {
     double expected;
   };
   const Case cases[] = {
-      {"0.5", 0.5}, {" -1.25e2x", -125.0}, {".5", 0.5}, {"1e", 1.0}, {"nan", 0.0}, {"inf", 0.0},
-      {"0x10", 0.0}, {"", 0.0},           {3, 3.0},    {0.25, 0.25},
+      {"0.5", 0.5}, {" -1.25e2x", -125.0}, {".5", 0.5}, {"1e", 1.0}, {"nan", 0.0},
+      {"inf", 0.0}, {"0x10", 0.0},         {"", 0.0},   {3, 3.0},    {0.25, 0.25},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(fnd::floatValue(&c.v), c.expected) << c.v.dump();
 }

@@ -41,13 +41,15 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
   out << text;
 }
 
-inline void fillBundle(const std::filesystem::path& dir, const LaunchBundle& bundle, const Settings& settings) {
+inline void fillBundle(const std::filesystem::path& dir, const LaunchBundle& bundle,
+                       const Settings& settings) {
   writeText(dir / "Info.plist", *fnd::plistToXml(bundle.info));
   if (bundle.config) {
     if (bundle.config->is_string()) {
       writeText(dir / "Setting.txt", bundle.config->get<std::string>());
     } else {
-      auto cipher = fnd::aes128CbcEncrypt(*fnd::plistToXml(*bundle.config), settings.configKey, settings.configIV);
+      auto cipher =
+          fnd::aes128CbcEncrypt(*fnd::plistToXml(*bundle.config), settings.configKey, settings.configIV);
       writeText(dir / "Setting.txt", fnd::base64Encode(*cipher));
     }
   }
@@ -56,7 +58,8 @@ inline void fillBundle(const std::filesystem::path& dir, const LaunchBundle& bun
 
 class LaunchFixture {
  public:
-  explicit LaunchFixture(LaunchBundle bundle, Settings settings = launchSettings(), std::filesystem::path dataDir = {})
+  explicit LaunchFixture(LaunchBundle bundle, Settings settings = launchSettings(),
+                         std::filesystem::path dataDir = {})
       : tc_([&](const std::filesystem::path& dir) { fillBundle(dir, bundle, settings); }, settings,
             std::move(dataDir)) {
     tc_.ctx().clients() = sdk::Clients::fakes(log_);
@@ -76,14 +79,17 @@ class LaunchFixture {
   sdk::CallLog& log() { return *log_; }
   const std::shared_ptr<sdk::CallLog>& logPtr() { return log_; }
 
-  bool launch(const fnd::Value& options = fnd::Value::object()) { return app().didFinishLaunchingWithOptions(options); }
+  bool launch(const fnd::Value& options = fnd::Value::object()) {
+    return app().didFinishLaunchingWithOptions(options);
+  }
 
   // The log without the lines that come from other threads (the social
   // registration on the global queue, the requests the HTTP helper sends).
   std::vector<std::string> mainThreadLines() const {
     std::vector<std::string> out;
     for (auto& line : log_->lines())
-      if (line.rfind("weibo ", 0) != 0 && line.rfind("wechat ", 0) != 0 && line.rfind("trace request ", 0) != 0)
+      if (line.rfind("weibo ", 0) != 0 && line.rfind("wechat ", 0) != 0 &&
+          line.rfind("trace request ", 0) != 0)
         out.push_back(line);
     return out;
   }

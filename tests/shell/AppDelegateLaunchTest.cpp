@@ -80,7 +80,8 @@ TEST(AppDelegateLaunch, EverySwitchOnRunsTheStepsInOrderWithTheirArguments) {
       "ads.slot register appId=csj-1",
       "ads.placement register appId=tx-2",
       "push register types=alert,badge,sound",
-      "push setup appKey=jp-key channel=channel production=1 launchOptions=\"{\\\"remote\\\":\\\"payload\\\"}\"",
+      "push setup appKey=jp-key channel=channel production=1 "
+      "launchOptions=\"{\\\"remote\\\":\\\"payload\\\"}\"",
       "tts create appId=1400 secretId=sid secretKey=skey",
       "stats.usage start appKey=um-key channel=\"\"",
       "stats.visit start appKey=bd-key",
@@ -88,13 +89,15 @@ TEST(AppDelegateLaunch, EverySwitchOnRunsTheStepsInOrderWithTheirArguments) {
   EXPECT_EQ(f.mainThreadLines(), expected) << f.log().text();
 
   // The social clients register from the global queue, after the window.
-  ASSERT_TRUE(f.loop().waitUntil([&] { return f.logHas("wechat register appId=wxabc universalLink=https://u.example/app/"); }))
-      << f.log().text();
+  ASSERT_TRUE(f.loop().waitUntil([&] {
+    return f.logHas("wechat register appId=wxabc universalLink=https://u.example/app/");
+  })) << f.log().text();
   auto lines = f.log().lines();
   auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   EXPECT_LT(at("trace window key root=SliderViewController"), at("weibo debugMode on=1"));
   EXPECT_LT(at("weibo debugMode on=1"), at("weibo register appKey=123"));
-  EXPECT_LT(at("weibo register appKey=123"), at("wechat register appId=wxabc universalLink=https://u.example/app/"));
+  EXPECT_LT(at("weibo register appKey=123"),
+            at("wechat register appId=wxabc universalLink=https://u.example/app/"));
 
   // The state the steps leave behind.
   AppDelegate& app = f.app();
@@ -132,8 +135,9 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     std::optional<Value> config;
     const char* trace;
   };
-  for (const Case& c : {Case{"undecodable", Value("not a ciphertext"), "trace config undecodable: every switch off"},
-                        Case{"missing", std::nullopt, "trace config missing: every switch off"}}) {
+  for (const Case& c :
+       {Case{"undecodable", Value("not a ciphertext"), "trace config undecodable: every switch off"},
+        Case{"missing", std::nullopt, "trace config missing: every switch off"}}) {
     SCOPED_TRACE(c.name);
     LaunchFixture f({c.config, socialInfo()});
     EXPECT_TRUE(f.launch());
@@ -156,7 +160,8 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     }
     // The menu never joins the container.
     EXPECT_EQ(slider.LeftVC->parentViewController(), nullptr);
-    EXPECT_TRUE(slider.childViewControllers().size() == 1 && slider.childViewControllers()[0] == slider.MainVC);
+    EXPECT_TRUE(slider.childViewControllers().size() == 1 &&
+                slider.childViewControllers()[0] == slider.MainVC);
     // Nothing is handed to an outside client, now or from the global queue.
     f.ctx().globalQueue().async([] {});
     f.loop().advance(1);
@@ -173,7 +178,8 @@ TEST(AppDelegateLaunch, StylesTheMainPageFromTheConfiguration) {
   {
     LaunchFixture f({config});
     f.launch();
-    auto page = std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
+    auto page =
+        std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->beginUrl(), "http://127.0.0.1/home");
     EXPECT_EQ(page->titleColor(), colorFromConfigText("0xFFFFFF", 1));
@@ -189,7 +195,8 @@ TEST(AppDelegateLaunch, StylesTheMainPageFromTheConfiguration) {
     bundle.files.push_back({sourceDir() / "tests/ui/fixtures/tiny@2x.png", "navbg@2x.png"});
     LaunchFixture f(bundle);
     f.launch();
-    auto page = std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
+    auto page =
+        std::dynamic_pointer_cast<ViewController>(SliderViewController::sharedSliderController().MainVC);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->titleColor(), ui::Color::clear());
     EXPECT_EQ(page->navBgColor(), ui::Color::clear());
@@ -210,15 +217,18 @@ TEST(AppDelegateLaunch, SocialIdsComeFromTheUrlTypesByName) {
     std::optional<std::string> wb, wx, pay;
   };
   const Case cases[] = {
-      {"set", Value::array({type("weiboId", Value::array({"wb 4567", "wbother"})), type("wxId", Value::array({" wx12 "})),
-                            type("H5WXPayScheme", Value::array({"pay me"}))}),
+      {"set",
+       Value::array({type("weiboId", Value::array({"wb 4567", "wbother"})),
+                     type("wxId", Value::array({" wx12 "})),
+                     type("H5WXPayScheme", Value::array({"pay me"}))}),
        "4567", "wx12", "payme"},
-      {"placeholders", Value::array({type("weiboId", Value::array({"wb0"})), type("wxId", Value::array({"WX"})),
-                                     type("H5WXPayScheme", Value::array({"QVBWEBWXPayScheme"}))}),
+      {"placeholders",
+       Value::array({type("weiboId", Value::array({"wb0"})), type("wxId", Value::array({"WX"})),
+                     type("H5WXPayScheme", Value::array({"QVBWEBWXPayScheme"}))}),
        std::nullopt, std::nullopt, ""},
       {"an empty type is passed over",
-       Value::array({type("wxId", Value::array()), type("wxId", Value::array({"wxsecond"}))}), std::nullopt, "wxsecond",
-       std::nullopt},
+       Value::array({type("wxId", Value::array()), type("wxId", Value::array({"wxsecond"}))}), std::nullopt,
+       "wxsecond", std::nullopt},
       {"no types", Value(), std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -260,8 +270,12 @@ TEST(AppDelegateLaunch, ScaleFactorsFollowTheScreenHeight) {
     double width, height, scaleW, scaleH;
   };
   const Case cases[] = {
-      {320, 480, 320.0 / 375, 480.0 / 667}, {320, 568, 320.0 / 375, 568.0 / 667}, {375, 667, 1, 1},
-      {414, 736, 414.0 / 375, 736.0 / 667}, {375, 812, 1, 1},                     {414, 896, 1, 1},
+      {320, 480, 320.0 / 375, 480.0 / 667},
+      {320, 568, 320.0 / 375, 568.0 / 667},
+      {375, 667, 1, 1},
+      {414, 736, 414.0 / 375, 736.0 / 667},
+      {375, 812, 1, 1},
+      {414, 896, 1, 1},
   };
   LaunchFixture f({Value::object()});
   for (const Case& c : cases) {
@@ -320,9 +334,20 @@ TEST(AppDelegateLaunch, LaunchCounterTable) {
        0,
        {},
        {},
-       {{day1, 1, "2026-12-16"}, {day1, 2, "2026-12-16"}, {day1Late, 3, "2026-12-16"}, {day2, 1, "2026-12-17"}}},
-      {"limit 3 on a new day starts at 1", 3, 2, "2026-12-15", {{day1, 1, "2026-12-16"}, {day1, 2, "2026-12-16"}}},
-      {"a count above a lowered limit stays", 3, 5, "2026-12-15", {{day1, 5, "2026-12-15"}, {day2, 5, "2026-12-15"}}},
+       {{day1, 1, "2026-12-16"},
+        {day1, 2, "2026-12-16"},
+        {day1Late, 3, "2026-12-16"},
+        {day2, 1, "2026-12-17"}}},
+      {"limit 3 on a new day starts at 1",
+       3,
+       2,
+       "2026-12-15",
+       {{day1, 1, "2026-12-16"}, {day1, 2, "2026-12-16"}}},
+      {"a count above a lowered limit stays",
+       3,
+       5,
+       "2026-12-15",
+       {{day1, 5, "2026-12-15"}, {day2, 5, "2026-12-15"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

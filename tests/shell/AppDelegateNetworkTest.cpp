@@ -53,13 +53,16 @@ bool eventually(fnd::VirtualRunLoop& loop, const std::function<bool()>& done) {
   return false;
 }
 
-std::filesystem::path listFile(AppContext& ctx) { return ctx.sandbox().documents() / "easylistchina+easylist.txt"; }
+std::filesystem::path listFile(AppContext& ctx) {
+  return ctx.sandbox().documents() / "easylistchina+easylist.txt";
+}
 
 TEST(AppDelegateFilterList, NewVersionIsDownloadedToDocumentsAndRemembered) {
   FilterListServer server;
   LaunchFixture f({Value::object()}, server.settings());
   f.app().getADHost();
-  ASSERT_TRUE(eventually(f.loop(), [&] { return f.ctx().userDefaults().objectForKey("vnoNum").has_value(); }));
+  ASSERT_TRUE(
+      eventually(f.loop(), [&] { return f.ctx().userDefaults().objectForKey("vnoNum").has_value(); }));
   EXPECT_EQ(server.query, "port,unionadvblock,fileget");
   EXPECT_EQ(server.downloads, 1);
   EXPECT_EQ(fnd::readFile(listFile(f.ctx())), server.listText);

@@ -1,5 +1,3 @@
-#include "shell/ButtonCategories.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "shell/ButtonCategories.h"
 #include "support/TestContext.h"
 
 using namespace qvb;
@@ -70,7 +69,8 @@ TEST_F(ButtonCategoriesTest, ReadsTheFileAgainEachTime) {
 
 TEST_F(ButtonCategoriesTest, RefusesNamesThatLeaveTheBundle) {
   const std::string outside = (tc.bundleDir().parent_path() / "secret.png").string();
-  for (const std::string& name : {std::string("../secret.png"), std::string("sub/../../secret.png"), outside}) {
+  for (const std::string& name :
+       {std::string("../secret.png"), std::string("sub/../../secret.png"), outside}) {
     SCOPED_TRACE(name);
     y_setImage(button, "icon.png");
     logs.clear();

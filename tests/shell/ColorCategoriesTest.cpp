@@ -4,8 +4,8 @@
 #include "shell/ColorCategories.h"
 #include "support/TestContext.h"
 
-using qvb::ui::Color;
 using qvb::fnd::Value;
+using qvb::ui::Color;
 
 namespace {
 const Color kOrange = Color::rgb255(255, 136, 0);
@@ -22,14 +22,14 @@ TEST(ConfigColourRule, ReadsOneHexNumber) {
       {" ff8800", kOrange},
       {"\n\t0XfF8800", kOrange},
       {"+ff8800", kOrange},
-      {"FF8800zz", kOrange},          // reading stops at the first other character
-      {"#FF8800", Color::black()},     // no leading digits
+      {"FF8800zz", kOrange},        // reading stops at the first other character
+      {"#FF8800", Color::black()},  // no leading digits
       {"", Color::black()},
       {"red", Color::black()},
       {"8800", Color::rgb255(0, 0x88, 0)},
-      {"12FF8800", kOrange},           // bits above 23 are dropped
-      {"FFFFFFFFFFFF", Color::white()}, // too large saturates
-      {"-1", Color::white()},          // a sign negates, as an unsigned read does
+      {"12FF8800", kOrange},             // bits above 23 are dropped
+      {"FFFFFFFFFFFF", Color::white()},  // too large saturates
+      {"-1", Color::white()},            // a sign negates, as an unsigned read does
   };
   for (const auto& c : cases) EXPECT_EQ(qvb::colorFromConfigText(c.text, 1), c.colour) << c.text;
   EXPECT_EQ(qvb::colorFromConfigText("FF8800", 0.5), kOrange.withAlpha(0.5));
@@ -65,7 +65,7 @@ TEST(ColorWithHexString, Cases) {
       {"#ff88000", std::nullopt},
       {"FF88001", std::nullopt},
       {"##FF8800", std::nullopt},
-      {"GG8800", Color::rgb255(0, 0x88, 0, 0.4)},  // a pair that does not start with a digit is 0
+      {"GG8800", Color::rgb255(0, 0x88, 0, 0.4)},    // a pair that does not start with a digit is 0
       {"F 8800", Color::rgb255(0xF, 0x88, 0, 0.4)},  // a pair reads up to its first non-digit
       {"FG8800", Color::rgb255(0xF, 0x88, 0, 0.4)},
   };

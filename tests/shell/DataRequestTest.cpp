@@ -1,5 +1,3 @@
-#include "shell/DataRequest.h"
-
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -7,6 +5,7 @@
 #include <thread>
 
 #include "services/social/UserManager.h"
+#include "shell/DataRequest.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 
@@ -36,9 +35,10 @@ class DataRequestTest : public ::testing::Test {
     auto reply = [this](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard lock(mutex);
-        seen.push_back({req.method, req.body,
-                        req.has_header("Cookie") ? std::optional(req.get_header_value("Cookie")) : std::nullopt,
-                        req.get_header_value("Content-Type"), req.get_header_value("User-Agent")});
+        seen.push_back(
+            {req.method, req.body,
+             req.has_header("Cookie") ? std::optional(req.get_header_value("Cookie")) : std::nullopt,
+             req.get_header_value("Content-Type"), req.get_header_value("User-Agent")});
       }
       res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 200;
       res.set_content(req.has_param("body") ? req.get_param_value("body") : R"({"ok":1})",
@@ -99,10 +99,10 @@ TEST_F(DataRequestTest, EachMethodAcceptsItsOwnContentTypes) {
     const char* type;
     bool accepted;
   } cases[] = {
-      {"GET", "text/html", true},           {"GET", "text/html%3B%20charset%3Dutf-8", true},
-      {"GET", "application/json", false},   {"GET", "text/plain", false},
-      {"POST", "application/json", true},   {"POST", "text/json", true},
-      {"POST", "text/plain", true},         {"POST", "text/html", true},
+      {"GET", "text/html", true},         {"GET", "text/html%3B%20charset%3Dutf-8", true},
+      {"GET", "application/json", false}, {"GET", "text/plain", false},
+      {"POST", "application/json", true}, {"POST", "text/json", true},
+      {"POST", "text/plain", true},       {"POST", "text/html", true},
       {"POST", "application/xml", false},
   };
   for (const auto& c : cases) {
@@ -147,19 +147,17 @@ TEST_F(DataRequestTest, BadStatusesBodiesAndTransportsFail) {
 
 TEST_F(DataRequestTest, PostSendsNestedFieldsAsAnOrderedForm) {
   fnd::Value fields = {
-      {"b", "x y&z=1+2/?"},
-      {"a", {{"d", 1.5}, {"c", {1, "二"}}}},
-      {"e", {{{"f", true}}}},
-      {"g", nullptr},
-      {"h", fnd::Value::object()},
+      {"b", "x y&z=1+2/?"}, {"a", {{"d", 1.5}, {"c", {1, "二"}}}}, {"e", {{{"f", true}}}},
+      {"g", nullptr},       {"h", fnd::Value::object()},
   };
   Outcome o = post(server.url("/reply"), fields);
   EXPECT_TRUE(o.success) << o.error.message;
   auto seen = requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].method, "POST");
-  EXPECT_EQ(seen[0].body,
-            "a%5Bc%5D%5B%5D=1&a%5Bc%5D%5B%5D=%E4%BA%8C&a%5Bd%5D=1.5&b=x%20y%26z%3D1%2B2%2F%3F&e%5B%5D%5Bf%5D=1&g");
+  EXPECT_EQ(
+      seen[0].body,
+      "a%5Bc%5D%5B%5D=1&a%5Bc%5D%5B%5D=%E4%BA%8C&a%5Bd%5D=1.5&b=x%20y%26z%3D1%2B2%2F%3F&e%5B%5D%5Bf%5D=1&g");
   EXPECT_EQ(seen[0].contentType, "application/x-www-form-urlencoded");
   EXPECT_EQ(seen[0].userAgent, tc.ctx().httpClient().defaultUserAgent());
 }

@@ -19,12 +19,13 @@ TEST(DictionaryCategories, DeleteNullTreatsTheTopLevelOnly) {
 TEST(DictionaryCategories, StringForKey) {
   Value dict = {{"t", "text"}, {"e", ""}, {"n", 200}, {"z", nullptr}, {"b", true}, {"o", Value::object()}};
   EXPECT_EQ(qvb::stringForKey_qvb(dict, "t"), "text");
-  for (const char* key : {"e", "n", "z", "b", "o", "missing"}) EXPECT_EQ(qvb::stringForKey_qvb(dict, key), "") << key;
+  for (const char* key : {"e", "n", "z", "b", "o", "missing"})
+    EXPECT_EQ(qvb::stringForKey_qvb(dict, key), "") << key;
   EXPECT_EQ(qvb::stringForKey_qvb(Value::array({"t"}), "t"), "");
 }
 
 TEST(DictionaryCategories, ObjectForKeyWithValueClass) {
-  Value dict = {{"t", "text"}, {"n", 3}, {"b", false}, {"a", Value::array({1, 2})},
+  Value dict = {{"t", "text"},       {"n", 3},      {"b", false}, {"a", Value::array({1, 2})},
                 {"d", {{"k", "v"}}}, {"z", nullptr}};
   struct Case {
     const char* key;

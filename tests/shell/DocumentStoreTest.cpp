@@ -13,7 +13,8 @@ using qvb::test::TestContext;
 
 TEST(DocumentStore, DictionaryRoundTripsThroughDocuments) {
   TestContext t;
-  Value dic = {{"code", "200"}, {"all_data", Value::array({Value{{"row", 1}}, Value{{"row", 2.5}}})}, {"ok", true}};
+  Value dic = {
+      {"code", "200"}, {"all_data", Value::array({Value{{"row", 1}}, Value{{"row", 2.5}}})}, {"ok", true}};
   ASSERT_TRUE(DocumentStore::writeDicToFile(dic, "listviewData.plist"));
   EXPECT_TRUE(fs::is_regular_file(t.ctx().sandbox().documents() / "listviewData.plist"));
   EXPECT_EQ(DocumentStore::readDicFromFile("listviewData.plist"), dic);

@@ -67,7 +67,9 @@ const std::string kConfig = plistOf(
 
 const qvb::Settings kSettings = TestContext::testSettings();
 
-std::string encipher(const std::string& plain) { return opensslEncipher(plain, kSettings.configKey, kSettings.configIV); }
+std::string encipher(const std::string& plain) {
+  return opensslEncipher(plain, kSettings.configKey, kSettings.configIV);
+}
 
 void writeSetting(const fs::path& bundleDir, const std::string& text) {
   std::ofstream out(bundleDir / "Setting.txt", std::ios::binary | std::ios::trunc);
@@ -104,8 +106,8 @@ TEST(GetPlist, KeysMatchExactlyBlanksAndCaseIncluded) {
   TestContext t([](const fs::path& b) { writeSetting(b, encipher(kConfig)); });
   ASSERT_NE(GetPlist::getObjectFormKey("longclick browser_ open"), nullptr);
   EXPECT_EQ(*GetPlist::getObjectFormKey("longclick browser_ open"), "在浏览器打开");
-  for (const char* near : {"longclick browser_open", "longclick  browser_ open", "longclick browser_ open ", "mainurl",
-                           "MainUrl ", ""})
+  for (const char* near : {"longclick browser_open", "longclick  browser_ open", "longclick browser_ open ",
+                           "mainurl", "MainUrl ", ""})
     EXPECT_EQ(GetPlist::getObjectFormKey(near), nullptr) << near;
 }
 
@@ -181,18 +183,21 @@ TEST(GetPlist, AnEmptyOrMissingTabbarTurnsTheBottomMenuOff) {
       {"no Tabbar, no menu key", "", false},
       {"Tabbar not a list", "<key>Tabbar</key><string>x</string><key>is_bottom_menu</key><true/>", false},
       {"one tab, menu on", "<key>Tabbar</key><array><dict/></array><key>is_bottom_menu</key><true/>", true},
-      {"one tab, menu off", "<key>Tabbar</key><array><dict/></array><key>is_bottom_menu</key><false/>", false},
+      {"one tab, menu off", "<key>Tabbar</key><array><dict/></array><key>is_bottom_menu</key><false/>",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TestContext t([&](const fs::path& b) { writeSetting(b, encipher(plistOf("<dict>" + c.entries + "</dict>"))); });
+    TestContext t(
+        [&](const fs::path& b) { writeSetting(b, encipher(plistOf("<dict>" + c.entries + "</dict>"))); });
     EXPECT_EQ(qvb::fnd::boolValue(GetPlist::getObjectFormKey("is_bottom_menu")), c.expected);
   }
 }
 
 TEST(GetPlist, TheTabbarRuleChangesNoOtherKey) {
   TestContext t([](const fs::path& b) {
-    writeSetting(b, encipher(plistOf("<dict><key>Tabbar</key><array/><key>MainUrl</key><string>u</string></dict>")));
+    writeSetting(
+        b, encipher(plistOf("<dict><key>Tabbar</key><array/><key>MainUrl</key><string>u</string></dict>")));
   });
   const Value* dic = GetPlist::getDicWithPlist();
   ASSERT_NE(dic, nullptr);
@@ -267,7 +272,8 @@ TEST(ConfigKeys, ListEveryReadKeyOnce) {
   std::set<std::string_view> names;
   for (const auto& k : qvb::ConfigKeys::all()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
   EXPECT_EQ(names.size(), 257u);
-  for (const char* name : {"MainUrl", "Tabbar", "longclick browser_ open", "nativeMainNavLeftFuntion", "loactionService_ios"})
+  for (const char* name :
+       {"MainUrl", "Tabbar", "longclick browser_ open", "nativeMainNavLeftFuntion", "loactionService_ios"})
     EXPECT_NE(qvb::ConfigKeys::find(name), nullptr) << name;
   EXPECT_EQ(qvb::ConfigKeys::find("mainurl"), nullptr);
   EXPECT_EQ(qvb::ConfigKeys::find("Tabbar")->kind, qvb::ConfigKind::DictionaryList);
@@ -281,19 +287,36 @@ TEST(ConfigKeys, ValuesTheReadersCannotRead) {
     bool readable;
   };
   const Case cases[] = {
-      {K::Switch, true, true},          {K::Switch, "YES", true},         {K::Switch, 0, true},
-      {K::Switch, Value::object(), false}, {K::Switch, Value::array(), false},
-      {K::Integer, " -12px", true},     {K::Integer, "", true},           {K::Integer, 3.5, true},
-      {K::Integer, "abc", false},       {K::Integer, "-", false},         {K::Integer, Value::array(), false},
-      {K::Float, ".5", true},           {K::Float, "x.5", false},
-      {K::Text, "u", true},             {K::Text, 12, true},              {K::Text, Value::object(), false},
-      {K::CodeText, "1", true},         {K::CodeText, Value::array(), false},
-      {K::ColourText, "0xFF8800", true}, {K::ColourText, 0xFF8800, false},
-      {K::List, Value::array(), true},  {K::List, "a,b", false},
-      {K::TextList, Value::array({"a"}), true}, {K::TextList, Value::array({1}), false},
-      {K::DictionaryList, Value::array({Value::object()}), true}, {K::DictionaryList, Value::array({"x"}), false},
-      {K::Dictionary, Value::object(), true}, {K::Dictionary, Value::array(), false},
-      {K::Any, Value::array(), true},   {K::Switch, nullptr, true},
+      {K::Switch, true, true},
+      {K::Switch, "YES", true},
+      {K::Switch, 0, true},
+      {K::Switch, Value::object(), false},
+      {K::Switch, Value::array(), false},
+      {K::Integer, " -12px", true},
+      {K::Integer, "", true},
+      {K::Integer, 3.5, true},
+      {K::Integer, "abc", false},
+      {K::Integer, "-", false},
+      {K::Integer, Value::array(), false},
+      {K::Float, ".5", true},
+      {K::Float, "x.5", false},
+      {K::Text, "u", true},
+      {K::Text, 12, true},
+      {K::Text, Value::object(), false},
+      {K::CodeText, "1", true},
+      {K::CodeText, Value::array(), false},
+      {K::ColourText, "0xFF8800", true},
+      {K::ColourText, 0xFF8800, false},
+      {K::List, Value::array(), true},
+      {K::List, "a,b", false},
+      {K::TextList, Value::array({"a"}), true},
+      {K::TextList, Value::array({1}), false},
+      {K::DictionaryList, Value::array({Value::object()}), true},
+      {K::DictionaryList, Value::array({"x"}), false},
+      {K::Dictionary, Value::object(), true},
+      {K::Dictionary, Value::array(), false},
+      {K::Any, Value::array(), true},
+      {K::Switch, nullptr, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(!qvb::ConfigKeys::problem(c.kind, c.value).has_value(), c.readable)

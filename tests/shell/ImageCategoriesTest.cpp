@@ -1,5 +1,3 @@
-#include "shell/ImageCategories.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "shell/ImageCategories.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 #include "ui/UIContext.h"

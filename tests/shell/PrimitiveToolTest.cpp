@@ -80,8 +80,8 @@ TEST_F(Router, ClassOfLink) {
       {"http://shop.com/index?x=1", std::nullopt},
       // Patterns with "*" are searched anywhere, case-blind.
       {"https://m.SHOP.com/Goods/List?id=3", "ListViewController"},
-      {"http://shop.com/goods/lis", "ListViewController"},  // "t*" also matches no "t"
-      {"http://shopXcom/goods/list", "ListViewController"}, // "." is any character
+      {"http://shop.com/goods/lis", "ListViewController"},   // "t*" also matches no "t"
+      {"http://shopXcom/goods/list", "ListViewController"},  // "." is any character
       {"http://shop.com/u/7/member/", "PersonViewController"},
       // The home page wins over the list page, the list over the member page.
       {"http://shop.com/goods/list/member", "ListViewController"},
@@ -93,7 +93,9 @@ TEST_F(Router, ClassOfLink) {
 }
 
 TEST_F(Router, HomeWinsWhenSeveralPatternsMatch) {
-  configure({{"nativeMainMatchUrl", "a.com/x*"}, {"nativeListMatchUrl", "a.com/x*"}, {"nativeMemberMatchUrl", "a.com*"}});
+  configure({{"nativeMainMatchUrl", "a.com/x*"},
+             {"nativeListMatchUrl", "a.com/x*"},
+             {"nativeMemberMatchUrl", "a.com*"}});
   EXPECT_EQ(router().classOfPrimitiveWithLink("http://a.com/x"), "MainViewController");
 }
 
@@ -117,11 +119,16 @@ TEST_F(Router, TabIndexOfLink) {
     int index;
   };
   const Case cases[] = {
-      {"http://a.com/home", 0},  {"http://a.com/home/", 0}, {"http://a.com/list", 1},
-      {"http://a.com/HOME", 999}, {"http://a.com/home//", 999}, {"http://a.com/other", 999},
+      {"http://a.com/home", 0},
+      {"http://a.com/home/", 0},
+      {"http://a.com/list", 1},
+      {"http://a.com/HOME", 999},
+      {"http://a.com/home//", 999},
+      {"http://a.com/other", 999},
       {"", 999},
   };
-  for (const auto& c : cases) EXPECT_EQ(router().numOfPrimitiveWithLink(c.link, &tabs, ""), c.index) << c.link;
+  for (const auto& c : cases)
+    EXPECT_EQ(router().numOfPrimitiveWithLink(c.link, &tabs, ""), c.index) << c.link;
 
   EXPECT_EQ(router().numOfPrimitiveWithLink("http://a.com/home", nullptr, ""), 999);
   Tabs none({});

@@ -18,8 +18,8 @@ TEST(LinkPatterns, MatchTest) {
       {"http://a.com/x?id=12", "http://a.com/x?id=1", false},
       // With "*": a case-insensitive search anywhere in the link.
       {"https://m.A.COM/Item/9?from=app", "a.com/item/*", true},
-      {"http://a.com/ite", "a.com/item*", true},        // "m*" allows no "m"
-      {"http://aXcom/item", "a.com/item*", true},       // "." is any character
+      {"http://a.com/ite", "a.com/item*", true},   // "m*" allows no "m"
+      {"http://aXcom/item", "a.com/item*", true},  // "." is any character
       {"http://a.com/iteeem", "http://a.com/ite*m", true},
       {"http://b.com/item", "a.com/item*", false},
       {"http://a.com/list?page=2", "list?page=*", false},  // "?" makes the "t" optional: no "?" literal
@@ -30,7 +30,8 @@ TEST(LinkPatterns, MatchTest) {
       {"", "", false},
       {"http://a.com", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(getRegExpressResult(c.link, c.pattern), c.matches) << c.link << " ~ " << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(getRegExpressResult(c.link, c.pattern), c.matches) << c.link << " ~ " << c.pattern;
 }
 
 TEST(LinkPatterns, ParameterExtraction) {
@@ -64,7 +65,8 @@ TEST(LinkPatterns, ParameterExtraction) {
       {"", "http://a.com/*", ""},
       {"http://a.com/1", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(jiequRegExpressResult(c.link, c.pattern), c.param) << c.link << " ~ " << c.pattern;
+  for (const auto& c : cases)
+    EXPECT_EQ(jiequRegExpressResult(c.link, c.pattern), c.param) << c.link << " ~ " << c.pattern;
 }
 
 TEST(LinkPatterns, PositionsCountCharactersNotBytes) {

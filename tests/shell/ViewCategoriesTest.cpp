@@ -1,9 +1,8 @@
-#include "shell/ViewCategories.h"
-
 #include <gtest/gtest.h>
 
 #include <numbers>
 
+#include "shell/ViewCategories.h"
 #include "support/TestContext.h"
 
 using namespace qvb;

@@ -1,7 +1,6 @@
 // Runs the built qvb-bundle binary as a user would.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -42,7 +41,8 @@ ToolRun run(const std::vector<std::string>& args) {
   TempDir dir;
   std::string cmd = shellQuote(toolPath().string());
   for (const auto& a : args) cmd += " " + shellQuote(a);
-  cmd += " >" + shellQuote((dir / "out").string()) + " 2>" + shellQuote((dir / "err").string()) + " </dev/null";
+  cmd +=
+      " >" + shellQuote((dir / "out").string()) + " 2>" + shellQuote((dir / "err").string()) + " </dev/null";
   int raw = std::system(cmd.c_str());
   ToolRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -110,8 +110,7 @@ TEST_F(QvbBundle, TheBuiltDemoBundleShows) {
 }
 
 TEST_F(QvbBundle, ShowAppliesTheReadersTabbarRule) {
-  makeBundle(dir_.path(),
-             plistOf("<dict><key>Tabbar</key><array/><key>is_bottom_menu</key><true/></dict>"));
+  makeBundle(dir_.path(), plistOf("<dict><key>Tabbar</key><array/><key>is_bottom_menu</key><true/></dict>"));
   ToolRun r = run({"show", dir_.path().string(), "is_bottom_menu"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(qvb::fnd::parseJson(r.out), Value(false));
@@ -140,7 +139,8 @@ TEST_F(QvbBundle, CheckReportsBadAndUnknownKeys) {
 }
 
 TEST_F(QvbBundle, CheckPassesTheDemoConfiguration) {
-  makeBundle(dir_.path(), qvb::fnd::readFile(qvb::test::sourceDir() / "examples" / "demo" / "Setting.plist").value());
+  makeBundle(dir_.path(),
+             qvb::fnd::readFile(qvb::test::sourceDir() / "examples" / "demo" / "Setting.plist").value());
   ToolRun r = run({"check", dir_.path().string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find(" 0 bad, 0 unknown"), std::string::npos) << r.out;
@@ -179,11 +179,13 @@ TEST_F(QvbBundle, BadInputExitsOneWithOneLine) {
 
 TEST_F(QvbBundle, KeyAndIvCanBeOverridden) {
   writeText(dir_ / "c.plist", plistOf("<dict><key>MainUrl</key><string>u</string></dict>"));
-  ToolRun enc = run({"--key", "AnotherKey012345", "--iv", "abcdefghijklmnop", "encrypt", (dir_ / "c.plist").string()});
+  ToolRun enc =
+      run({"--key", "AnotherKey012345", "--iv", "abcdefghijklmnop", "encrypt", (dir_ / "c.plist").string()});
   ASSERT_EQ(enc.status, 0) << enc.err;
   writeText(dir_ / "c.txt", enc.out);
   EXPECT_EQ(run({"show", (dir_ / "c.txt").string()}).status, 1);
-  ToolRun shown = run({"--key", "AnotherKey012345", "--iv", "abcdefghijklmnop", "show", (dir_ / "c.txt").string(), "MainUrl"});
+  ToolRun shown = run({"--key", "AnotherKey012345", "--iv", "abcdefghijklmnop", "show",
+                       (dir_ / "c.txt").string(), "MainUrl"});
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(qvb::fnd::parseJson(shown.out), Value("u"));
 }

@@ -24,7 +24,8 @@ TEST_F(AlertTest, ShownAlertIsTracedAndATapRunsTheHandlerAfterItIsGone) {
   auto alert = AlertController::make("提示", "没有开启扫码功能");
   std::vector<std::string> tapped;
   bool goneWhenHandled = false;
-  alert->addAction({"取消", AlertAction::Style::Cancel, [&](const AlertAction& a) { tapped.push_back(a.title); }});
+  alert->addAction(
+      {"取消", AlertAction::Style::Cancel, [&](const AlertAction& a) { tapped.push_back(a.title); }});
   alert->addAction({"确定", AlertAction::Style::Default, [&](const AlertAction& a) {
                       tapped.push_back(a.title);
                       goneWhenHandled = root->presentedViewController() == nullptr;

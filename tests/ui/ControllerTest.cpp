@@ -73,7 +73,8 @@ TEST_F(ControllerTest, AnimatedFullScreenPresentationCompletesAfterItsDuration) 
   EXPECT_EQ(root->view()->window(), nullptr);  // covered: off the window
   journal.clear();
   sheet->dismissViewControllerAnimated(false);
-  EXPECT_EQ(journal, (Journal{"Sheet.willDisappear", "Root.willAppear", "Sheet.didDisappear", "Root.didAppear"}));
+  EXPECT_EQ(journal,
+            (Journal{"Sheet.willDisappear", "Root.willAppear", "Sheet.didDisappear", "Root.didAppear"}));
   EXPECT_EQ(root->presentedViewController(), nullptr);
   EXPECT_EQ(root->view()->window(), w.get());
   EXPECT_EQ(sheet->view()->window(), nullptr);
@@ -156,8 +157,8 @@ TEST_F(ControllerTest, NavigationPushAndPop) {
   EXPECT_EQ(nav->topViewController(), second);
   EXPECT_EQ(second->navigationController(), nav.get());
   loop.advance(0.35);
-  EXPECT_EQ(journal, (Journal{"Second.load", "First.willDisappear*", "Second.willAppear*", "First.didDisappear*",
-                              "Second.didAppear*"}));
+  EXPECT_EQ(journal, (Journal{"Second.load", "First.willDisappear*", "Second.willAppear*",
+                              "First.didDisappear*", "Second.didAppear*"}));
   EXPECT_EQ(first->view()->superview(), nullptr);
 
   nav->pushViewController(second, false);  // already in the stack
@@ -167,7 +168,8 @@ TEST_F(ControllerTest, NavigationPushAndPop) {
   auto popped = nav->popViewControllerAnimated(false);
   EXPECT_EQ(popped, second);
   EXPECT_EQ(second->navigationController(), nullptr);
-  EXPECT_EQ(journal, (Journal{"Second.willDisappear", "First.willAppear", "Second.didDisappear", "First.didAppear"}));
+  EXPECT_EQ(journal,
+            (Journal{"Second.willDisappear", "First.willAppear", "Second.didDisappear", "First.didAppear"}));
   EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
   EXPECT_EQ(traces, (Journal{"push Second animated=1", "pop Second animated=0"}));
 }

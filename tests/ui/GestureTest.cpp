@@ -61,7 +61,8 @@ TEST_F(GestureTest, PanRunsThroughItsStatesWithTranslationsInEachView) {
   EXPECT_EQ(pan->translationInView(root.get()), Point(0, 0));
   ASSERT_TRUE(pan->testEnd({100, 0}));
   EXPECT_EQ(pan->translationInView(root.get()), Point(60, 0));
-  EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Changed, GestureState::Ended}));
+  EXPECT_EQ(states,
+            (std::vector<GestureState>{GestureState::Began, GestureState::Changed, GestureState::Ended}));
   EXPECT_EQ(delegate->asked, (std::vector<std::string>{"receive:UIView", "begin"}));
   EXPECT_FALSE(pan->testChange({1, 1}));  // over
 }
@@ -152,7 +153,8 @@ TEST_F(GestureTest, EdgePanStartsOnlyNearItsEdges) {
   edge->testCancel();
   edge->setEdges(rect_edge::Right);
   EXPECT_TRUE(edge->testBegin({370, 300}));
-  EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Cancelled, GestureState::Began}));
+  EXPECT_EQ(states,
+            (std::vector<GestureState>{GestureState::Began, GestureState::Cancelled, GestureState::Began}));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 namespace qvb::ui {
 namespace {
 
-std::filesystem::path fixture(const char* name) { return qvb::test::sourceDir() / "tests/ui/fixtures" / name; }
+std::filesystem::path fixture(const char* name) {
+  return qvb::test::sourceDir() / "tests/ui/fixtures" / name;
+}
 
 std::vector<std::uint8_t> bytesOf(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

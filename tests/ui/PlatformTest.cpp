@@ -23,7 +23,7 @@ TEST(DeviceProfiles, DefaultIsTheFlatPhoneAndBothNamedPhonesMeasureTrue) {
 }
 
 TEST(DeviceProfiles, NotchedRuleIsTheListOfPixelSizes) {
-  const Size notched[] = {{1242, 2688}, {1125, 2436}, {828, 1792}, {1080, 2340},
+  const Size notched[] = {{1242, 2688}, {1125, 2436}, {828, 1792},  {1080, 2340},
                           {1170, 2532}, {1284, 2778}, {1179, 2556}, {1290, 2796}};
   for (auto s : notched) EXPECT_TRUE(isNotchedPixelSize(s)) << s.width << "x" << s.height;
   const Size flat[] = {{750, 1334}, {1242, 2208}, {640, 1136}, {2436, 1125}, {1125, 2437}};
@@ -68,20 +68,23 @@ class PlatformTest : public UiTest {};
 TEST_F(PlatformTest, AnimationsLandAtOnceAndCompleteAfterTheirDuration) {
   auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
   int completed = 0;
-  View::animate(0.8, [&] { v->setAlpha(0); }, [&](bool finished) { completed += finished; });
+  View::animate(
+      0.8, [&] { v->setAlpha(0); }, [&](bool finished) { completed += finished; });
   EXPECT_EQ(v->alpha(), 0);
   loop.advance(0.79);
   EXPECT_EQ(completed, 0);
   loop.advance(0.01);
   EXPECT_EQ(completed, 1);
-  Animation::animate(0.5, 1.0, [&] { v->setX(40); }, [&](bool) { ++completed; });
+  Animation::animate(
+      0.5, 1.0, [&] { v->setX(40); }, [&](bool) { ++completed; });
   EXPECT_EQ(v->x(), 40);
   loop.advance(1.4);
   EXPECT_EQ(completed, 1);
   loop.advance(0.1);
   EXPECT_EQ(completed, 2);
   // Zero duration still completes on the loop, not inside the call.
-  View::animate(0, [] {}, [&](bool) { ++completed; });
+  View::animate(
+      0, [] {}, [&](bool) { ++completed; });
   EXPECT_EQ(completed, 2);
   loop.runUntilIdle();
   EXPECT_EQ(completed, 3);

@@ -69,7 +69,11 @@ TEST(ViewHitTest, SkipsHiddenTransparentUntouchableAndOutsideViews) {
       {"no user interaction", [](View& v) { v.setUserInteractionEnabled(false); }, false},
       {"moved away", [](View& v) { v.setX(300); }, false},
       {"scaled down off the point", [](View& v) { v.setTransform(Transform::scale(0.1, 0.1)); }, false},
-      {"translated onto the point", [](View& v) { v.setX(300); v.setTransform(Transform::translation(-250, 0)); },
+      {"translated onto the point",
+       [](View& v) {
+         v.setX(300);
+         v.setTransform(Transform::translation(-250, 0));
+       },
        true},
   };
   for (const auto& c : cases) {

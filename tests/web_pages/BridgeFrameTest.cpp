@@ -22,7 +22,8 @@ class BridgeFrames : public ::testing::Test {
   void SetUp() override {
     wrapper_ = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
     view_ = f_.headless(wrapper_->myWebView());
-    ASSERT_EQ(view_->simulateLoad("https://shop.example/index.html"), web::HeadlessWebView::LoadOutcome::Finished);
+    ASSERT_EQ(view_->simulateLoad("https://shop.example/index.html"),
+              web::HeadlessWebView::LoadOutcome::Finished);
     f_.loop().runUntilIdle();
   }
 
@@ -54,7 +55,7 @@ TEST_F(BridgeFrames, MainAndSameOriginFramesReachTheDispatcher) {
 TEST_F(BridgeFrames, OtherFramesAreIgnoredWithOneLogLine) {
   const FrameInfo cases[] = {
       frame(false, "https://evil.example/frame.html"),
-      frame(false, "http://shop.example/frame.html"),       // another scheme
+      frame(false, "http://shop.example/frame.html"),        // another scheme
       frame(false, "https://shop.example:8443/frame.html"),  // another port
       frame(false, "https://sub.shop.example/frame.html"),
       {false, SecurityOrigin::parse("null"), "data:text/html,x"},  // sandboxed or data: frame
@@ -73,9 +74,11 @@ TEST_F(BridgeFrames, OtherFramesAreIgnoredWithOneLogLine) {
 TEST_F(BridgeFrames, BeforeAnyPageOnlyTheMainFrameCounts) {
   auto fresh = HVKWebView::initWithCoder();
   auto view = f_.headless(fresh->myWebView());
-  ASSERT_TRUE(view->postMessage("local_tarvex_obj", kShare, {false, SecurityOrigin::parse("null"), "about:blank"}));
+  ASSERT_TRUE(
+      view->postMessage("local_tarvex_obj", kShare, {false, SecurityOrigin::parse("null"), "about:blank"}));
   EXPECT_EQ(f_.traceEventsWith(kShareAlert), 0);
-  ASSERT_TRUE(view->postMessage("local_tarvex_obj", kShare, {true, SecurityOrigin::parse("null"), "about:blank"}));
+  ASSERT_TRUE(
+      view->postMessage("local_tarvex_obj", kShare, {true, SecurityOrigin::parse("null"), "about:blank"}));
   EXPECT_EQ(f_.traceEventsWith(kShareAlert), 1);
 }
 

@@ -28,8 +28,9 @@ const web::UserScript* findScript(const HeadlessWebView& view, const std::string
 }
 
 int longPressCount(const ui::View& view) {
-  return static_cast<int>(std::count_if(view.gestureRecognizers().begin(), view.gestureRecognizers().end(),
-                                        [](const auto& r) { return r->className() == "UILongPressGestureRecognizer"; }));
+  return static_cast<int>(
+      std::count_if(view.gestureRecognizers().begin(), view.gestureRecognizers().end(),
+                    [](const auto& r) { return r->className() == "UILongPressGestureRecognizer"; }));
 }
 
 TEST(HVKWebViewConstruction, BaseWebViewCarriesHandlersScriptsHeaderAndHiddenProgressBar) {
@@ -226,11 +227,15 @@ struct RecordingHost : HVKWebViewDelegate {
   }
   void webViewWillBeginDragging(HVKWebView&) override { calls.push_back("willBeginDragging"); }
   void webViewDidScroll(HVKWebView&) override { calls.push_back("didScroll"); }
-  void webViewDidEndDragging(HVKWebView&, bool d) override { calls.push_back(d ? "endDragging 1" : "endDragging 0"); }
+  void webViewDidEndDragging(HVKWebView&, bool d) override {
+    calls.push_back(d ? "endDragging 1" : "endDragging 0");
+  }
   void webViewDidEndDecelerating(HVKWebView&) override { calls.push_back("endDecelerating"); }
   void webViewDidStartLoad(HVKWebView&) override { calls.push_back("start"); }
   void webViewDidFinishLoad(HVKWebView&) override { calls.push_back("finish"); }
-  void webViewDidFailLoad(HVKWebView&, const web::Error& e) override { calls.push_back("fail " + std::to_string(e.code)); }
+  void webViewDidFailLoad(HVKWebView&, const web::Error& e) override {
+    calls.push_back("fail " + std::to_string(e.code));
+  }
   void webViewLoading(HVKWebView&) override { calls.push_back("loading"); }
   std::optional<std::string> webViewTitle() override { return "covered title"; }
   void setVCTitle(const std::string& t) override { calls.push_back("title " + t); }
@@ -250,8 +255,8 @@ TEST(HVKWebViewHost, MembersGoOnlyToAHostThatImplementsThem) {
   EXPECT_EQ(wrapper->startY(), 42);
 
   using M = HVKWebViewDelegate::Member;
-  host->implemented = {M::WillBeginDragging, M::DidScroll, M::DidEndDragging, M::DidEndDecelerating,
-                       M::DidStartLoad, M::DidFailLoad};
+  host->implemented = {M::WillBeginDragging,  M::DidScroll,    M::DidEndDragging,
+                       M::DidEndDecelerating, M::DidStartLoad, M::DidFailLoad};
   view->scrollView().testDrag({0, 7}, {0, 10}, true);
   EXPECT_EQ(host->calls,
             (std::vector<std::string>{"willBeginDragging", "didScroll", "endDragging 1", "endDecelerating"}));

@@ -67,7 +67,8 @@ TEST(UserAgent, EachPushedWindowGetsItsOwnAgentOnce) {
   auto pushed = f.headless(wrapper->myWebView());
   ASSERT_NE(base, pushed);
   f.loop().runUntilIdle();
-  const std::string expected = std::string(HeadlessWebView::kEngineUserAgent) + " MicroMessenger/5.0.1 qvb/1.0";
+  const std::string expected =
+      std::string(HeadlessWebView::kEngineUserAgent) + " MicroMessenger/5.0.1 qvb/1.0";
   EXPECT_EQ(base->customUserAgent(), expected);
   EXPECT_EQ(pushed->customUserAgent(), expected);
 }

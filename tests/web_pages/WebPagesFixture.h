@@ -29,8 +29,10 @@ class WebPagesFixture {
   explicit WebPagesFixture(const fnd::Value& config = fnd::Value::object())
       : tc_([&](const std::filesystem::path& dir) {
           Settings settings = TestContext::testSettings();
-          writeBundleFile(dir / "Info.plist", *fnd::plistToXml(fnd::Value{{"CFBundleIdentifier", "com.qvb.web"}}));
-          auto cipher = fnd::aes128CbcEncrypt(*fnd::plistToXml(config), settings.configKey, settings.configIV);
+          writeBundleFile(dir / "Info.plist",
+                          *fnd::plistToXml(fnd::Value{{"CFBundleIdentifier", "com.qvb.web"}}));
+          auto cipher =
+              fnd::aes128CbcEncrypt(*fnd::plistToXml(config), settings.configKey, settings.configIV);
           writeBundleFile(dir / "Setting.txt", fnd::base64Encode(*cipher));
         }) {
     factory_ = std::make_shared<web::HeadlessWebViewFactory>(tc_.loop());

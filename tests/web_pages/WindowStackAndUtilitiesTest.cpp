@@ -121,8 +121,9 @@ TEST(HVKWebViewUtilities, NetworkStateNamesFollowReachability) {
   WebPagesFixture f;
   auto wrapper = HVKWebView::create();
   using S = fnd::Reachability::Status;
-  const std::pair<S, const char*> cases[] = {
-      {S::NotReachable, "NotReachable"}, {S::ReachableViaWiFi, "WiFi"}, {S::ReachableViaWWAN, "2G,3G,4G网络"}};
+  const std::pair<S, const char*> cases[] = {{S::NotReachable, "NotReachable"},
+                                             {S::ReachableViaWiFi, "WiFi"},
+                                             {S::ReachableViaWWAN, "2G,3G,4G网络"}};
   for (const auto& [status, name] : cases) {
     f.ctx().reachability().setForcedStatus(status);
     EXPECT_EQ(wrapper->resultExistenceNetwork(), name);

@@ -64,7 +64,8 @@ fs::path configurationPath(const std::string& bundle) {
 
 Value decodeOrFail(const fs::path& path, const Options& o) {
   auto decoded = GetPlist::decode(readOrFail(path), o.key, o.iv);
-  if (!decoded.dictionary) fail(path.string() + ": does not decode: " + std::string(GetPlist::errorText(decoded.error)));
+  if (!decoded.dictionary)
+    fail(path.string() + ": does not decode: " + std::string(GetPlist::errorText(decoded.error)));
   return std::move(*decoded.dictionary);
 }
 
@@ -107,9 +108,12 @@ int cmdDecrypt(const Options& o) {
   if (o.args.size() != 2) fail("decrypt takes one file");
   std::string text = readOrFail(o.args[1]);
   auto cipher = qvb::fnd::base64Decode(text);
-  if (!cipher) fail(o.args[1] + ": does not decode: " + std::string(GetPlist::errorText(qvb::ConfigError::NotBase64)));
+  if (!cipher)
+    fail(o.args[1] + ": does not decode: " + std::string(GetPlist::errorText(qvb::ConfigError::NotBase64)));
   auto plain = qvb::fnd::aes128CbcDecrypt(*cipher, o.key, o.iv);
-  if (!plain) fail(o.args[1] + ": does not decode: " + std::string(GetPlist::errorText(qvb::ConfigError::NotDeciphered)));
+  if (!plain)
+    fail(o.args[1] +
+         ": does not decode: " + std::string(GetPlist::errorText(qvb::ConfigError::NotDeciphered)));
   writeOut(*plain, "");
   return 0;
 }
@@ -131,7 +135,8 @@ int cmdCheck(const Options& o) {
   if (o.args.size() != 2) fail("check takes one bundle");
   fs::path path = configurationPath(o.args[1]);
   auto decoded = GetPlist::decode(readOrFail(path), o.key, o.iv);
-  if (!decoded.dictionary) fail(path.string() + ": does not decode: " + std::string(GetPlist::errorText(decoded.error)));
+  if (!decoded.dictionary)
+    fail(path.string() + ": does not decode: " + std::string(GetPlist::errorText(decoded.error)));
   const Value& dic = *decoded.dictionary;
   // The rule only ever writes a boolean, so the checked kinds are the file's own.
   int bad = 0, unknown = 0;

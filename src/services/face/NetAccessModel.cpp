@@ -23,7 +23,8 @@ void NetAccessModel::getAccessTokenWithAK(const std::string& ak, const std::stri
         accessToken_ = std::move(token);
       },
       [](DataRequest::Handle, const fnd::HttpError& error) {
-        fnd::log("face cloud token failed: " + error.domain + " " + std::to_string(error.code) + " " + error.message);
+        fnd::log("face cloud token failed: " + error.domain + " " + std::to_string(error.code) + " " +
+                 error.message);
       });
 }
 

@@ -17,7 +17,9 @@ const char* WebImgBrowse::userScript() {
 
 void WebImgBrowse::registImgBrowse(web::UserContentController& userContentController) {
   userContentController.addScriptMessageHandler(
-      [self = shared_from_this()](const web::ScriptMessage& message) { self->didReceiveScriptMessage(message); },
+      [self = shared_from_this()](const web::ScriptMessage& message) {
+        self->didReceiveScriptMessage(message);
+      },
       kHandlerName);
   userContentController.addUserScript(
       {userScript(), web::UserScriptInjectionTime::AtDocumentEnd, /*forMainFrameOnly=*/false});

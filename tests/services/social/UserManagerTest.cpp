@@ -1,7 +1,6 @@
-#include "services/social/UserManager.h"
-
 #include <gtest/gtest.h>
 
+#include "services/social/UserManager.h"
 #include "support/TestContext.h"
 
 using namespace qvb;
