@@ -31,31 +31,13 @@ class AppDelegate {
   explicit AppDelegate(AppContext& ctx) : ctx_(ctx) {}
   static AppDelegate& shared();
 
-  // The decoded configuration with an index of its keys, built once when it
-  // is stored, so that a look-up allocates nothing.
-  struct PlistStore {
-    AppContext* context = nullptr;
-    fnd::Value dic;
-    std::unordered_map<std::string_view, const fnd::Value*> index;
-  };
-
   ~AppDelegate();
 
-  // The decoded configuration, or null while none is loaded. Once stored it
-  // never changes, so readers need no lock.
-  const fnd::Value* plistDic() const {
-    const PlistStore* s = plistStore();
-    return s ? &s->dic : nullptr;
-  }
-  const PlistStore* plistStore() const { return plistDic_.load(std::memory_order_acquire); }
-  // Stores the configuration once; later calls keep the first. Values that
-  // are null stay in the dictionary; readers treat them as missing.
+  // The decoded configuration, or null while none is loaded (the context's
+  // ConfigStore holds it). Once stored it never changes.
+  const fnd::Value* plistDic() const;
+  // Stores the configuration once; later calls keep the first.
   const fnd::Value* setPlistDic(fnd::Value dic);
-  // The store of the current context's delegate, or null while none is
-  // loaded; skips the context's lock once a store has been seen.
-  static const PlistStore* currentPlistStore();
-  // Held while the configuration is being built, so two threads never build it at once.
-  std::mutex& plistLoadMutex() { return plistLoadMutex_; }
 
   // Fills the router's pattern list from the configuration, once at launch.
   void readPrimitive();
@@ -64,6 +46,9 @@ class AppDelegate {
 
   // --- Launch (main thread) ---
 
+  // The exit code of an app whose shared resources lack what it cannot run
+  // without (the bridge functions).
+  static constexpr int kStartupErrorExitCode = 70;
   // The launch sequence; always true. Runs once per process.
   bool didFinishLaunchingWithOptions(const fnd::Value& launchOptions);
   // Every interface orientation; each controller narrows it.
@@ -107,9 +92,6 @@ class AppDelegate {
 
  private:
   AppContext& ctx_;
-  std::unique_ptr<PlistStore> plistStore_;
-  std::atomic<const PlistStore*> plistDic_{nullptr};
-  std::mutex plistLoadMutex_;
   double deviceBrightness_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The application delegate's part in routing: the launch fill of the router.
 
 #include "shell/AppDelegate.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "shell/PrimitiveTool.h"
 
 namespace qvb {
@@ -11,7 +11,7 @@ void AppDelegate::readPrimitive() {
                                                "nativeMemberMatchUrl", "nativeLinkageMatchUrl"};
   PrimitiveTool& router = PrimitiveTool::shareInstance();
   for (std::string_view key : kKeys) {
-    if (auto pattern = router.stringInterceptLink(fnd::textOrEmpty(GetPlist::getObjectFormKey(key))))
+    if (auto pattern = router.stringInterceptLink(configText(key)))
       router.primitiveMuArray().push_back(std::move(*pattern));
   }
 }

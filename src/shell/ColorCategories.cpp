@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 
 namespace qvb {
 
@@ -75,7 +75,7 @@ ui::Color colorFromConfigTextOrClear(std::string_view text, double alpha) {
 }
 
 ui::Color configColor(std::string_view key, double alpha) {
-  return colorFromConfigTextOrClear(fnd::textOrEmpty(GetPlist::getObjectFormKey(key)), alpha);
+  return colorFromConfigTextOrClear(configText(key), alpha);
 }
 
 std::optional<ui::Color> colorWithHexString(std::string_view text, double alpha) {

@@ -6,15 +6,15 @@
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "shell/ConfigStore.h"
 
 namespace qvb {
 
 const fnd::Value* GetPlist::getObjectFormKey(std::string_view key) {
-  const AppDelegate::PlistStore* store = AppDelegate::currentPlistStore();
+  const ConfigStore::Stored* store = ConfigStore::currentStored();
   if (!store) {
     if (!getDicWithPlist()) return nullptr;
-    store = AppDelegate::currentPlistStore();
+    store = ConfigStore::currentStored();
     if (!store) return nullptr;
   }
   auto it = store->index.find(key);
@@ -23,20 +23,21 @@ const fnd::Value* GetPlist::getObjectFormKey(std::string_view key) {
 }
 
 const fnd::Value* GetPlist::getDicWithPlist() {
-  if (const auto* store = AppDelegate::currentPlistStore()) return &store->dic;
-  AppDelegate& app = AppDelegate::shared();
+  if (const auto* store = ConfigStore::currentStored()) return &store->dic;
+  if (!AppContext::currentOrNull()) return nullptr;
+  ConfigStore& config = ConfigStore::current();
   // One loader at a time; a failed load leaves nothing behind, so the next
   // look-up tries again from the start.
-  std::lock_guard lock(app.plistLoadMutex());
-  if (const auto* dic = app.plistDic()) return dic;
-  AppContext& ctx = app.context();
+  std::lock_guard lock(config.loadMutex());
+  if (const auto* dic = config.dic()) return dic;
+  AppContext& ctx = config.context();
   auto path = ctx.bundle().pathForResource("Setting", "txt");
   if (!path) return nullptr;
   auto text = fnd::readFile(*path);
   if (!text) return nullptr;
   ConfigDecode decoded = decode(*text, ctx.settings().configKey, ctx.settings().configIV);
   if (!decoded.dictionary) return nullptr;
-  return app.setPlistDic(std::move(*decoded.dictionary));
+  return config.store(std::move(*decoded.dictionary));
 }
 
 std::optional<std::string> GetPlist::decryptWithText(std::string_view text) {

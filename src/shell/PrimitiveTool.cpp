@@ -1,7 +1,7 @@
 #include "shell/PrimitiveTool.h"
 
 #include "shell/AppContext.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "shell/StringCategories.h"
 
 namespace qvb {
@@ -23,7 +23,7 @@ std::optional<std::string> PrimitiveTool::classOfPrimitiveWithLink(std::string_v
   auto normalisedLink = stringInterceptLink(link);
   if (!normalisedLink) return std::nullopt;
   for (const auto& [key, className] : kPages) {
-    auto pattern = stringInterceptLink(fnd::textOrEmpty(GetPlist::getObjectFormKey(key)));
+    auto pattern = stringInterceptLink(configText(key));
     if (pattern && getRegExpressResult(*normalisedLink, *pattern)) return std::string(className);
   }
   return std::nullopt;

@@ -6,7 +6,7 @@
 #include "foundation/RunLoop.h"
 #include "pages/LeftViewController.h"
 #include "shell/AppContext.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -96,9 +96,9 @@ void SliderViewController::readPresetsAndFlags() {
         fnd::log("PreloadSetting.plist is not a list; no page presets");
     }
   }
-  swipeFun = static_cast<long>(fnd::integerValue(GetPlist::getObjectFormKey("is_swipe")));
-  showNavBar = fnd::integerValue(GetPlist::getObjectFormKey("controlHidenNavBar")) != 0;
-  showTabBar = fnd::integerValue(GetPlist::getObjectFormKey("controlHidenTabBar")) != 0;
+  swipeFun = static_cast<long>(configInt("is_swipe"));
+  showNavBar = configInt("controlHidenNavBar") != 0;
+  showTabBar = configInt("controlHidenTabBar") != 0;
   sBarHidden = ui::Application::shared().isStatusBarHidden();
   currentSBarHidden = sBarHidden;
 }

@@ -10,7 +10,7 @@
 #include "foundation/Url.h"
 #include "foundation/Value.h"
 #include "shell/AppContext.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -20,12 +20,7 @@
 
 namespace qvb {
 
-namespace {
-
-const fnd::Value* config(std::string_view key) { return GetPlist::getObjectFormKey(key); }
-bool configOn(std::string_view key) { return fnd::boolValue(config(key)); }
-
-}  // namespace
+namespace {}  // namespace
 
 void ViewController::registerScene() {
   ui::Storyboard::registerFactory(kStoryboard, kSceneId, [] { return std::make_shared<ViewController>(); });
@@ -99,7 +94,7 @@ void ViewController::viewDidLoad() {
   navBarHeight = static_cast<float>(statusBarHeight + 44);
   leftBtnTop.setConstant(statusBar);
 
-  navBarAlpha = static_cast<float>(fnd::floatValue(config("NavBarAlpha")));
+  navBarAlpha = static_cast<float>(configFloat("NavBarAlpha"));
 
   if (configOn("is_nav_menu"))
     setUpNavBar();
@@ -179,8 +174,8 @@ void ViewController::setUpBottomSpace() {
   bool keepSafeArea = ui::isNotchedScreen() && iphonexBottom;
   bool copyright = configOn("is_copyrightBtn");
   if (configOn("is_bottom_menu")) {
-    tabbarAlpha = static_cast<float>(fnd::floatValue(config("TabbarAlpha")));
-    auto height = fnd::integerValue(config("bottom_menu_height"));
+    tabbarAlpha = static_cast<float>(configFloat("TabbarAlpha"));
+    auto height = configInt("bottom_menu_height");
     tabBarNotHiddenHeight = static_cast<std::int32_t>(height != 0 ? height : 49);
     // Room for the tab bar's own promotion button under an opaque bar.
     if (copyright && tabbarAlpha >= 1) {
@@ -200,10 +195,10 @@ void ViewController::setUpBottomSpace() {
   if (copyright) {
     tabBarHiddenHeight = keepSafeArea ? 54 : 20;
     copyrightBtn_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-    copyrightBtn_->setBackgroundColor(ui::Color::white().withAlpha(fnd::floatValue(config("TabbarAlpha"))));
+    copyrightBtn_->setBackgroundColor(ui::Color::white().withAlpha(configFloat("TabbarAlpha")));
     copyrightBtn_->titleLabel().setFont(ui::Font::systemFont(13));
     if (fnd::textValue(config("WebAppCodeVersion")) == "3")
-      copyrightBtn_->setTitle(fnd::textOrEmpty(config("copyrightTitle")));
+      copyrightBtn_->setTitle(configText("copyrightTitle"));
     copyrightBtn_->setTitleColor(ui::Color::black());
     copyrightBtn_->addTarget(
         ui::ControlEvent::TouchUpInside, [this](ui::Control&) { jumpToWUVO(); }, "jumpToWUVO");

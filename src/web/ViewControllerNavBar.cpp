@@ -2,7 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
 #include "web/ViewController.h"
@@ -10,9 +10,6 @@
 namespace qvb {
 
 namespace {
-
-const fnd::Value* config(std::string_view key) { return GetPlist::getObjectFormKey(key); }
-bool configOn(std::string_view key) { return fnd::boolValue(config(key)); }
 
 // A button's code that leaves the button hidden.
 bool isNoFunction(const std::string& code) { return code.empty() || code == "-1"; }
@@ -25,7 +22,7 @@ ui::ImagePtr bundleImage(const std::string& name) {
 }  // namespace
 
 ui::Color ViewController::colorNumber(const std::string& key, double alpha) {
-  return colorFromConfigTextOrClear(fnd::textOrEmpty(config(key)), alpha);
+  return colorFromConfigTextOrClear(configText(key), alpha);
 }
 
 void ViewController::setUpNavBar() {
@@ -34,13 +31,13 @@ void ViewController::setUpNavBar() {
   navHight.setConstant(navBarHeight);
 
   titleLabel_->setTextColor(titleColor_);
-  if (auto size = fnd::integerValue(config("NavBarTitleFont")); size != 0)
+  if (auto size = configInt("NavBarTitleFont"); size != 0)
     titleLabel_->setFont(ui::Font::systemFont(static_cast<double>(size)));
 
   auto type = fnd::textValue(config("navBackgroundType"));
   if (type == "1") {
     navView_->layer().contents =
-        imageByApplyingAlpha(navBarAlpha, bundleImage(fnd::textOrEmpty(config("navBackgroundImageiOS"))));
+        imageByApplyingAlpha(navBarAlpha, bundleImage(configText("navBackgroundImageiOS")));
   } else if (type == "0") {
     navView_->setBackgroundColor(navBgColor_);
     navForeverColor = navBgColor_;
@@ -60,10 +57,8 @@ void ViewController::setUpNavBar() {
 
   setLeftBtnStrFunction(fnd::textValue(config("NavBarLeftBtnFunction")));
   setRightBtnStrFunction(fnd::textValue(config("NavBarRightBtnFunction")));
-  if (!isNoFunction(rightBtnStrFunction_))
-    rightBtn_->setImage(bundleImage(fnd::textOrEmpty(config("RightBtn"))));
-  if (!isNoFunction(leftBtnStrFunction_))
-    leftButton_->setImage(bundleImage(fnd::textOrEmpty(config("LeftBtn"))));
+  if (!isNoFunction(rightBtnStrFunction_)) rightBtn_->setImage(bundleImage(configText("RightBtn")));
+  if (!isNoFunction(leftBtnStrFunction_)) leftButton_->setImage(bundleImage(configText("LeftBtn")));
 
   navBarLineView_->setBackgroundColor(colorNumber("NavBarLineColor", navBarAlpha));
 }

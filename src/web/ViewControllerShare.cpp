@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "web/ViewController.h"
 
@@ -125,7 +125,7 @@ void ViewController::keyboardWillHide() {
 
 void ViewController::runJavaScriptAlertPanel(web::WebView&, const std::string& message, const web::FrameInfo&,
                                              std::function<void()> completionHandler) {
-  std::string button = trimmed(fnd::textOrEmpty(GetPlist::getObjectFormKey("alert_sure_ios")));
+  std::string button = trimmed(configText("alert_sure_ios"));
   if (button.empty()) button = "确定";
   auto once = std::make_shared<std::function<void()>>(std::move(completionHandler));
   auto alert = ui::AlertController::make(message, "", ui::AlertController::Style::Alert);
