@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bridge/HandlerNames.h"
 #include "bridge/JSSDKManager.h"
 #include "foundation/RunLoop.h"
 #include "shell/AppContext.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
               view->evaluateJavaScript(m.body.value("callbackMethod", "") +
                                        "('6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8')");
           },
-          qvb::HVKWebView::kBridgeHandler);
+          qvb::handler_names::kBridge);
       qvb::JSSDKManager::loadJSSDK(*config.userContentController);
       bench.view = factory->makeWebView(config);
       *target = bench.view;

@@ -1,10 +1,10 @@
 #include "bridge/BridgeAlerts.h"
 
+#include "bridge/BridgeHost.h"
 #include "foundation/Log.h"
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
 #include "ui/Window.h"
-#include "web/HVKWebView.h"
 
 namespace qvb {
 namespace {
@@ -12,12 +12,12 @@ constexpr const char* kTitle = "提示";
 constexpr const char* kButton = "确定";
 }  // namespace
 
-void showBridgeAlert(HVKWebView& webView, const std::string& message, AlertForm form) {
+void showBridgeAlert(BridgeHost& host, const std::string& message, AlertForm form) {
   if (form == AlertForm::AlertView) {
     std::make_shared<ui::AlertView>(kTitle, message, kButton)->show();
     return;
   }
-  ui::Window* window = webView.window();
+  ui::Window* window = host.hostWindow();
   ui::ViewControllerPtr root = window ? window->rootViewController() : nullptr;
   if (!root) {
     fnd::log("bridge alert not shown, the web view is on no window: " + message);

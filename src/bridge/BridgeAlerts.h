@@ -8,11 +8,11 @@
 
 namespace qvb {
 
-class HVKWebView;
+class BridgeHost;
 
 // The older form shows itself over the key window; the alert-controller
-// form is presented, animated, from the root controller of the wrapper's
-// window (logged and dropped when the wrapper is on no window). Main thread.
-void showBridgeAlert(HVKWebView& webView, const std::string& message, AlertForm form);
+// form is presented, animated, from the root controller of the host's
+// window (logged and dropped when the host is on no window). Main thread.
+void showBridgeAlert(BridgeHost& host, const std::string& message, AlertForm form);
 
 }  // namespace qvb

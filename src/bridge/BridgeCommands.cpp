@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "bridge/BridgeHost.h"
 #include "bridge/DeviceCommands.h"
 #include "bridge/JSSDKManager.h"
-#include "web/HVKWebView.h"
+#include "foundation/Log.h"
 
 namespace qvb {
 namespace {
@@ -238,14 +239,22 @@ std::optional<std::string> CommandCall::textForm(std::string_view key) const {
   return fnd::textValue(fnd::member(body, key));
 }
 
-std::string CommandCall::callbackMethod() const { return text(command.callbackKey).value_or(""); }
+std::string CommandCall::callbackMethod() const {
+  return command ? text(command->callbackKey).value_or("") : std::string();
+}
 
 void CommandCall::reply(const std::optional<std::string>& param) const {
-  const auto& view = webView.myWebView();
+  auto owner = lockHost();
+  if (!owner) {
+    fnd::log(std::string("bridge: reply to ") + (command ? command->name : "a command") +
+             " dropped, its web view is gone");
+    return;
+  }
+  const auto& view = owner->myWebView();
   // A frame names a document of the web view it posted from only; in any
   // other web view the reply takes the page's own route.
   std::optional<web::FrameInfo> target;
-  if (source.frame && view.get() == source.webView) target = source.frame;
+  if (source.frame && source.webView.lock() == view) target = source.frame;
   JSSDKManager::callBackWebView(view, callbackMethod(), param, target);
 }
 

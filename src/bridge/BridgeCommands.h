@@ -4,6 +4,7 @@
 // handler. Dispatch, the gate alerts and the list of commands whose family
 // is not built yet are all read from this one table.
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace qvb {
 
-class HVKWebView;
+class BridgeHost;
 struct BridgeCommand;
 
 // How a disabled command tells the user.
@@ -55,18 +56,25 @@ struct CommandGate {
 
 // The web view and frame that posted a command, as the engine told them.
 struct CommandSource {
-  const web::WebView* webView = nullptr;
+  std::weak_ptr<const web::WebView> webView;
   std::optional<web::FrameInfo> frame;
 };
 
-// One command message being run: the wrapper it reached and its body (a
-// dictionary). Handlers read body values with the shared reading rules.
+// One command message being run: the host it reached and its body (a
+// dictionary). Handlers read body values with the shared reading rules. A
+// call holds copies and weak handles only, so a family that answers later
+// keeps the call itself: its reply never reaches a host or web view that is
+// gone, nor one that took the address of a gone one.
 struct CommandCall {
-  HVKWebView& webView;
-  const fnd::Value& body;
-  const BridgeCommand& command;
+  std::weak_ptr<BridgeHost> host;
+  fnd::Value body;
+  // An entry of the command table, which lives as long as the program.
+  const BridgeCommand* command = nullptr;
   // Unknown (no frame) for a command run without a message.
   CommandSource source = {};
+
+  // The host, or null once it is gone.
+  std::shared_ptr<BridgeHost> lockHost() const { return host.lock(); }
 
   // A body key's text; any other kind of value counts as missing.
   std::optional<std::string> text(std::string_view key) const;
@@ -76,9 +84,9 @@ struct CommandCall {
   // The page function that receives the reply: "callbackMethod", or
   // "callback" for the commands that name it so; "" when missing.
   std::string callbackMethod() const;
-  // Replies through the reply path to the wrapper's current web view, in
-  // the frame that posted the command while that web view is the one it
-  // posted from.
+  // Replies through the reply path to the host's current web view, in the
+  // frame that posted the command while that web view is the one it posted
+  // from. Nothing when the host is gone.
   void reply(const std::optional<std::string>& param) const;
 };
 

@@ -1,27 +1,27 @@
 #pragma once
-// Where every script message of the wrapper's web views goes: bridge
-// commands ("local_tarvex_obj", "local_uni_obj") are found in the command
-// table, gated by the configuration and run; "VideoIsPlaying" opens the
-// native player. Anything else, and any malformed message, is ignored.
-// Owned by the wrapper, which has already checked the sending frame.
-// Main thread.
+// Where every script message of the host's web views goes: bridge commands
+// (handler_names::kBridge, kUniBridge) are found in the command table, gated
+// by the configuration and run; handler_names::kVideo opens the native
+// player. Anything else, any message from a frame that may not drive the
+// bridge, and any malformed message is ignored. Owned by its host, which
+// outlives it. Main thread.
 
 #include "bridge/BridgeCommands.h"
 #include "web/WebTypes.h"
 
 namespace qvb {
 
-class HVKWebView;
+class BridgeHost;
 
 class Dispatcher {
  public:
-  static constexpr const char* kBridgeHandler = "local_tarvex_obj";
-  static constexpr const char* kUniBridgeHandler = "local_uni_obj";
-  static constexpr const char* kVideoHandler = "VideoIsPlaying";
-
-  explicit Dispatcher(HVKWebView& webView) : webView_(webView) {}
+  explicit Dispatcher(BridgeHost& host) : host_(host) {}
 
   void didReceiveScriptMessage(const web::ScriptMessage& message);
+
+  // A message drives the bridge only from the main frame or from a frame of
+  // the main frame's origin, the origin of `webView`'s committed address.
+  static bool mayDriveBridge(const web::WebView& webView, const web::FrameInfo& frame);
 
   // A command message body: {"methodName": text, ...}. Its reply goes to the
   // source's frame when there is one.
@@ -33,7 +33,7 @@ class Dispatcher {
   // False (after its alert, unless silent) when the command's switch is off.
   bool passesGate(const BridgeCommand& command);
 
-  HVKWebView& webView_;
+  BridgeHost& host_;
 };
 
 }  // namespace qvb

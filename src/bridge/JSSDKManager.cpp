@@ -5,17 +5,20 @@
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
-#include "shell/GetPlist.h"
+#include "shell/Config.h"
 
 namespace qvb {
 namespace {
 
-std::optional<std::string> bundleScript(const char* name) {
-  auto path = AppContext::current().bundle().pathForResource(name, "js");
+std::optional<std::string> readScript(const std::optional<std::filesystem::path>& path) {
   if (!path) return std::nullopt;
   auto text = fnd::readFile(*path);
   if (!text || !fnd::isValidUtf8(*text)) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> bundleScript(const char* name) {
+  return readScript(AppContext::current().bundle().pathForResource(name, "js"));
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -35,11 +38,11 @@ std::optional<std::string> JSSDKManager::getVStr() { return bundleScript("video_
 std::optional<std::string> JSSDKManager::getJCStr() { return bundleScript("add_js_css"); }
 
 std::optional<std::string> JSSDKManager::bridgeFunction(const std::string& name) {
-  return bundleScript(name.c_str());
+  return readScript(AppContext::current().bundle().pathForSharedResource(name, "js"));
 }
 
 void JSSDKManager::loadJSSDK(web::UserContentController& userContentController,
-                             HVKWebView* /*messageHandler*/) {
+                             BridgeHost* /*messageHandler*/) {
   using web::UserScriptInjectionTime;
   auto add = [&](const std::optional<std::string>& source, UserScriptInjectionTime time, const char* what) {
     if (!source) {
@@ -60,8 +63,7 @@ void JSSDKManager::loadJSSDK(web::UserContentController& userContentController,
   add(qvbBridge, start, "QVBJSBridge");
   add(qvbBridge, end, "QVBJSBridge");
   add(std::string(kPageShowHook), end, "page-show hook");
-  if (fnd::boolValue(GetPlist::getObjectFormKey("interceptVideo")))
-    add(getVStr(), start, "video_play_messenger");
+  if (configOn("interceptVideo")) add(getVStr(), start, "video_play_messenger");
   add(getJCStr(), start, "add_js_css");
 }
 
@@ -87,15 +89,14 @@ void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
                                    const std::string& jsMathodName, const std::optional<std::string>& param,
                                    const std::optional<web::FrameInfo>& targetFrame) {
   if (jsMathodName.empty() || !webView) return;
-  std::weak_ptr<web::WebView> target = webView;
+  std::shared_ptr<web::WebView> target = webView;
   bool functionForm = isFunctionSource(jsMathodName);
   std::string frameId = targetFrame ? targetFrame->frameId : std::string();
   // Built here, on the caller's thread, so the queued work holds only text.
   std::string script = replyScript(jsMathodName, param, !frameId.empty());
   AppContext::current().runLoop().post([target, functionForm, frameId = std::move(frameId),
                                         name = jsMathodName, script = std::move(script)] {
-    auto view = target.lock();
-    if (!view) return;
+    const auto& view = target;
     web::WebView::EvaluateCompletion completion;
     if (functionForm) {
       completion = [](const web::ScriptResult& result) {

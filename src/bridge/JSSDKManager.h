@@ -12,7 +12,7 @@
 
 namespace qvb {
 
-class HVKWebView;
+class BridgeHost;
 
 class JSSDKManager {
  public:
@@ -21,15 +21,16 @@ class JSSDKManager {
   // Adds the bridge functions, the bundle scripts and the page-show hook to
   // the controller of a web view being built, every one for all frames. A
   // bundle script that is missing is left out; the rest still go in.
-  // `messageHandler` is the wrapper; it is not used. Main thread.
+  // `messageHandler` is the host; it is not used. Main thread.
   static void loadJSSDK(web::UserContentController& userContentController,
-                        HVKWebView* messageHandler = nullptr);
+                        BridgeHost* messageHandler = nullptr);
 
   // Calls the page function `jsMathodName` (a global name, or an inline
   // function source starting "function" and holding "{") with `param` as a
   // string; a missing param is the text "(null)", an empty name calls
   // nothing. Any thread: the call always happens later on the main queue, in
-  // the order asked for, and a web view that is gone by then gets nothing.
+  // the order asked for; the queued reply holds the web view until then, so
+  // it is evaluated there even when the view has left the screen meanwhile.
   //
   // `targetFrame`, a frame of `webView` that posted the command being
   // answered: the reply runs in that frame's document (its own function of
@@ -52,8 +53,11 @@ class JSSDKManager {
   static std::optional<std::string> getVStr();
   static std::optional<std::string> getJCStr();
 
-  // The page functions QVBJSBridge and UNIJSBridge, one declaration each.
+  // The page functions QVBJSBridge and UNIJSBridge, one declaration each,
+  // from what every app ships only (a customer bundle cannot replace or drop
+  // them); nullopt when missing, which the launch treats as fatal.
   static std::optional<std::string> bridgeFunction(const std::string& name);
+  static constexpr const char* kBridgeFunctions[] = {"QVBJSBridge", "UNIJSBridge"};
 
   // The hook that tells a page it is shown, also from the back-forward cache.
   static constexpr const char* kPageShowHook =

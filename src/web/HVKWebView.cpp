@@ -3,14 +3,15 @@
 #include <utility>
 
 #include "bridge/Dispatcher.h"
+#include "bridge/HandlerNames.h"
 #include "bridge/JSSDKManager.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "services/media/WebImgBrowse.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
+#include "shell/Config.h"
 #include "shell/DictionaryCategories.h"
-#include "shell/GetPlist.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
 #include "ui/Label.h"
@@ -23,10 +24,6 @@ namespace qvb {
 
 namespace {
 
-const fnd::Value* config(std::string_view key) { return GetPlist::getObjectFormKey(key); }
-bool configSwitch(std::string_view key) { return fnd::boolValue(config(key)); }
-std::string configText(std::string_view key) { return fnd::textOrEmpty(config(key)); }
-
 // Any of these turns the engine's own long-press callout off.
 constexpr std::string_view kLongPressSwitches[] = {"is_qcode",           "ShieldLongPress",
                                                    "longClickSaveImage", "longClickCopyImageUrl",
@@ -34,7 +31,7 @@ constexpr std::string_view kLongPressSwitches[] = {"is_qcode",           "Shield
 
 bool anyLongPressSwitch() {
   for (auto key : kLongPressSwitches)
-    if (configSwitch(key)) return true;
+    if (configOn(key)) return true;
   return false;
 }
 
@@ -45,11 +42,7 @@ std::string noSelectScript() {
          "document.body.appendChild(style);";
 }
 
-bool progressBarShown() { return configText("LoadType") == "0" && configSwitch("is_hud"); }
-
-bool isBridgeHandler(const std::string& name) {
-  return name == HVKWebView::kBridgeHandler || name == HVKWebView::kUniBridgeHandler;
-}
+bool progressBarShown() { return configText("LoadType") == "0" && configOn("is_hud"); }
 
 }  // namespace
 
@@ -94,7 +87,7 @@ const std::shared_ptr<web::WebView>& HVKWebView::myWebView() {
 
 web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
   web::Configuration configuration;
-  bool autoPlay = configSwitch("playMusicauto");
+  bool autoPlay = configOn("playMusicauto");
   // A pushed window keeps the older all-media switch.
   if (autoPlay)
     configuration.mediaTypesRequiringUserActionForPlayback = web::MediaTypesRequiringUserAction::None;
@@ -109,7 +102,7 @@ web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
 
   auto& controller = *configuration.userContentController;
   std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
-  for (const char* name : {kBridgeHandler, kUniBridgeHandler, kVideoHandler, kNewWindowsHandler}) {
+  for (const char* name : handler_names::kAll) {
     controller.addScriptMessageHandler(
         [weak](const web::ScriptMessage& message) {
           if (auto self = weak.lock()) self->didReceiveScriptMessage(message);
@@ -122,7 +115,7 @@ web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
   if (anyLongPressSwitch())
     controller.addUserScript({"document.documentElement.style.webkitTouchCallout='none';",
                               web::UserScriptInjectionTime::AtDocumentStart, false});
-  if (configSwitch("ShieldLongPress"))
+  if (configOn("ShieldLongPress"))
     controller.addUserScript({noSelectScript(), web::UserScriptInjectionTime::AtDocumentEnd, false});
   return configuration;
 }
@@ -140,13 +133,13 @@ std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
 }
 
 void HVKWebView::buildBaseWebView() {
-  if (configSwitch("isReadResource")) wkRegisterScheme();
-  bridge_.isOpenOtherApp = configSwitch("isOpenOtherApp");
+  if (configOn("isReadResource")) wkRegisterScheme();
+  bridge_.isOpenOtherApp = configOn("isOpenOtherApp");
   webArray_.clear();
   bridge_.navAlpha = -1;
   getSystemVolumSlider();
-  hiddenHudPro_ = static_cast<float>(fnd::floatValue(config("HiddeHUDProgress")));
-  hiddeLunchImgPro_ = static_cast<float>(fnd::floatValue(config("HiddeLunchImgProsess")));
+  hiddenHudPro_ = static_cast<float>(configFloat("HiddeHUDProgress"));
+  hiddeLunchImgPro_ = static_cast<float>(configFloat("HiddeLunchImgProsess"));
   startY_ = -10;
   if (!orientationObserver_) {
     std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
@@ -161,7 +154,7 @@ void HVKWebView::buildBaseWebView() {
 
   progressView_ = std::make_shared<ui::ProgressView>(ui::Rect(0, 0, width(), 2));
   progressView_->setHidden(true);
-  bridge_.navAlpha = fnd::floatValue(config("NavBarAlpha"));
+  bridge_.navAlpha = configFloat("NavBarAlpha");
   if (progressBarShown()) {
     progressView_->setHidden(false);
     progressView_->setProgressTintColor(configColor("ProgressColor"));
@@ -174,7 +167,7 @@ void HVKWebView::buildBaseWebView() {
   addSubview(myWebView_);
   webArray_.push_back({myWebView_, std::nullopt, nullptr});
   installRefreshHeader(webArray_.back());
-  bridge_.canRefresh = bridge_.refState = configSwitch("is_Refresh");
+  bridge_.canRefresh = bridge_.refState = configOn("is_Refresh");
   installLongPress(webView);
 }
 
@@ -358,27 +351,17 @@ void HVKWebView::webViewGoBackHome() {
 
 // ---- Script messages ----
 
-bool HVKWebView::mayDriveBridge(const web::WebView& webView, const web::FrameInfo& frame) {
-  if (frame.isMainFrame) return true;
-  return frame.securityOrigin == web::SecurityOrigin::ofUrl(webView.url());
-}
-
 Dispatcher& HVKWebView::dispatcher() {
   if (!dispatcher_) dispatcher_ = std::make_unique<Dispatcher>(*this);
   return *dispatcher_;
 }
 
 void HVKWebView::didReceiveScriptMessage(const web::ScriptMessage& message) {
-  if (!message.body.is_object()) return;
-  bool bridge = isBridgeHandler(message.name);
-  if (!bridge && message.name != kVideoHandler) return;  // "ATagNewWindows" and the rest: ignored
-  const web::WebView* source = message.webView ? message.webView : myWebView_.get();
-  if (!source || !mayDriveBridge(*source, message.frameInfo)) {
-    fnd::log("bridge: ignored a \"" + message.name + "\" message from a frame of " +
-             message.frameInfo.securityOrigin.toString() + ", not the main frame's origin");
-    return;
-  }
   dispatcher().didReceiveScriptMessage(message);
+}
+
+std::weak_ptr<BridgeHost> HVKWebView::weakBridgeHost() {
+  return std::static_pointer_cast<HVKWebView>(shared_from_this());
 }
 
 // ---- User agent ----

@@ -4,8 +4,8 @@
 // of them, and is their navigation, UI and scroll delegate and the handler of
 // their script messages. It reports to its host through HVKWebViewDelegate
 // and HVKJSDelegate. The bridge's dispatcher is a collaborator it owns
-// (src/bridge); the dispatcher acts on the wrapper through the public
-// operations below and keeps its callback names and flags in bridgeState().
+// (src/bridge); the wrapper is its BridgeHost, and the dispatcher keeps its
+// callback names and flags in bridgeState().
 //
 // Main thread only.
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BridgeHost.h"
 #include "bridge/BridgeState.h"
 #include "foundation/Value.h"
 #include "ui/Geometry.h"
@@ -35,6 +36,7 @@ class Dispatcher;
 class MyDIYHeader;
 
 class HVKWebView : public ui::View,
+                   public BridgeHost,
                    public web::NavigationDelegate,
                    public web::UIDelegate,
                    public ui::ScrollViewDelegate,
@@ -44,11 +46,6 @@ class HVKWebView : public ui::View,
  public:
   // The agent's product suffix.
   static constexpr const char* kProductSuffix = "qvb/1.0";
-  // Handler names the wrapper registers on every web view.
-  static constexpr const char* kBridgeHandler = "local_tarvex_obj";
-  static constexpr const char* kUniBridgeHandler = "local_uni_obj";
-  static constexpr const char* kVideoHandler = "VideoIsPlaying";
-  static constexpr const char* kNewWindowsHandler = "ATagNewWindows";
 
   // Storyboard construction (initWithCoder:): builds the base web view and
   // its user agent, then adds the swipe-back pan recognizer.
@@ -65,7 +62,7 @@ class HVKWebView : public ui::View,
 
   // ---- Windows ----
   // The top web view of the window stack; the first read builds the base one.
-  const std::shared_ptr<web::WebView>& myWebView();
+  const std::shared_ptr<web::WebView>& myWebView() override;
   struct WebWindow {
     std::shared_ptr<web::WebView> webView;
     // The host's title of this window when a window was pushed over it.
@@ -91,7 +88,10 @@ class HVKWebView : public ui::View,
   void reload();
 
   // The first view controller up the superview chain; null when none.
-  ui::ViewController* viewController() const;
+  ui::ViewController* viewController() const override;
+  // BridgeHost: the window the wrapper is on.
+  ui::Window* hostWindow() const override { return window(); }
+  std::weak_ptr<BridgeHost> weakBridgeHost() override;
 
   // ---- Host ----
   std::shared_ptr<HVKWebViewDelegate> delegate() const { return delegate_.lock(); }
@@ -126,15 +126,13 @@ class HVKWebView : public ui::View,
   // Callback names and flags of the bridge, with the wrapper's own flags
   // that commands share: navAlpha, changeNavBarColor, canRefresh, refState,
   // changeRefresh, isOpenOtherApp, the bar colour texts, controlQRCodeResult.
-  BridgeState& bridgeState() { return bridge_; }
+  BridgeState& bridgeState() override { return bridge_; }
   const BridgeState& bridgeState() const { return bridge_; }
 
   // ---- Script messages ----
-  // userContentController:didReceiveScriptMessage: of every web view.
+  // userContentController:didReceiveScriptMessage: of every web view: all
+  // go to the dispatcher, which decides what each handler's messages do.
   void didReceiveScriptMessage(const web::ScriptMessage& message);
-  // A bridge message drives the bridge only from the main frame or from a
-  // frame of the main frame's origin (that of `webView`'s main-frame URL).
-  static bool mayDriveBridge(const web::WebView& webView, const web::FrameInfo& frame);
   Dispatcher& dispatcher();
 
   // ---- User agent ----
@@ -166,9 +164,9 @@ class HVKWebView : public ui::View,
   static std::optional<fnd::Value> dictionaryWithJsonString(const std::optional<std::string>& text);
   static std::optional<fnd::Value> arrayWithJsonString(const std::optional<std::string>& text);
   // Camera permission: false (after an alert) when restricted or denied.
-  bool checkAuthStatus();
+  bool checkAuthStatus() override;
   // A text-only heads-up over the wrapper for 3 seconds.
-  void showMessage(const std::string& text);
+  void showMessage(const std::string& text) override;
 
   // ---- Members whose behaviour comes with later work ----
   void wkRegisterScheme();

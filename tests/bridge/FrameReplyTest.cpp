@@ -104,15 +104,32 @@ TEST_F(FrameReplyTest, WithoutAKnownFrameTheReplyTakesThePagesRoute) {
 TEST_F(FrameReplyTest, AFrameOfAnotherWebViewIsNotAimedAt) {
   const BridgeCommand* command = findBridgeCommand("getDeviceIdentifier");
   ASSERT_TRUE(command);
-  web::HeadlessWebView other(web::Configuration{}, f.tc.loop(),
-                             std::make_shared<web::HeadlessProcessPool>(f.tc.loop()));
-  CommandCall call{*f.wrapper, kAsk, *command, CommandSource{&other, frame}};
+  auto other = std::make_shared<web::HeadlessWebView>(
+      web::Configuration{}, f.tc.loop(), std::make_shared<web::HeadlessProcessPool>(f.tc.loop()));
+  CommandCall call{f.wrapper, kAsk, command, CommandSource{other, frame}};
   call.reply("x");
   f.tc.loop().runUntilIdle();
   auto got = evaluations();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].script, "if(self.iframeOJB!=null){self.iframeOJB.showId('x')}else{showId('x')}");
   EXPECT_EQ(got[0].frameId, "");
+}
+
+// A family that answers later keeps the call itself: once the wrapper is
+// gone its reply reaches nothing, even though the web view it posted from
+// may still live.
+TEST_F(FrameReplyTest, AKeptCallWhoseWrapperIsGoneRepliesNothing) {
+  CommandCall kept{f.wrapper, kAsk, findBridgeCommand("getDeviceIdentifier"), CommandSource{f.page, frame}};
+  std::weak_ptr<HVKWebView> watch = f.wrapper;
+  f.wrapper->removeFromSuperview();
+  f.wrapper.reset();
+  ASSERT_TRUE(watch.expired()) << "nothing but its superview holds the wrapper";
+  kept.reply("late");
+  f.tc.loop().runUntilIdle();
+  EXPECT_TRUE(evaluations().empty());
+  EXPECT_NE(std::find(f.logLines.begin(), f.logLines.end(),
+                      "bridge: reply to getDeviceIdentifier dropped, its web view is gone"),
+            f.logLines.end());
 }
 
 }  // namespace

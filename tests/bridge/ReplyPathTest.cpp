@@ -124,12 +124,25 @@ TEST_F(ReplyPathTest, AReplyAskedOnAnotherThreadIsEvaluatedOnTheMainThread) {
   EXPECT_NE(scripts()[0].find("cb('from afar')"), std::string::npos);
 }
 
-TEST_F(ReplyPathTest, AWebViewGoneBeforeTheReplyRunsGetsNothing) {
+// The queued reply holds its web view: one its owner let go of meanwhile
+// (taken off screen) still gets it, and goes only once the reply has run.
+TEST_F(ReplyPathTest, AWebViewLetGoBeforeTheReplyRunsStillGetsIt) {
   std::weak_ptr<web::HeadlessWebView> watch = view;
   JSSDKManager::callBackWebView(view, "cb", "late");
+  auto* raw = view.get();
   view.reset();
-  EXPECT_TRUE(watch.expired()) << "the queued reply must not keep the web view alive";
-  tc.loop().runUntilIdle();  // and must not touch it
+  ASSERT_FALSE(watch.expired()) << "the queued reply holds the web view";
+  std::vector<std::string> seen;
+  raw->setScriptResult(
+      [&seen](const std::string& script) {
+        seen.push_back(script);
+        return false;
+      },
+      {});
+  tc.loop().runUntilIdle();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("cb('late')"), std::string::npos);
+  EXPECT_TRUE(watch.expired()) << "nothing holds it once the reply has run";
 }
 
 // Reads back the parameter of a name-form reply the way an engine would
