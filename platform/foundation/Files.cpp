@@ -63,6 +63,14 @@ Bundle::Bundle(fs::path customerDir, fs::path sharedResourcesDir)
 }
 
 std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view type) const {
+  return find(name, type, true);
+}
+
+std::optional<fs::path> Bundle::pathForSharedResource(std::string_view name, std::string_view type) const {
+  return find(name, type, false);
+}
+
+std::optional<fs::path> Bundle::find(std::string_view name, std::string_view type, bool customerFirst) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string file(name);
   if (!type.empty()) {
@@ -73,7 +81,7 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
   fs::path rel = fs::path(file).lexically_normal();
   if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") return std::nullopt;
   for (const auto* dir : {&customerDir_, &sharedDir_}) {
-    if (dir->empty()) continue;
+    if (dir->empty() || (dir == &customerDir_ && !customerFirst)) continue;
     fs::path p = *dir / rel;
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) return p;

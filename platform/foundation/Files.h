@@ -46,6 +46,9 @@ class Bundle {
   // The path of resource `name` with extension `type` ("" when the name
   // already holds it), customer first; nullopt when neither has it.
   std::optional<fs::path> pathForResource(std::string_view name, std::string_view type) const;
+  // The same among what every app ships only: a customer bundle can neither
+  // replace nor drop these.
+  std::optional<fs::path> pathForSharedResource(std::string_view name, std::string_view type) const;
 
   // Info.plist as a dictionary, read once; empty when missing or broken.
   const Value& infoDictionary() const;
@@ -53,6 +56,8 @@ class Bundle {
   std::string bundleIdentifier() const;
 
  private:
+  std::optional<fs::path> find(std::string_view name, std::string_view type, bool customerFirst) const;
+
   fs::path customerDir_;
   fs::path sharedDir_;
   Value info_;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "bridge/JSSDKManager.h"
 #include "foundation/Log.h"
 #include "pages/LeftViewController.h"
 #include "services/device/KeyChainStore.h"
@@ -13,9 +14,9 @@
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/ColorCategories.h"
+#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/GXViewController.h"
-#include "shell/GetPlist.h"
 #include "shell/OrientationPolicy.h"
 #include "shell/ReadUrlScheme.h"
 #include "shell/SliderViewController.h"
@@ -30,11 +31,6 @@
 namespace qvb {
 
 namespace {
-
-const fnd::Value* config(std::string_view key) { return GetPlist::getObjectFormKey(key); }
-bool configOn(std::string_view key) { return fnd::boolValue(config(key)); }
-long long configInt(std::string_view key) { return fnd::integerValue(config(key)); }
-std::string configText(std::string_view key) { return fnd::textOrEmpty(config(key)); }
 
 constexpr const char* kFilterListPath = "/index.php?g=port&m=unionadvblock&a=fileget";
 constexpr const char* kFilterListFile = "easylistchina+easylist.txt";
@@ -79,6 +75,17 @@ bool AppDelegate::didFinishLaunchingWithOptions(const fnd::Value& launchOptions)
   AppContext& ctx = ctx_;
   ui::Application& app = ctx.ui().application();
   sdk::Clients& clients = ctx.clients();
+  // Without the bridge functions no page could reach the app: an app built
+  // without them must not start as if it worked.
+  for (const char* name : JSSDKManager::kBridgeFunctions) {
+    if (JSSDKManager::bridgeFunction(name)) continue;
+    std::string why = std::string("start-up error: the bridge function ") + name +
+                      " is missing from the shared resources (" + name + ".js)";
+    fnd::log(why);
+    fnd::trace(why);
+    app.exit(kStartupErrorExitCode);
+    return true;
+  }
   // Every controller without a policy of its own follows the Info.plist,
   // from the first controller on.
   installOrientationPolicy();
@@ -187,7 +194,7 @@ void AppDelegate::setLeftView() {
     if (!page) page = std::make_shared<ViewController>();
     page->setTitleColor(configColor("NavBarTitleColor", 1));
     auto type = fnd::textValue(config("navBackgroundType"));
-    double alpha = fnd::floatValue(config("NavBarAlpha"));
+    double alpha = configFloat("NavBarAlpha");
     if (type == "1") {
       ui::ImagePtr image =
           ui::Image::named(ctx_.bundle(), configText("navBackgroundImageiOS"), screen.scale());

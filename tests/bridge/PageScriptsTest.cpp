@@ -6,8 +6,11 @@
 #include <fstream>
 
 #include "bridge/JSSDKManager.h"
+#include "foundation/Log.h"
+#include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "support/TestContext.h"
+#include "ui/Application.h"
 #include "web/UserContentController.h"
 
 namespace qvb::test {
@@ -133,11 +136,36 @@ TEST(PageScriptsTest, AMissingOrUnreadableBundleScriptIsLeftOutAndTheRestStillGo
   EXPECT_EQ(controller.userScripts()[5].source, resourceText("add_js_css.js"));
 }
 
-TEST(PageScriptsTest, TheCustomersBundleComesBeforeTheSharedResources) {
-  TestContext tc(
-      [](const std::filesystem::path& bundle) { writeText(bundle / "uni.js", "/* the customer's */"); });
+TEST(PageScriptsTest, TheCustomersBundleComesBeforeTheSharedResourcesButNotForTheBridgeFunctions) {
+  TestContext tc([](const std::filesystem::path& bundle) {
+    writeText(bundle / "uni.js", "/* the customer's */");
+    writeText(bundle / "QVBJSBridge.js", "function QVBJSBridge(m) { /* the customer's */ }");
+  });
   EXPECT_EQ(JSSDKManager::getUNIStr(), "/* the customer's */");
   EXPECT_EQ(JSSDKManager::getSDKStr(), resourceText("obq.js"));
+  EXPECT_EQ(JSSDKManager::bridgeFunction("QVBJSBridge"), resourceText("QVBJSBridge.js"));
+}
+
+// An app built without a bridge function does not start as if it worked.
+TEST(PageScriptsTest, AMissingBridgeFunctionIsAStartUpError) {
+  for (const char* missing : JSSDKManager::kBridgeFunctions) {
+    SCOPED_TRACE(missing);
+    SparseResources resources([missing](const std::filesystem::path& dir) {
+      for (const char* name : JSSDKManager::kBridgeFunctions)
+        if (std::string(name) != missing)
+          std::filesystem::copy_file(sourceDir() / "resources" / (std::string(name) + ".js"),
+                                     dir / (std::string(name) + ".js"));
+    });
+    std::vector<std::string> traced;
+    fnd::setTraceSink([&traced](std::string_view event) { traced.emplace_back(event); });
+    AppDelegate::shared().didFinishLaunchingWithOptions(fnd::Value::object());
+    fnd::setTraceSink({});
+    EXPECT_EQ(AppContext::current().ui().application().exitCode(), AppDelegate::kStartupErrorExitCode);
+    ASSERT_FALSE(traced.empty());
+    EXPECT_EQ(traced[0], std::string("start-up error: the bridge function ") + missing +
+                             " is missing from the shared resources (" + missing + ".js)");
+    EXPECT_FALSE(AppDelegate::shared().window) << "nothing else of the launch ran";
+  }
 }
 
 }  // namespace
