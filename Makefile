@@ -7,7 +7,7 @@ FUZZ_DIR   ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-PACKAGES := cmake ninja-build g++ pkg-config ccache \
+PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
             libglib2.0-dev libsqlite3-dev libgdk-pixbuf-2.0-dev libwebkit2gtk-4.1-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev \
@@ -15,6 +15,9 @@ PACKAGES := cmake ninja-build g++ pkg-config ccache \
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# ON turns every compiler warning into an error; CI builds so.
+WERROR ?= OFF
 
 # Installs what is missing, with one `apt-get update` first.
 define install_missing
@@ -28,15 +31,15 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps build test demo bench fuzz clean
+.PHONY: deps build test demo bench fuzz lint clean
 
 deps:
 	$(call install_missing,$(PACKAGES))
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: deps $(BUILD)/build.ninja
+# Configured every time, so a changed WERROR takes effect; cheap when
+# nothing else changed.
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVB_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -70,6 +73,25 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/fuzz/fuzz-config $(FUZZ_DIR)/corpus $(CURDIR)/fuzz/seeds -max_total_time=$(FUZZ_SECONDS)
+
+# The format of every tracked source, the layers of the includes, and
+# clang-tidy on the C++ files changed since LINT_BASE (default: the branch
+# point from origin/main, else the last commit's parent; nothing to tidy when
+# neither exists, as in a clone of one commit).
+LINT_BASE ?=
+lint: deps
+	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+	tools/check-layers
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVB_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	@base="$(LINT_BASE)"; head=$$(git rev-parse HEAD); \
+	if [ -z "$$base" ]; then base=$$(git merge-base HEAD origin/main 2>/dev/null || true); \
+	  [ "$$base" = "$$head" ] && base=""; fi; \
+	[ -n "$$base" ] || base=$$(git rev-parse -q --verify HEAD~1 || true); \
+	files=$$( [ -n "$$base" ] && git diff --name-only --diff-filter=AM $$base -- \
+	  'src/*.cpp' 'platform/*.cpp' 'app/*.cpp' 'tools/*.cpp' ); \
+	if [ -n "$$files" ]; then echo "clang-tidy (since $$base):" $$files; \
+	  clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' $$files; \
+	else echo "clang-tidy: no changed C++ files"; fi
 
 clean:
 	rm -rf $(BUILD) $(BENCH_DIR) $(FUZZ_DIR)

@@ -89,12 +89,11 @@ void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
                                    const std::string& jsMathodName, const std::optional<std::string>& param,
                                    const std::optional<web::FrameInfo>& targetFrame) {
   if (jsMathodName.empty() || !webView) return;
-  std::shared_ptr<web::WebView> target = webView;
   bool functionForm = isFunctionSource(jsMathodName);
   std::string frameId = targetFrame ? targetFrame->frameId : std::string();
   // Built here, on the caller's thread, so the queued work holds only text.
   std::string script = replyScript(jsMathodName, param, !frameId.empty());
-  AppContext::current().runLoop().post([target, functionForm, frameId = std::move(frameId),
+  AppContext::current().runLoop().post([target = webView, functionForm, frameId = std::move(frameId),
                                         name = jsMathodName, script = std::move(script)] {
     const auto& view = target;
     web::WebView::EvaluateCompletion completion;

@@ -237,7 +237,7 @@ void AppDelegate::getADHost() {
   AppContext& ctx = ctx_;
   DataRequest().PostForUrl(
       ctx.settings().builderHost + kFilterListPath, fnd::Value(),
-      [&ctx](DataRequest::Handle, const fnd::Value& reply) {
+      [&ctx](const DataRequest::Handle&, const fnd::Value& reply) {
         if (fnd::integerValue(fnd::member(reply, "code")) != 200) return;
         const fnd::Value* data = fnd::member(reply, "data");
         if (!data) return;
@@ -255,7 +255,7 @@ void AppDelegate::getADHost() {
           ctx.userDefaults().setObject("vnoNum", version ? fnd::Value(*version) : fnd::Value());
         });
       },
-      [](DataRequest::Handle, const fnd::HttpError&) {});
+      [](const DataRequest::Handle&, const fnd::HttpError&) {});
 }
 
 std::string AppDelegate::launchDate(std::chrono::system_clock::time_point when) {

@@ -215,9 +215,9 @@ class ViewController : public ui::ViewController,
   void observe(const std::string& name, void (*handler)(ViewController&));
   // Share data, one step per script.
   void shareContentStep(std::string title, std::optional<std::string> image,
-                        std::shared_ptr<std::function<void(const ShareMsg&)>> block);
+                        const std::shared_ptr<std::function<void(const ShareMsg&)>>& block);
   void shareDescriptionStep(std::string title, std::optional<std::string> image,
-                            std::shared_ptr<std::function<void(const ShareMsg&)>> block);
+                            const std::shared_ptr<std::function<void(const ShareMsg&)>>& block);
   ShareMsg makeShareMsg(std::string title, std::optional<std::string> image, std::string content);
 
   std::string beginUrl_;

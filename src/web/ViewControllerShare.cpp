@@ -66,7 +66,7 @@ void ViewController::getshareMsg(std::function<void(const ShareMsg&)> block) {
 }
 
 void ViewController::shareContentStep(std::string title, std::optional<std::string> image,
-                                      std::shared_ptr<std::function<void(const ShareMsg&)>> block) {
+                                      const std::shared_ptr<std::function<void(const ShareMsg&)>>& block) {
   std::weak_ptr<ViewController> weak = self();
   myWebView_->myWebView()->evaluateJavaScript(
       kContentScript,
@@ -82,8 +82,9 @@ void ViewController::shareContentStep(std::string title, std::optional<std::stri
       });
 }
 
-void ViewController::shareDescriptionStep(std::string title, std::optional<std::string> image,
-                                          std::shared_ptr<std::function<void(const ShareMsg&)>> block) {
+void ViewController::shareDescriptionStep(
+    std::string title, std::optional<std::string> image,
+    const std::shared_ptr<std::function<void(const ShareMsg&)>>& block) {
   std::weak_ptr<ViewController> weak = self();
   myWebView_->myWebView()->evaluateJavaScript(
       kDescriptionScript,
