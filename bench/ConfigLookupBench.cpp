@@ -1,6 +1,6 @@
 // Configuration look-ups against a bare hash map of the same keys. Callers
 // read keys again at every use, so a look-up must stay close to the bare map:
-// the ratio printed at the end must stay under 2.
+// the ratio printed at the end must be at most 1.1.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +15,8 @@
 
 #include "foundation/RunLoop.h"
 #include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
 #include "shell/ConfigKeys.h"
+#include "shell/ConfigStore.h"
 #include "shell/GetPlist.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ struct World {
       keys.emplace_back(k.name);
     }
     std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
-    qvb::AppDelegate::shared().setPlistDic(std::move(dic));
+    qvb::ConfigStore::current().store(std::move(dic));
   }
   ~World() {
     scope.reset();
@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_ours <= 0 || g_bare <= 0) return 0;
   double ratio = g_ours / g_bare;
+  constexpr double kGoal = 1.1;
   std::printf("look-up ratio (getObjectFormKey / bare unordered_map): %.2f %s\n", ratio,
-              ratio < 2.0 ? "(under 2: ok)" : "(2 or more: too slow)");
-  return ratio < 2.0 ? 0 : 1;
+              ratio <= kGoal ? "(at most 1.1: ok)" : "(over 1.1: too slow)");
+  return ratio <= kGoal ? 0 : 1;
 }

@@ -10,10 +10,6 @@
 
 namespace qvb {
 
-namespace {
-std::atomic<AppContext*> g_current{nullptr};
-}
-
 AppContext::AppContext(Options options)
     : settings_(std::move(options.settings)), runLoop_(std::move(options.runLoop)) {
   if (!runLoop_) {
@@ -45,7 +41,7 @@ AppContext::AppContext(Options options)
 AppContext::~AppContext() {
   // Objects going away may still reach their context: keep this one current
   // until the end.
-  AppContext* previous = g_current.exchange(this);
+  AppContext* previous = current_.exchange(this);
   std::optional<ui::UIContext::Scope> uiScope;
   uiScope.emplace(*ui_);
   // Background work ends first: its tasks may reach the system's objects, the
@@ -56,7 +52,7 @@ AppContext::~AppContext() {
   shared_.clear();
   httpClient_.reset();
   uiScope.reset();
-  g_current.store(previous == this ? nullptr : previous);
+  current_.store(previous == this ? nullptr : previous);
 }
 
 web::WebViewFactory& AppContext::webViewFactory() {
@@ -65,7 +61,7 @@ web::WebViewFactory& AppContext::webViewFactory() {
 }
 
 AppContext& AppContext::current() {
-  AppContext* ctx = g_current.load();
+  AppContext* ctx = current_.load();
   if (!ctx) {
     std::fputs("no AppContext is installed\n", stderr);
     std::abort();
@@ -73,10 +69,8 @@ AppContext& AppContext::current() {
   return *ctx;
 }
 
-AppContext* AppContext::currentOrNull() { return g_current.load(); }
-
-AppContext::Scope::Scope(AppContext& ctx) : previous_(g_current.exchange(&ctx)), ui_(ctx.ui()) {}
-AppContext::Scope::~Scope() { g_current.store(previous_); }
+AppContext::Scope::Scope(AppContext& ctx) : previous_(current_.exchange(&ctx)), ui_(ctx.ui()) {}
+AppContext::Scope::~Scope() { current_.store(previous_); }
 
 std::filesystem::path AppContext::defaultResourcesDir() {
   return std::filesystem::path(QVB_SOURCE_DIR) / "resources";

@@ -4,6 +4,7 @@
 // makes one at start; each test makes a fresh one, so no state leaks between
 // tests.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,7 +53,7 @@ class AppContext {
   // The context the static accessors of the system reach. Aborts when none is
   // installed: that is a programming error, not a runtime condition.
   static AppContext& current();
-  static AppContext* currentOrNull();
+  static AppContext* currentOrNull() { return current_.load(std::memory_order_acquire); }
 
   // Installs a context as current for its lifetime and restores the previous
   // one after.
@@ -108,6 +109,8 @@ class AppContext {
   }
 
  private:
+  static inline std::atomic<AppContext*> current_{nullptr};
+
   Settings settings_;
   std::shared_ptr<fnd::RunLoop> runLoop_;
   std::unique_ptr<fnd::Bundle> bundle_;

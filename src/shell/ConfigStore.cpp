@@ -1,20 +1,32 @@
 #include "shell/ConfigStore.h"
 
-#include "shell/AppContext.h"
+#include <bit>
 
 namespace qvb {
 
-namespace {
-// The store most recently handed out, for the look-up fast path. Cleared by
-// the store that owns it, so it never outlives its context.
-std::atomic<const ConfigStore::Stored*> g_recent{nullptr};
-}  // namespace
+void ConfigIndex::build(const fnd::Value& dic) {
+  slots_.clear();
+  mask_ = 0;
+  if (!dic.is_object() || dic.empty()) return;
+  // At most half full, so a miss ends soon.
+  const std::size_t size = std::bit_ceil(dic.size() * 2);
+  slots_.assign(size, Slot{});
+  mask_ = size - 1;
+  for (auto it = dic.begin(); it != dic.end(); ++it) {
+    if (it->is_null()) continue;  // a null reads as missing
+    std::string_view key = it.key();
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    std::size_t i = hash & mask_;
+    while (slots_[i].value) i = (i + 1) & mask_;
+    slots_[i] = Slot{hash, key, &it.value()};
+  }
+}
 
 ConfigStore& ConfigStore::current() { return AppContext::current().shared<ConfigStore>(); }
 
 ConfigStore::~ConfigStore() {
   const Stored* mine = owned_.get();
-  if (mine) g_recent.compare_exchange_strong(mine, nullptr);
+  if (mine) recent_.compare_exchange_strong(mine, nullptr);
 }
 
 const fnd::Value* ConfigStore::store(fnd::Value dic) {
@@ -22,23 +34,16 @@ const fnd::Value* ConfigStore::store(fnd::Value dic) {
   auto made = std::make_unique<Stored>();
   made->context = &ctx_;
   made->dic = std::move(dic);
-  if (made->dic.is_object()) {
-    made->index.reserve(made->dic.size());
-    for (auto it = made->dic.begin(); it != made->dic.end(); ++it)
-      made->index.emplace(std::string_view(it.key()), &it.value());
-  }
+  made->index.build(made->dic);
   owned_ = std::move(made);
   stored_.store(owned_.get(), std::memory_order_release);
   return &owned_->dic;
 }
 
-const ConfigStore::Stored* ConfigStore::currentStored() {
-  AppContext* ctx = AppContext::currentOrNull();
+const ConfigStore::Stored* ConfigStore::currentStoredSlow(AppContext* ctx) {
   if (!ctx) return nullptr;
-  const Stored* recent = g_recent.load(std::memory_order_acquire);
-  if (recent && recent->context == ctx) return recent;
   const Stored* stored = ctx->shared<ConfigStore>().stored();
-  if (stored) g_recent.store(stored, std::memory_order_release);
+  if (stored) recent_.store(stored, std::memory_order_release);
   return stored;
 }
 

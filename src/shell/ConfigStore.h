@@ -5,23 +5,50 @@
 // lives here, below everything that reads the configuration.
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "foundation/Value.h"
+#include "shell/AppContext.h"
 
 namespace qvb {
 
-class AppContext;
+// The keys of a dictionary whose values are not null, in an open-addressing
+// table: callers read keys again at every use, so a look-up is one hash, a
+// mask and, mostly, one slot.
+class ConfigIndex {
+ public:
+  void build(const fnd::Value& dic);
+  const fnd::Value* find(std::string_view key) const noexcept {
+    if (slots_.empty()) return nullptr;
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.value) return nullptr;
+      if (slot.hash == hash && slot.key == key) return slot.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::string_view key;
+    const fnd::Value* value = nullptr;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
 
 class ConfigStore {
  public:
   struct Stored {
     AppContext* context = nullptr;
     fnd::Value dic;
-    std::unordered_map<std::string_view, const fnd::Value*> index;
+    ConfigIndex index;
   };
 
   explicit ConfigStore(AppContext& ctx) : ctx_(ctx) {}
@@ -41,13 +68,23 @@ class ConfigStore {
   const fnd::Value* store(fnd::Value dic);
   // The stored configuration of the current context, or null while none is
   // stored; skips the context's lock once a store has been seen.
-  static const Stored* currentStored();
+  static const Stored* currentStored() {
+    AppContext* ctx = AppContext::currentOrNull();
+    const Stored* recent = recent_.load(std::memory_order_acquire);
+    if (recent && ctx && recent->context == ctx) return recent;
+    return currentStoredSlow(ctx);
+  }
   // Held while the configuration is being built, so two threads never build
   // it at once.
   std::mutex& loadMutex() { return loadMutex_; }
   AppContext& context() { return ctx_; }
 
  private:
+  static const Stored* currentStoredSlow(AppContext* ctx);
+  // The store most recently handed out, for the look-up's fast path. Cleared
+  // by the store that owns it, so it never outlives its context.
+  static inline std::atomic<const Stored*> recent_{nullptr};
+
   AppContext& ctx_;
   std::unique_ptr<Stored> owned_;
   std::atomic<const Stored*> stored_{nullptr};

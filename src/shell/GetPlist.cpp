@@ -17,9 +17,7 @@ const fnd::Value* GetPlist::getObjectFormKey(std::string_view key) {
     store = ConfigStore::currentStored();
     if (!store) return nullptr;
   }
-  auto it = store->index.find(key);
-  if (it == store->index.end() || it->second->is_null()) return nullptr;
-  return it->second;
+  return store->index.find(key);
 }
 
 const fnd::Value* GetPlist::getDicWithPlist() {
