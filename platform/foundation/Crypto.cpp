@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Text.h"
+
 namespace qvb::fnd {
 
 namespace {
@@ -20,10 +22,6 @@ int sextet(unsigned char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
-}
-
-bool isAsciiSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 struct CipherCtxFree {
@@ -135,52 +133,13 @@ std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(std::size_t{len} * 2);
   for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xF];
+    out += hexDigitLower(digest[i] >> 4);
+    out += hexDigitLower(digest[i]);
   }
   return out;
-}
-
-bool isValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  while (i < n) {
-    unsigned char c = byte(i);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;  // a continuation byte, C0/C1 (always overlong) or F5..FF
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = byte(i + k);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (len == 3 && cp < 0x800) return false;  // overlong
-    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
-    i += len;
-  }
-  return true;
 }
 
 }  // namespace qvb::fnd

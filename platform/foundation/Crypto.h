@@ -22,7 +22,4 @@ std::optional<std::string> aes128CbcDecrypt(std::string_view cipher, std::string
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view bytes);
 
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(std::string_view bytes);
-
 }  // namespace qvb::fnd

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "foundation/Url.h"
 
 namespace qvb::fnd {
@@ -22,28 +23,6 @@ constexpr const char* kDefaultUserAgent = "qvb/1.0";
 // How long a transfer waits on its sockets before it looks again whether the
 // queue is stopping.
 constexpr int kPollMilliseconds = 100;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
@@ -135,7 +114,8 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     headers = HttpHeaders();  // a redirect or an interim reply: keep the last one only
   } else if (auto colon = line.find(':'); colon != line.npos) {
-    headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    headers.add(std::string(trimAsciiSpace(line.substr(0, colon))),
+                std::string(trimAsciiSpace(line.substr(colon + 1))));
   }
   return size * count;
 }
@@ -146,7 +126,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
 
 std::optional<std::string> HttpHeaders::get(std::string_view name) const {
   for (const auto& [n, v] : fields_)
-    if (equalsNoCase(n, name)) return v;
+    if (equalsIgnoringAsciiCase(n, name)) return v;
   return std::nullopt;
 }
 
@@ -160,14 +140,14 @@ void HttpHeaders::add(std::string name, std::string value) {
 }
 
 void HttpHeaders::remove(std::string_view name) {
-  std::erase_if(fields_, [&](const Field& f) { return equalsNoCase(f.first, name); });
+  std::erase_if(fields_, [&](const Field& f) { return equalsIgnoringAsciiCase(f.first, name); });
 }
 
 std::string HttpResponse::contentType() const {
   auto value = headers.get("Content-Type");
   if (!value) return {};
   std::string_view v(*value);
-  return lowerText(trim(v.substr(0, v.find(';'))));
+  return asciiLowercase(trimAsciiSpace(v.substr(0, v.find(';'))));
 }
 
 HttpError urlError(long code, std::string_view detail) {
@@ -222,7 +202,7 @@ JsonReply decodeJsonReply(const HttpResponse& response, const std::vector<std::s
     return {std::nullopt, urlError(UrlError::BadServerResponse, "status " + std::to_string(response.status))};
   std::string type = response.contentType();
   bool accepted = false;
-  for (const auto& t : acceptableTypes) accepted = accepted || equalsNoCase(t, type);
+  for (const auto& t : acceptableTypes) accepted = accepted || equalsIgnoringAsciiCase(t, type);
   if (!accepted)
     return {std::nullopt, urlError(UrlError::CannotDecodeContentData, type.empty() ? "none" : type)};
   auto value = parseJson(response.body);
@@ -288,11 +268,11 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
   bool hasUserAgent = false;
   for (const auto& [name, value] : rq.headers.fields()) {
     // A Cookie field joins the store's cookies in one header instead of a second one.
-    if (equalsNoCase(name, "Cookie")) {
+    if (equalsIgnoringAsciiCase(name, "Cookie")) {
       cookie = cookie.empty() ? value : cookie + "; " + value;
       continue;
     }
-    hasUserAgent = hasUserAgent || equalsNoCase(name, "User-Agent");
+    hasUserAgent = hasUserAgent || equalsIgnoringAsciiCase(name, "User-Agent");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     headerList = curl_slist_append(headerList, line.c_str());
   }
@@ -495,14 +475,14 @@ std::vector<HttpCookie> HttpClient::cookies() const {
 
 std::string HttpClient::hostOf(std::string_view url) {
   auto parsed = Url::parse(url);
-  return parsed ? lowerText(parsed->host()) : std::string();
+  return parsed ? asciiLowercase(parsed->host()) : std::string();
 }
 
 bool HttpClient::hostMatchesDomain(std::string_view host, std::string_view domain) {
   if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
   if (host.empty() || domain.empty()) return false;
-  std::string h = withoutBrackets(lowerText(host));
-  std::string d = withoutBrackets(lowerText(domain));
+  std::string h = withoutBrackets(asciiLowercase(host));
+  std::string d = withoutBrackets(asciiLowercase(domain));
   if (h == d) return true;
   if (isIpAddress(h) || isIpAddress(d)) return false;
   return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&

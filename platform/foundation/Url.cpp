@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "foundation/Text.h"
+
 namespace qvb::fnd {
 
 namespace {
@@ -18,10 +20,6 @@ using CurlUrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 // Schemes outside libcurl's own list (myapp, weixin, itms-apps) are URLs too.
 constexpr unsigned kSetFlags = CURLU_NON_SUPPORT_SCHEME;
-
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Length of the scheme at the start of `text` when it is followed by ":", else 0.
 size_t schemeLength(std::string_view text) {
@@ -47,25 +45,6 @@ std::string getPart(CURLU* h, CURLUPart part) {
   std::string s(out);
   curl_free(out);
   return s;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::u16string> utf8ToUtf16Strict(std::string_view bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), int32_t(bytes.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::u16string out(size_t(length), u'\0');
-  status = U_ZERO_ERROR;
-  u_strFromUTF8(out.data(), length, nullptr, bytes.data(), int32_t(bytes.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return out;
 }
 
 std::string utf16ToUtf8(const std::u16string& units) {
@@ -121,7 +100,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     // Opaque: "scheme:rest" with no authority.
     Url url;
     url.opaque_ = true;
-    for (size_t i = 0; i < schemeLen; ++i) url.scheme_ += asciiLower(text[i]);
+    for (size_t i = 0; i < schemeLen; ++i) url.scheme_ += toAsciiLower(text[i]);
     std::string_view rest = text.substr(schemeLen + 1);
     if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
       url.fragment_ = rest.substr(hash + 1);
@@ -191,7 +170,6 @@ UrlCharacterSet UrlCharacterSet::alphanumericsAnd(std::string_view extra) {
 
 std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed, TextEncoding encoding) {
   std::string bytes = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 3);
   for (unsigned char c : bytes) {
@@ -199,8 +177,8 @@ std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed,
       out += char(c);
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += hexDigitUpper(c >> 4);
+      out += hexDigitUpper(c);
     }
   }
   return out;
@@ -209,7 +187,7 @@ std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed,
 std::optional<std::string> percentDecode(std::string_view text, TextEncoding encoding) {
   // The plain characters are UTF-8; bring them into the target encoding first so
   // that escaped and plain bytes form one byte sequence.
-  if (!utf8ToUtf16Strict(text)) return std::nullopt;
+  if (!isValidUtf8(text)) return std::nullopt;
   std::string source = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
   std::string bytes;
   bytes.reserve(source.size());
@@ -219,13 +197,13 @@ std::optional<std::string> percentDecode(std::string_view text, TextEncoding enc
       continue;
     }
     if (i + 2 >= source.size()) return std::nullopt;
-    int hi = hexDigit(source[i + 1]), lo = hexDigit(source[i + 2]);
+    int hi = hexDigitValue(source[i + 1]), lo = hexDigitValue(source[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes += char(hi * 16 + lo);
     i += 2;
   }
   if (encoding == TextEncoding::Gb18030) return fromGb18030Strict(bytes);
-  if (!utf8ToUtf16Strict(bytes)) return std::nullopt;
+  if (!isValidUtf8(bytes)) return std::nullopt;
   return bytes;
 }
 

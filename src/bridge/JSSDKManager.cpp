@@ -1,9 +1,9 @@
 #include "bridge/JSSDKManager.h"
 
 #include "bridge/ReplyEncoding.h"
-#include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "shell/AppContext.h"
 #include "shell/GetPlist.h"
 
@@ -69,7 +69,7 @@ std::string JSSDKManager::replyScript(const std::string& jsMathodName,
                                       const std::optional<std::string>& param, bool inTargetFrame) {
   if (jsMathodName.empty()) return {};
   // The name is the page's own text; only the parameter needs guarding.
-  std::string name = replaceInvalidUtf8(jsMathodName);
+  std::string name = fnd::replaceInvalidUtf8(jsMathodName);
   std::string value = encodeReplyParameter(param ? *param : std::string("(null)"));
   if (isFunctionSource(name)) {
     replaceAll(name, "function", "function a");
@@ -92,29 +92,30 @@ void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
   std::string frameId = targetFrame ? targetFrame->frameId : std::string();
   // Built here, on the caller's thread, so the queued work holds only text.
   std::string script = replyScript(jsMathodName, param, !frameId.empty());
-  AppContext::current().runLoop().post([target, functionForm, frameId = std::move(frameId),
-                                        name = jsMathodName, script = std::move(script)] {
-    auto view = target.lock();
-    if (!view) return;
-    web::WebView::EvaluateCompletion completion;
-    if (functionForm) {
-      completion = [](const web::ScriptResult& result) {
-        fnd::log("evaluateJavaScript error :" +
-                 (result.error ? result.error->message : std::string("(null)")));
-      };
-    } else if (!frameId.empty()) {
-      // The name form ignores the page's errors; a reply with no frame left
-      // to take it is worth a line.
-      completion = [name](const web::ScriptResult& result) {
-        if (result.error && result.error->code == web::errors::kJavaScriptInvalidFrameTarget)
-          fnd::log("bridge: reply to " + replaceInvalidUtf8(name) + " dropped, the frame that asked is gone");
-      };
-    }
-    if (frameId.empty())
-      view->evaluateJavaScript(script, std::move(completion));
-    else
-      view->evaluateJavaScriptInFrame(frameId, script, std::move(completion));
-  });
+  AppContext::current().runLoop().post(
+      [target, functionForm, frameId = std::move(frameId), name = jsMathodName, script = std::move(script)] {
+        auto view = target.lock();
+        if (!view) return;
+        web::WebView::EvaluateCompletion completion;
+        if (functionForm) {
+          completion = [](const web::ScriptResult& result) {
+            fnd::log("evaluateJavaScript error :" +
+                     (result.error ? result.error->message : std::string("(null)")));
+          };
+        } else if (!frameId.empty()) {
+          // The name form ignores the page's errors; a reply with no frame left
+          // to take it is worth a line.
+          completion = [name](const web::ScriptResult& result) {
+            if (result.error && result.error->code == web::errors::kJavaScriptInvalidFrameTarget)
+              fnd::log("bridge: reply to " + fnd::replaceInvalidUtf8(name) +
+                       " dropped, the frame that asked is gone");
+          };
+        }
+        if (frameId.empty())
+          view->evaluateJavaScript(script, std::move(completion));
+        else
+          view->evaluateJavaScriptInFrame(frameId, script, std::move(completion));
+      });
 }
 
 }  // namespace qvb

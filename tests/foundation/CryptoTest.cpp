@@ -119,32 +119,3 @@ TEST(Md5, KnownDigests) {
   EXPECT_EQ(fnd::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(fnd::md5Hex(std::string_view("a\0b", 3)), "70350f6027bce3713f6b76473084309b");
 }
-
-TEST(Utf8, AcceptsWellFormedAndRefusesTheRest) {
-  struct Case {
-    std::string_view bytes;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"plain ascii", true},
-      {"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80", true},
-      {"\xef\xbf\xbf", true},      // U+FFFF
-      {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF
-      {std::string_view("\0", 1), true},
-      {"\x80", false},  // lone continuation
-      {"\xc3", false},  // cut short
-      {"\xe4\xb8", false},
-      {"\xc0\xaf", false},              // overlong "/"
-      {"\xe0\x80\xaf", false},          // overlong
-      {"\xf0\x80\x80\xaf", false},      // overlong
-      {"\xed\xa0\x80", false},          // surrogate U+D800
-      {"\xed\xbf\xbf", false},          // surrogate U+DFFF
-      {"\xf4\x90\x80\x80", false},      // above U+10FFFF
-      {"\xf8\x88\x80\x80\x80", false},  // five-byte form
-      {"\xc3\x28", false},              // continuation missing
-      {"\xff", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(fnd::isValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
-}

@@ -10,6 +10,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
+#include "foundation/Text.h"
 #include "foundation/Value.h"
 #include "shell/ConfigKeys.h"
 #include "shell/GetPlist.h"
