@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -58,36 +57,36 @@ std::optional<std::string> aes128Cbc(bool encrypt, std::string_view in, std::str
 std::optional<std::string> base64Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 4 * 3);
-  std::array<int, 4> quad{};
-  int filled = 0;   // characters of the current group of four
-  int padding = 0;  // "=" seen in the current (last) group
-  bool ended = false;
+  std::uint32_t bits = 0;  // the sextets of the current group of four
+  int filled = 0;          // characters of the current group
+  int padding = 0;         // "=" after the last group
   for (unsigned char c : text) {
     if (isAsciiSpace(c)) continue;
-    if (ended) return std::nullopt;  // nothing but white space after padding
     if (c == '=') {
-      // Padding takes the third and fourth, or only the fourth, place.
-      if (filled < 2) return std::nullopt;
+      // Padding takes the third and fourth, or only the fourth, place of
+      // the last group.
+      if (filled < 2 || filled + padding >= 4) return std::nullopt;
       ++padding;
-      ++filled;
-    } else {
-      int v = sextet(c);
-      if (v < 0 || padding > 0) return std::nullopt;
-      quad[filled++] = v;
+      continue;
     }
-    if (filled < 4) continue;
-    out.push_back(static_cast<char>((quad[0] << 2) | (quad[1] >> 4)));
-    if (padding < 2) out.push_back(static_cast<char>(((quad[1] & 0xF) << 4) | (quad[2] >> 2)));
-    if (padding < 1) out.push_back(static_cast<char>(((quad[2] & 0x3) << 6) | quad[3]));
-    // Bits below the last whole byte must be zero, or the text was not made
-    // by an encoder and is not what it claims to be.
-    if (padding == 2 && (quad[1] & 0xF) != 0) return std::nullopt;
-    if (padding == 1 && (quad[2] & 0x3) != 0) return std::nullopt;
-    ended = padding > 0;
+    int v = sextet(c);
+    if (v < 0 || padding > 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    if (++filled < 4) continue;
+    out.push_back(static_cast<char>(bits >> 16));
+    out.push_back(static_cast<char>(bits >> 8));
+    out.push_back(static_cast<char>(bits));
+    bits = 0;
     filled = 0;
   }
-  // Unpadded input (a trailing group of 2 or 3 characters) is refused.
-  if (filled != 0) return std::nullopt;
+  // A short last group gives the bytes it holds whole; the bits below them
+  // are ignored.
+  if (filled == 1) return std::nullopt;
+  if (filled == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (filled == 3) {
+    out.push_back(static_cast<char>(bits >> 10));
+    out.push_back(static_cast<char>(bits >> 2));
+  }
   return out;
 }
 

@@ -32,26 +32,32 @@ TEST(Base64, DecodesPaddedTextAndSkipsWhiteSpaceAnywhere) {
       {"YW Jj\nZA\r\n==\n", "abcd"},
       {"\tY\vW\fJ j Z G U =", "abcde"},
       {"+/8=", "\xfb\xff"},
+      // Padding may be left off or cut short.
+      {"YQ", "a"},
+      {"YWI", "ab"},
+      {"YQ=", "a"},
+      // Bits left over below the last byte are ignored, as encoders leave them.
+      {"YR==", "a"},
+      {"YWJ=", "ab"},
+      {"YR", "a"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fnd::base64Decode(c.text), std::string(c.expected)) << '"' << c.text << '"';
 }
 
-TEST(Base64, RefusesStrayCharactersAndBadPadding) {
+TEST(Base64, RefusesCharactersOutsideTheAlphabet) {
   const char* bad[] = {
       "YW*j",          // a character outside the alphabet
       "YW-j",          // URL-safe alphabet is not this one
       "YWJj\xc3\xa9",  // non-ASCII
-      "YQ",            // unpadded: length 2 mod 4
-      "YWI",           // unpadded: length 3 mod 4
-      "Y",             // one character can never be whole
-      "Y===",          // padding too long
-      "=YWI",          // padding first
+      "=YWI",          // "=" anywhere but at the end
       "YQ=j",          // a character after padding
       "YQ==YQ==",      // data after the padded end
-      "YQ=",           // padding cut short
-      "YR==",          // bits left over under the padding
-      "YWJ=",          // same, one "="
+      "YQ===",         // more padding than a group has room for
+      "YWJj=",         // padding after a whole group
+      "Y===",          // one character holds no byte, padded or not
+      "Y",
+      "YWJjZ",
   };
   for (const char* text : bad) EXPECT_EQ(fnd::base64Decode(text), std::nullopt) << '"' << text << '"';
   EXPECT_EQ(fnd::base64Decode(std::string_view("YWJj\0", 5)), std::nullopt)
