@@ -71,8 +71,9 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	mkdir -p $(FUZZ_DIR)/corpus
+	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/corpus-url
 	$(FUZZ_DIR)/fuzz/fuzz-config $(FUZZ_DIR)/corpus $(CURDIR)/fuzz/seeds -max_total_time=$(FUZZ_SECONDS)
+	$(FUZZ_DIR)/fuzz/fuzz-url $(FUZZ_DIR)/corpus-url $(CURDIR)/fuzz/seeds-url -max_total_time=$(FUZZ_SECONDS)
 
 # The format of every tracked source, the layers of the includes, and
 # clang-tidy on the C++ files changed since LINT_BASE (default: the branch

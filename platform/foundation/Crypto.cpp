@@ -2,9 +2,10 @@
 
 #include <openssl/evp.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
+
+#include "foundation/Text.h"
 
 namespace qvb::fnd {
 
@@ -20,10 +21,6 @@ int sextet(unsigned char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
-}
-
-bool isAsciiSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 struct CipherCtxFree {
@@ -60,36 +57,36 @@ std::optional<std::string> aes128Cbc(bool encrypt, std::string_view in, std::str
 std::optional<std::string> base64Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size() / 4 * 3);
-  std::array<int, 4> quad{};
-  int filled = 0;   // characters of the current group of four
-  int padding = 0;  // "=" seen in the current (last) group
-  bool ended = false;
+  std::uint32_t bits = 0;  // the sextets of the current group of four
+  int filled = 0;          // characters of the current group
+  int padding = 0;         // "=" after the last group
   for (unsigned char c : text) {
     if (isAsciiSpace(c)) continue;
-    if (ended) return std::nullopt;  // nothing but white space after padding
     if (c == '=') {
-      // Padding takes the third and fourth, or only the fourth, place.
-      if (filled < 2) return std::nullopt;
+      // Padding takes the third and fourth, or only the fourth, place of
+      // the last group.
+      if (filled < 2 || filled + padding >= 4) return std::nullopt;
       ++padding;
-      ++filled;
-    } else {
-      int v = sextet(c);
-      if (v < 0 || padding > 0) return std::nullopt;
-      quad[filled++] = v;
+      continue;
     }
-    if (filled < 4) continue;
-    out.push_back(static_cast<char>((quad[0] << 2) | (quad[1] >> 4)));
-    if (padding < 2) out.push_back(static_cast<char>(((quad[1] & 0xF) << 4) | (quad[2] >> 2)));
-    if (padding < 1) out.push_back(static_cast<char>(((quad[2] & 0x3) << 6) | quad[3]));
-    // Bits below the last whole byte must be zero, or the text was not made
-    // by an encoder and is not what it claims to be.
-    if (padding == 2 && (quad[1] & 0xF) != 0) return std::nullopt;
-    if (padding == 1 && (quad[2] & 0x3) != 0) return std::nullopt;
-    ended = padding > 0;
+    int v = sextet(c);
+    if (v < 0 || padding > 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    if (++filled < 4) continue;
+    out.push_back(static_cast<char>(bits >> 16));
+    out.push_back(static_cast<char>(bits >> 8));
+    out.push_back(static_cast<char>(bits));
+    bits = 0;
     filled = 0;
   }
-  // Unpadded input (a trailing group of 2 or 3 characters) is refused.
-  if (filled != 0) return std::nullopt;
+  // A short last group gives the bytes it holds whole; the bits below them
+  // are ignored.
+  if (filled == 1) return std::nullopt;
+  if (filled == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (filled == 3) {
+    out.push_back(static_cast<char>(bits >> 10));
+    out.push_back(static_cast<char>(bits >> 2));
+  }
   return out;
 }
 
@@ -135,52 +132,13 @@ std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(std::size_t{len} * 2);
   for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xF];
+    out += hexDigitLower(digest[i] >> 4);
+    out += hexDigitLower(digest[i]);
   }
   return out;
-}
-
-bool isValidUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  while (i < n) {
-    unsigned char c = byte(i);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;  // a continuation byte, C0/C1 (always overlong) or F5..FF
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = byte(i + k);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (len == 3 && cp < 0x800) return false;  // overlong
-    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;  // surrogate
-    i += len;
-  }
-  return true;
 }
 
 }  // namespace qvb::fnd

@@ -8,7 +8,10 @@
 namespace qvb::fnd {
 
 // Standard alphabet with "=" padding. White space anywhere is skipped; any
-// other character outside the alphabet, or a bad length or padding, fails.
+// other character outside the alphabet fails, and so does a "=" anywhere but
+// at the end or a last group of one character, which holds no byte. Padding
+// may be left off, and bits left over below the last byte are ignored, as
+// common encoders leave them.
 std::optional<std::string> base64Decode(std::string_view text);
 std::string base64Encode(std::string_view bytes);
 
@@ -21,8 +24,5 @@ std::optional<std::string> aes128CbcDecrypt(std::string_view cipher, std::string
 
 // MD5 of the bytes as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view bytes);
-
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(std::string_view bytes);
 
 }  // namespace qvb::fnd

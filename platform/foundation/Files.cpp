@@ -1,10 +1,12 @@
 #include "foundation/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "foundation/Plist.h"
@@ -20,29 +22,61 @@ std::optional<std::string> readFile(const fs::path& path) {
   return std::move(out).str();
 }
 
-bool writeFileAtomic(const fs::path& path, std::string_view bytes) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  fs::path tmp = path;
-  tmp += ".tmp" + std::to_string(rng());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
       return false;
     }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+}  // namespace
+
+WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  auto failed = [&](const char* step, int error) {
+    return WriteResult{std::string(step) + " " + path.string() + ": " + std::strerror(error)};
+  };
+  if (path.empty() || !path.has_filename()) return failed("cannot write", EISDIR);
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(dir, ec);  // a folder that cannot be made fails below
+
+  // mkostemp makes the file 0600, so it never passes through a wider mode.
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return failed("cannot create a temporary file for", errno);
+  const char* step = nullptr;
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+    step = "cannot set the mode of";
+  else if (!writeAll(fd, bytes))
+    step = "cannot write";
+  else if (::fsync(fd) != 0)
+    step = "cannot flush";
+  int error = step ? errno : 0;
+  if (::close(fd) != 0 && !step) {
+    step = "cannot close";
+    error = errno;
+  }
+  if (!step && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    step = "cannot replace";
+    error = errno;
+  }
+  if (step) {
+    ::unlink(temporary.c_str());
+    return failed(step, error);
+  }
+  // The rename lives in the folder: without this a power cut may undo it.
+  if (int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return {};
 }
 
 bool isPlainFileName(std::string_view name) {

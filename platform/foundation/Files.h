@@ -14,9 +14,24 @@ namespace fs = std::filesystem;
 
 // The whole file, or nullopt when it cannot be read.
 std::optional<std::string> readFile(const fs::path& path);
-// Writes through a temporary file in the same folder and renames it over the
-// target, so a reader never sees half a file. Creates missing folders.
-bool writeFileAtomic(const fs::path& path, std::string_view bytes);
+
+// How a durable write ended: `error` says what failed and why, empty when
+// the file was written.
+struct [[nodiscard]] WriteResult {
+  std::string error;
+  bool ok() const { return error.empty(); }
+  explicit operator bool() const { return ok(); }
+};
+
+// The one durable writer: the bytes go to a temporary file in the same
+// folder, which gets `mode`, is flushed to the disk and renamed over the
+// target; the folder is flushed too. A reader sees the old file or the new,
+// never half of one, and a crash or power cut keeps one of them. On failure
+// the old file is untouched and the temporary one gone. Creates missing
+// folders. Any thread; two writers of one file leave one whole version.
+WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes,
+                            fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read | fs::perms::others_read);
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 bool isPlainFileName(std::string_view name);
 

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <set>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "foundation/Url.h"
 
 namespace qvb::fnd {
@@ -22,28 +24,6 @@ constexpr const char* kDefaultUserAgent = "qvb/1.0";
 // How long a transfer waits on its sockets before it looks again whether the
 // queue is stopping.
 constexpr int kPollMilliseconds = 100;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
@@ -109,19 +89,11 @@ HttpError errorForTransfer(CURLcode code, long osErrno, const char* detail) {
 // The address for the trace: no credentials, query or fragment, which may
 // carry tokens and secrets.
 std::string traceUrl(const std::string& url) {
-  std::string out = url.substr(0, url.find_first_of("?#"));
-  CURLU* u = curl_url();
-  if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    curl_url_set(u, CURLUPART_USER, nullptr, 0);
-    curl_url_set(u, CURLUPART_PASSWORD, nullptr, 0);
-    curl_url_set(u, CURLUPART_QUERY, nullptr, 0);
-    curl_url_set(u, CURLUPART_FRAGMENT, nullptr, 0);
-    char* text = nullptr;
-    if (curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK && text) out = text;
-    curl_free(text);
-  }
-  curl_url_cleanup(u);
-  return out;
+  std::optional<Url> parsed = Url::parse(url);
+  if (!parsed || parsed->isOpaque()) return url.substr(0, url.find_first_of("?#"));
+  std::string out = parsed->scheme() + "://" + parsed->host();
+  if (parsed->port()) out += ":" + std::to_string(*parsed->port());
+  return out + parsed->path();
 }
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
@@ -135,7 +107,8 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
   if (line.substr(0, 5) == "HTTP/") {
     headers = HttpHeaders();  // a redirect or an interim reply: keep the last one only
   } else if (auto colon = line.find(':'); colon != line.npos) {
-    headers.add(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    headers.add(std::string(trimAsciiSpace(line.substr(0, colon))),
+                std::string(trimAsciiSpace(line.substr(colon + 1))));
   }
   return size * count;
 }
@@ -146,7 +119,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user) {
 
 std::optional<std::string> HttpHeaders::get(std::string_view name) const {
   for (const auto& [n, v] : fields_)
-    if (equalsNoCase(n, name)) return v;
+    if (equalsIgnoringAsciiCase(n, name)) return v;
   return std::nullopt;
 }
 
@@ -160,14 +133,14 @@ void HttpHeaders::add(std::string name, std::string value) {
 }
 
 void HttpHeaders::remove(std::string_view name) {
-  std::erase_if(fields_, [&](const Field& f) { return equalsNoCase(f.first, name); });
+  std::erase_if(fields_, [&](const Field& f) { return equalsIgnoringAsciiCase(f.first, name); });
 }
 
 std::string HttpResponse::contentType() const {
   auto value = headers.get("Content-Type");
   if (!value) return {};
   std::string_view v(*value);
-  return lowerText(trim(v.substr(0, v.find(';'))));
+  return asciiLowercase(trimAsciiSpace(v.substr(0, v.find(';'))));
 }
 
 HttpError urlError(long code, std::string_view detail) {
@@ -222,7 +195,7 @@ JsonReply decodeJsonReply(const HttpResponse& response, const std::vector<std::s
     return {std::nullopt, urlError(UrlError::BadServerResponse, "status " + std::to_string(response.status))};
   std::string type = response.contentType();
   bool accepted = false;
-  for (const auto& t : acceptableTypes) accepted = accepted || equalsNoCase(t, type);
+  for (const auto& t : acceptableTypes) accepted = accepted || equalsIgnoringAsciiCase(t, type);
   if (!accepted)
     return {std::nullopt, urlError(UrlError::CannotDecodeContentData, type.empty() ? "none" : type)};
   auto value = parseJson(response.body);
@@ -264,52 +237,107 @@ struct HttpClientState {
 
 namespace {
 
-// Runs one transfer on the calling thread. nullopt when it was abandoned
-// because the client or the queue is going away.
-std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& queue, const HttpRequest& rq) {
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
+using CurlList = std::unique_ptr<curl_slist, ListFree>;
+
+// Step 1: what libcurl must never see. A line break in a field would start a
+// header of the page's choosing; only http(s) addresses are fetched, so a
+// server-given address cannot make the app read a local file.
+std::optional<HttpError> validate(const HttpRequest& rq) {
   for (const auto& [name, value] : rq.headers.fields())
     if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != name.npos)
-      return HttpResult{std::nullopt, urlError(UrlError::Unknown, "bad header field")};
+      return urlError(UrlError::Unknown, "bad header field");
   if (rq.method.empty() || rq.method.find_first_of(" \t\r\n") != rq.method.npos)
-    return HttpResult{std::nullopt, urlError(UrlError::Unknown, "bad method")};
+    return urlError(UrlError::Unknown, "bad method");
+  std::optional<Url> url = Url::parse(rq.url);
+  if (!url) return urlError(UrlError::BadUrl);
+  if (url->scheme() != "http" && url->scheme() != "https")
+    return urlError(UrlError::UnsupportedUrl, url->scheme());
+  if (url->isOpaque()) return urlError(UrlError::BadUrl, "no host");  // "http:host"
+  return std::nullopt;
+}
 
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
-  if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    return HttpResult{std::nullopt, urlError(UrlError::Unknown, "out of resources")};
-  }
-
+// One transfer and everything libcurl borrows from it for its whole run: the
+// handles, the header list, the texts and the buffers its options point at.
+// Members go in reverse order: the easy handle leaves the multi handle, the
+// multi and easy handles are cleaned up, and only then goes what they borrowed.
+struct Transfer {
+  CurlList headers;
+  std::string cookie;
+  std::string userAgent;
   HttpResponse response;
   char errorText[CURL_ERROR_SIZE] = {};
-  curl_slist* headerList = nullptr;
-  std::string cookie;
+  EasyHandle easy;
+  MultiHandle multi;
+
+  // The easy handle inside the multi handle, taken out again on the way out.
+  struct Attachment {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    Attachment() = default;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+    ~Attachment() {
+      if (multi) curl_multi_remove_handle(multi, easy);
+    }
+  } attachment;
+};
+
+// Step 2: the handles and their options. nullptr when libcurl has no
+// resources left.
+std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
+  auto t = std::make_unique<Transfer>();
+  t->easy.reset(curl_easy_init());
+  t->multi.reset(curl_multi_init());
+  if (!t->easy || !t->multi) return nullptr;
+
+  curl_slist* list = nullptr;
   bool hasUserAgent = false;
   for (const auto& [name, value] : rq.headers.fields()) {
     // A Cookie field joins the store's cookies in one header instead of a second one.
-    if (equalsNoCase(name, "Cookie")) {
-      cookie = cookie.empty() ? value : cookie + "; " + value;
+    if (equalsIgnoringAsciiCase(name, "Cookie")) {
+      t->cookie = t->cookie.empty() ? value : t->cookie + "; " + value;
       continue;
     }
-    hasUserAgent = hasUserAgent || equalsNoCase(name, "User-Agent");
+    hasUserAgent = hasUserAgent || equalsIgnoringAsciiCase(name, "User-Agent");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList = curl_slist_append(headerList, line.c_str());
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (!longer) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = longer;
   }
-  headerList = curl_slist_append(headerList, "Expect:");
+  curl_slist* longer = curl_slist_append(list, "Expect:");
+  if (!longer) {
+    curl_slist_free_all(list);
+    return nullptr;
+  }
+  t->headers.reset(longer);
 
-  std::string userAgent;
   if (!hasUserAgent) {
     if (rq.userAgent) {
-      userAgent = *rq.userAgent;
+      t->userAgent = *rq.userAgent;
     } else {
       std::lock_guard lock(state.mutex);
-      userAgent = state.userAgent;
+      t->userAgent = state.userAgent;
     }
   }
 
+  CURL* easy = t->easy.get();
   double timeout = rq.timeout > 0 ? rq.timeout : 60;
   curl_easy_setopt(easy, CURLOPT_URL, rq.url.c_str());
+  // Redirects are checked by libcurl itself: they never reach step 1.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -317,15 +345,15 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SHARE, state.share);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, on the shared store
-  if (!cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, cookie.c_str());
+  if (!t->cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, t->cookie.c_str());
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-  if (!userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get());
+  if (!t->userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.c_str());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->response.body);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &response.headers);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->response.headers);
   // An idle time-out: connecting, then no byte for that long.
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -346,63 +374,79 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
       curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
     }
     if (rq.method == "POST" || !rq.body.empty()) {
+      // The body is not copied: the request outlives the transfer.
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, rq.body.data());
     }
   }
 
-  curl_multi_add_handle(multi, easy);
-  {
-    std::lock_guard lock(state.mutex);
-    state.running.insert(multi);
-  }
-  bool abandoned = false;
-  bool finished = false;
-  CURLcode result = CURLE_OK;
-  for (;;) {
-    if (state.abandoned(queue)) {
-      abandoned = true;
-      break;
-    }
-    int active = 0;
-    if (curl_multi_perform(multi, &active) != CURLM_OK) {
-      result = CURLE_FAILED_INIT;
-      break;
-    }
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE) {
-        result = msg->data.result;
-        finished = true;
-      }
-    }
-    if (finished || active == 0) break;
-    curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
-  }
-  {
-    std::lock_guard lock(state.mutex);
-    state.running.erase(multi);
-  }
+  if (curl_multi_add_handle(t->multi.get(), easy) != CURLM_OK) return nullptr;
+  t->attachment.multi = t->multi.get();
+  t->attachment.easy = easy;
+  return t;
+}
 
-  std::optional<HttpResult> out;
-  if (!abandoned) {
-    if (result == CURLE_OK) {
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-      char* effective = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-      response.url = effective ? effective : rq.url;
-      out = HttpResult{std::move(response), std::nullopt};
-    } else {
-      long osErrno = 0;
-      curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-      out = HttpResult{std::nullopt, errorForTransfer(result, osErrno, errorText)};
-    }
+// The multi handle of a running transfer, listed so that a closing client
+// can wake it; unlisted however the transfer ends.
+class RunningEntry {
+ public:
+  RunningEntry(HttpClientState& state, CURLM* multi) : state_(state), multi_(multi) {
+    std::lock_guard lock(state_.mutex);
+    state_.running.insert(multi_);
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_multi_cleanup(multi);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(headerList);
-  return out;
+  ~RunningEntry() {
+    std::lock_guard lock(state_.mutex);
+    state_.running.erase(multi_);
+  }
+  RunningEntry(const RunningEntry&) = delete;
+  RunningEntry& operator=(const RunningEntry&) = delete;
+
+ private:
+  HttpClientState& state_;
+  CURLM* multi_;
+};
+
+// Step 3: drives the transfer until it ends. nullopt when it was abandoned
+// because the client or the queue is going away.
+std::optional<CURLcode> perform(HttpClientState& state, const GlobalQueue& queue, Transfer& t) {
+  RunningEntry entry(state, t.multi.get());
+  for (;;) {
+    if (state.abandoned(queue)) return std::nullopt;
+    int active = 0;
+    if (curl_multi_perform(t.multi.get(), &active) != CURLM_OK) return CURLE_FAILED_INIT;
+    int queued = 0;
+    std::optional<CURLcode> done;
+    while (CURLMsg* msg = curl_multi_info_read(t.multi.get(), &queued))
+      if (msg->msg == CURLMSG_DONE) done = msg->data.result;
+    if (done) return done;
+    if (active == 0) return CURLE_OK;
+    curl_multi_poll(t.multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+  }
+}
+
+// Step 4: the response, or the error, of a transfer that ended.
+HttpResult outcome(Transfer& t, CURLcode code, const HttpRequest& rq) {
+  if (code != CURLE_OK) {
+    long osErrno = 0;
+    curl_easy_getinfo(t.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
+    return HttpResult{std::nullopt, errorForTransfer(code, osErrno, t.errorText)};
+  }
+  curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &t.response.status);
+  char* effective = nullptr;
+  curl_easy_getinfo(t.easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+  t.response.url = effective ? effective : rq.url;
+  return HttpResult{std::move(t.response), std::nullopt};
+}
+
+// Runs one transfer on the calling thread. nullopt when it was abandoned
+// because the client or the queue is going away. Clean-up is the owners'.
+std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& queue, const HttpRequest& rq) {
+  if (std::optional<HttpError> error = validate(rq)) return HttpResult{std::nullopt, std::move(error)};
+  std::unique_ptr<Transfer> t = setUp(state, rq);
+  if (!t) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "out of resources")};
+  std::optional<CURLcode> code = perform(state, queue, *t);
+  if (!code) return std::nullopt;
+  return outcome(*t, *code, rq);
 }
 
 }  // namespace
@@ -456,14 +500,15 @@ void HttpClient::setDefaultUserAgent(std::string userAgent) {
 
 std::vector<HttpCookie> HttpClient::cookies() const {
   std::vector<HttpCookie> out;
-  CURL* easy = curl_easy_init();
+  EasyHandle easy(curl_easy_init());
   if (!easy) return out;
-  curl_easy_setopt(easy, CURLOPT_SHARE, state_->share);
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  curl_slist* list = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list);
+  curl_easy_setopt(easy.get(), CURLOPT_SHARE, state_->share);
+  curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
+  curl_slist* lines = nullptr;
+  curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &lines);
+  CurlList list(lines);
   // Netscape lines: domain, tail match, path, secure, expires, name, value.
-  for (curl_slist* item = list; item; item = item->next) {
+  for (curl_slist* item = list.get(); item; item = item->next) {
     std::string_view line(item->data);
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
@@ -488,21 +533,19 @@ std::vector<HttpCookie> HttpClient::cookies() const {
     c.value = std::string(parts[6]);
     out.push_back(std::move(c));
   }
-  curl_slist_free_all(list);
-  curl_easy_cleanup(easy);
   return out;
 }
 
 std::string HttpClient::hostOf(std::string_view url) {
   auto parsed = Url::parse(url);
-  return parsed ? lowerText(parsed->host()) : std::string();
+  return parsed ? asciiLowercase(parsed->host()) : std::string();
 }
 
 bool HttpClient::hostMatchesDomain(std::string_view host, std::string_view domain) {
   if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
   if (host.empty() || domain.empty()) return false;
-  std::string h = withoutBrackets(lowerText(host));
-  std::string d = withoutBrackets(lowerText(domain));
+  std::string h = withoutBrackets(asciiLowercase(host));
+  std::string d = withoutBrackets(asciiLowercase(domain));
   if (h == d) return true;
   if (isIpAddress(h) || isIpAddress(d)) return false;
   return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&

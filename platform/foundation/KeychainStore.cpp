@@ -195,21 +195,8 @@ Loaded load(const fs::path& file) {
   return loaded;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The temporary file is made by mkstemp, so it is 0600 from its first moment
-// and the renamed store never passes through a wider mode.
+// The folder is made 0700 before the first write; the file is 0600 from its
+// first moment, as the durable writer makes it.
 bool save(const fs::path& file, const std::vector<Item>& items) {
   ++gWriteGeneration;
   cache().valid = false;
@@ -219,21 +206,10 @@ bool save(const fs::path& file, const std::vector<Item>& items) {
   std::error_code ec;
   if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-
-  std::string tmpl = (file.string() + ".XXXXXX");
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmpl.c_str(), file.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmpl.c_str());
+  if (WriteResult written = writeFileAtomic(file, *bytes, fs::perms::owner_read | fs::perms::owner_write);
+      !written) {
+    log("keychain: " + written.error);
     return false;
-  }
-  // The rename itself must survive a power cut too.
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   remember(file, items);
   return true;

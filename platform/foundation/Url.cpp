@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "foundation/Text.h"
+
 namespace qvb::fnd {
 
 namespace {
@@ -18,10 +20,6 @@ using CurlUrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 // Schemes outside libcurl's own list (myapp, weixin, itms-apps) are URLs too.
 constexpr unsigned kSetFlags = CURLU_NON_SUPPORT_SCHEME;
-
-bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Length of the scheme at the start of `text` when it is followed by ":", else 0.
 size_t schemeLength(std::string_view text) {
@@ -47,25 +45,6 @@ std::string getPart(CURLU* h, CURLUPart part) {
   std::string s(out);
   curl_free(out);
   return s;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::u16string> utf8ToUtf16Strict(std::string_view bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), int32_t(bytes.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  std::u16string out(size_t(length), u'\0');
-  status = U_ZERO_ERROR;
-  u_strFromUTF8(out.data(), length, nullptr, bytes.data(), int32_t(bytes.size()), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return out;
 }
 
 std::string utf16ToUtf8(const std::u16string& units) {
@@ -112,27 +91,60 @@ std::optional<std::string> fromGb18030Strict(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<Url> Url::parse(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos || hasJunk(text)) return std::nullopt;
-  size_t schemeLen = schemeLength(text);
-  if (schemeLen == 0) return std::nullopt;
+UrlParts UrlParts::split(std::string_view text) {
+  UrlParts parts;
+  std::string_view rest = text;
+  if (size_t n = schemeLength(rest); n > 0) {
+    parts.scheme = rest.substr(0, n);
+    rest.remove_prefix(n + 1);
+  }
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    rest.remove_prefix(authority.size());
+    parts.authority = authority;
+    if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
+      parts.userInfo = authority.substr(0, at);
+      authority.remove_prefix(at + 1);
+    }
+    parts.host = authority;
+    if (!authority.empty() && authority[0] == '[') {
+      // The colons of an IPv6 literal are not the port's.
+      size_t close = authority.find(']');
+      if (close != std::string_view::npos && close + 1 < authority.size() && authority[close + 1] == ':') {
+        parts.host = authority.substr(0, close + 1);
+        parts.port = authority.substr(close + 2);
+      }
+    } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+      parts.host = authority.substr(0, colon);
+      parts.port = authority.substr(colon + 1);
+    }
+  }
+  parts.path = rest.substr(0, rest.find_first_of("?#"));
+  rest.remove_prefix(parts.path.size());
+  if (!rest.empty() && rest[0] == '?') {
+    size_t hash = rest.find('#');
+    parts.query = rest.substr(1, hash == std::string_view::npos ? std::string_view::npos : hash - 1);
+    rest.remove_prefix(hash == std::string_view::npos ? rest.size() : hash);
+  }
+  if (!rest.empty()) parts.fragment = rest.substr(1);
+  return parts;
+}
 
-  if (schemeLen + 1 >= text.size() || text[schemeLen + 1] != '/') {
+std::optional<Url> Url::parse(std::string_view text) {
+  if (hasJunk(text)) return std::nullopt;
+  UrlParts parts = UrlParts::split(text);
+  if (parts.scheme.empty()) return std::nullopt;
+
+  if (!parts.authority && (parts.path.empty() || parts.path[0] != '/')) {
     // Opaque: "scheme:rest" with no authority.
     Url url;
     url.opaque_ = true;
-    for (size_t i = 0; i < schemeLen; ++i) url.scheme_ += asciiLower(text[i]);
-    std::string_view rest = text.substr(schemeLen + 1);
-    if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
-      url.fragment_ = rest.substr(hash + 1);
-      rest = rest.substr(0, hash);
-    }
-    if (size_t q = rest.find('?'); q != std::string_view::npos) {
-      url.query_ = rest.substr(q + 1);
-      rest = rest.substr(0, q);
-    }
-    url.path_ = rest;
-    url.absolute_ = url.scheme_ + ":" + std::string(text.substr(schemeLen + 1));
+    url.scheme_ = asciiLowercase(parts.scheme);
+    url.path_ = parts.path;
+    url.query_ = parts.query.value_or(std::string_view());
+    url.fragment_ = parts.fragment.value_or(std::string_view());
+    url.absolute_ = url.scheme_ + ":" + std::string(text.substr(parts.scheme.size() + 1));
     return url;
   }
 
@@ -143,15 +155,25 @@ std::optional<Url> Url::parse(std::string_view text) {
   return fromCurl(h.get());
 }
 
+std::string Url::schemeOf(std::string_view text) { return asciiLowercase(UrlParts::split(text).scheme); }
+
 std::optional<Url> Url::fromCurl(void* handle) {
   auto* h = static_cast<CURLU*>(handle);
   Url url;
+  // libcurl 7.88 writes "file:///" back as "file://(nil)" unless the path was
+  // asked for first; the order may change once the build needs a libcurl
+  // that writes it right on its own (UrlTest checks it).
+  url.path_ = getPart(h, CURLUPART_PATH);
   url.absolute_ = getPart(h, CURLUPART_URL);
   if (url.absolute_.empty()) return std::nullopt;
   url.scheme_ = getPart(h, CURLUPART_SCHEME);
   url.user_ = getPart(h, CURLUPART_USER);
   url.host_ = getPart(h, CURLUPART_HOST);
-  url.path_ = getPart(h, CURLUPART_PATH);
+  // Web engines end the host at a "\" as at a "/"; libcurl took it for
+  // user-info, so the two would name different hosts.
+  if (url.user_.find('\\') != std::string::npos ||
+      getPart(h, CURLUPART_PASSWORD).find('\\') != std::string::npos)
+    return std::nullopt;
   url.query_ = getPart(h, CURLUPART_QUERY);
   url.fragment_ = getPart(h, CURLUPART_FRAGMENT);
   if (std::string port = getPart(h, CURLUPART_PORT); !port.empty()) url.port_ = std::stoi(port);
@@ -159,8 +181,8 @@ std::optional<Url> Url::fromCurl(void* handle) {
 }
 
 std::optional<Url> Url::resolve(std::string_view reference) const {
-  if (reference.find('\0') != std::string_view::npos || hasJunk(reference)) return std::nullopt;
-  if (schemeLength(reference) > 0) return parse(reference);
+  if (hasJunk(reference)) return std::nullopt;
+  if (!UrlParts::split(reference).scheme.empty()) return parse(reference);
   if (opaque_) return std::nullopt;
   if (reference.empty()) {
     // An empty reference is the base without its fragment.
@@ -191,7 +213,6 @@ UrlCharacterSet UrlCharacterSet::alphanumericsAnd(std::string_view extra) {
 
 std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed, TextEncoding encoding) {
   std::string bytes = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 3);
   for (unsigned char c : bytes) {
@@ -199,8 +220,8 @@ std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed,
       out += char(c);
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += hexDigitUpper(c >> 4);
+      out += hexDigitUpper(c);
     }
   }
   return out;
@@ -209,7 +230,7 @@ std::string percentEncode(std::string_view text, const UrlCharacterSet& allowed,
 std::optional<std::string> percentDecode(std::string_view text, TextEncoding encoding) {
   // The plain characters are UTF-8; bring them into the target encoding first so
   // that escaped and plain bytes form one byte sequence.
-  if (!utf8ToUtf16Strict(text)) return std::nullopt;
+  if (!isValidUtf8(text)) return std::nullopt;
   std::string source = encoding == TextEncoding::Gb18030 ? toGb18030(text) : std::string(text);
   std::string bytes;
   bytes.reserve(source.size());
@@ -219,13 +240,13 @@ std::optional<std::string> percentDecode(std::string_view text, TextEncoding enc
       continue;
     }
     if (i + 2 >= source.size()) return std::nullopt;
-    int hi = hexDigit(source[i + 1]), lo = hexDigit(source[i + 2]);
+    int hi = hexDigitValue(source[i + 1]), lo = hexDigitValue(source[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes += char(hi * 16 + lo);
     i += 2;
   }
   if (encoding == TextEncoding::Gb18030) return fromGb18030Strict(bytes);
-  if (!utf8ToUtf16Strict(bytes)) return std::nullopt;
+  if (!isValidUtf8(bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -10,11 +10,36 @@
 
 namespace qvb::fnd {
 
+// A URL text split by the generic syntax ("scheme:" "//authority" path
+// "?query" "#fragment", the authority as "userinfo@" host ":port"), with
+// nothing checked, decoded or normalised: for a text that is not a valid URL
+// yet, such as a configured address with blanks or letters outside ASCII.
+// The parts are views into the text.
+struct UrlParts {
+  std::string_view scheme;                    // as written, without ":"; empty when there is none
+  std::optional<std::string_view> authority;  // after "//", up to the path
+  std::optional<std::string_view> userInfo;   // before the last "@" of the authority
+  std::string_view host;                      // "[...]" kept for an IPv6 literal
+  std::optional<std::string_view> port;       // after the host's ":"
+  std::string_view path;
+  std::optional<std::string_view> query;     // after the first "?"
+  std::optional<std::string_view> fragment;  // after the first "#"
+
+  static UrlParts split(std::string_view text);
+};
+
 class Url {
  public:
   // nullopt when the text is not an absolute URL: no scheme, a hierarchical
-  // URL without a host (except "file"), blanks or control characters.
+  // URL without a host (except "file"), blanks or control characters, or a
+  // backslash in the user-info (web engines read it as "/", so they would
+  // see another host).
   static std::optional<Url> parse(std::string_view text);
+
+  // The scheme of a text in lower case ("weixin" for "weixin://"), "" when it
+  // has none. Only the scheme is looked at, so it serves addresses that do
+  // not parse as a whole.
+  static std::string schemeOf(std::string_view text);
 
   // A reference (absolute, "/path", "../x", "?q", "#f", "//host/p") resolved
   // against this URL; nullopt when the result is not a URL.

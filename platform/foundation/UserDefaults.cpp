@@ -54,8 +54,8 @@ bool UserDefaults::commitLocked(Value values) {
     log("UserDefaults: refused a value a property list cannot hold");
     return false;
   }
-  if (!writeFileAtomic(file_, *xml)) {
-    log("UserDefaults: could not write " + file_.string());
+  if (WriteResult written = writeFileAtomic(file_, *xml); !written) {
+    log("UserDefaults: " + written.error);
     return false;
   }
   values_ = std::move(values);

@@ -1,19 +1,18 @@
 #include "foundation/Value.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "foundation/Text.h"
 
 namespace qvb::fnd {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string_view skipBlanks(std::string_view t) {
   size_t i = 0;
-  while (i < t.size() && isBlank(t[i])) ++i;
+  while (i < t.size() && isAsciiSpace(static_cast<unsigned char>(t[i]))) ++i;
   return t.substr(i);
 }
 
@@ -46,7 +45,7 @@ long long integerText(std::string_view text) {
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
   unsigned long long n = 0;
   bool overflow = false;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+  for (; i < t.size() && isAsciiDigit(static_cast<unsigned char>(t[i])); ++i) {
     if (n > (9223372036854775807ULL - (t[i] - '0')) / 10) overflow = true;
     if (!overflow) n = n * 10 + (t[i] - '0');
   }
@@ -81,17 +80,17 @@ double floatText(std::string_view text) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   size_t digits = 0;
-  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+  while (i < t.size() && isAsciiDigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+    while (i < t.size() && isAsciiDigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
   }
   if (digits == 0) return 0.0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     size_t j = i + 1;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-    if (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) {
-      while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
+    if (j < t.size() && isAsciiDigit(static_cast<unsigned char>(t[j]))) {
+      while (j < t.size() && isAsciiDigit(static_cast<unsigned char>(t[j]))) ++j;
       i = j;
     }
   }

@@ -1,34 +1,16 @@
 #include "ui/Application.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Url.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
 
 namespace qvb::ui {
-
-namespace {
-
-// The scheme of a URL in lower case, or "" when it has none.
-std::string schemeOf(std::string_view url) {
-  auto colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  std::string scheme;
-  for (std::size_t i = 0; i < colon; ++i) {
-    unsigned char c = static_cast<unsigned char>(url[i]);
-    bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return {};
-    scheme += static_cast<char>(std::tolower(c));
-  }
-  return scheme;
-}
-
-}  // namespace
 
 Application::Application(UIContext& ctx) : ctx_(ctx) {}
 
@@ -69,7 +51,7 @@ void Application::rotateDevice(InterfaceOrientation o) {
 }
 
 void Application::setSchemeInstalled(std::string_view scheme, bool installed) {
-  std::string s = schemeOf(std::string(scheme) + ":");
+  std::string s = fnd::Url::schemeOf(std::string(scheme) + ":");
   if (s.empty()) return;
   if (installed)
     schemes_.insert(s);
@@ -78,7 +60,7 @@ void Application::setSchemeInstalled(std::string_view scheme, bool installed) {
 }
 
 bool Application::canOpenURL(std::string_view url) const {
-  std::string s = schemeOf(url);
+  std::string s = fnd::Url::schemeOf(url);
   if (s.empty()) return false;
   return s == "http" || s == "https" || schemes_.count(s) > 0;
 }

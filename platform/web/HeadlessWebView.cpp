@@ -1,11 +1,11 @@
 #include "web/HeadlessWebView.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "foundation/Url.h"
 #include "web/OnceHandler.h"
 
@@ -17,21 +17,9 @@ double wallNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 std::string hostOf(const std::string& url) {
   auto parsed = fnd::Url::parse(url);
-  return parsed ? lower(parsed->host()) : std::string();
+  return parsed ? fnd::asciiLowercase(parsed->host()) : std::string();
 }
 
 // "Wed, 21 Oct 2026 07:28:00 GMT" → seconds since 1970.
@@ -45,7 +33,7 @@ std::optional<double> parseHttpDate(const std::string& text) {
                                  "jul", "aug", "sep", "oct", "nov", "dec"};
   int mon = -1;
   for (int i = 0; i < 12; ++i)
-    if (lower(month) == months[i]) mon = i;
+    if (fnd::asciiLowercase(month) == months[i]) mon = i;
   if (mon < 0) return std::nullopt;
   if (year < 100) year += year < 70 ? 2000 : 1900;
   tm.tm_year = year - 1900;
@@ -67,8 +55,8 @@ std::optional<Cookie> parseSetCookie(const std::string& field, const std::string
   auto eq = pair.find('=');
   if (eq == std::string::npos) return std::nullopt;
   Cookie cookie;
-  cookie.name = trim(pair.substr(0, eq));
-  cookie.value = trim(pair.substr(eq + 1));
+  cookie.name = fnd::trimAsciiSpace(std::string_view(pair).substr(0, eq));
+  cookie.value = fnd::trimAsciiSpace(std::string_view(pair).substr(eq + 1));
   if (cookie.name.empty()) return std::nullopt;
   cookie.domain = hostOf(requestUrl);
   std::optional<double> maxAge;
@@ -78,10 +66,11 @@ std::optional<Cookie> parseSetCookie(const std::string& field, const std::string
         field.substr(semi + 1, next == std::string::npos ? std::string::npos : next - semi - 1);
     semi = next;
     auto aeq = attr.find('=');
-    std::string key = lower(trim(attr.substr(0, aeq)));
-    std::string val = aeq == std::string::npos ? "" : trim(attr.substr(aeq + 1));
+    std::string key = fnd::asciiLowercase(fnd::trimAsciiSpace(std::string_view(attr).substr(0, aeq)));
+    std::string val(aeq == std::string::npos ? ""
+                                             : fnd::trimAsciiSpace(std::string_view(attr).substr(aeq + 1)));
     if (key == "domain" && !val.empty()) {
-      cookie.domain = lower(val[0] == '.' ? val : "." + val);
+      cookie.domain = fnd::asciiLowercase(val[0] == '.' ? val : "." + val);
     } else if (key == "path" && !val.empty() && val[0] == '/') {
       cookie.path = val;
     } else if (key == "expires") {
@@ -390,7 +379,7 @@ void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
   }
   if (superseded()) return;
   for (auto& [name, value] : options.responseHeaders.fields())
-    if (lower(name) == "set-cookie")
+    if (fnd::equalsIgnoringAsciiCase(name, "set-cookie"))
       if (auto cookie = parseSetCookie(value, url, wallNow())) websiteDataStore().store(*cookie);
   NavigationResponse response;
   response.response.url = url;

@@ -1,9 +1,9 @@
 #include "bridge/JSSDKManager.h"
 
 #include "bridge/ReplyEncoding.h"
-#include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 
@@ -71,7 +71,7 @@ std::string JSSDKManager::replyScript(const std::string& jsMathodName,
                                       const std::optional<std::string>& param, bool inTargetFrame) {
   if (jsMathodName.empty()) return {};
   // The name is the page's own text; only the parameter needs guarding.
-  std::string name = replaceInvalidUtf8(jsMathodName);
+  std::string name = fnd::replaceInvalidUtf8(jsMathodName);
   std::string value = encodeReplyParameter(param ? *param : std::string("(null)"));
   if (isFunctionSource(name)) {
     replaceAll(name, "function", "function a");
@@ -107,7 +107,8 @@ void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
       // to take it is worth a line.
       completion = [name](const web::ScriptResult& result) {
         if (result.error && result.error->code == web::errors::kJavaScriptInvalidFrameTarget)
-          fnd::log("bridge: reply to " + replaceInvalidUtf8(name) + " dropped, the frame that asked is gone");
+          fnd::log("bridge: reply to " + fnd::replaceInvalidUtf8(name) +
+                   " dropped, the frame that asked is gone");
       };
     }
     if (frameId.empty())

@@ -13,7 +13,4 @@ namespace qvb {
 // bytes the engine would have to guess at.
 std::string encodeReplyParameter(std::string_view text);
 
-// The text with each ill-formed UTF-8 sequence replaced by U+FFFD.
-std::string replaceInvalidUtf8(std::string_view text);
-
 }  // namespace qvb

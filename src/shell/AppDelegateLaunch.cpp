@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "bridge/JSSDKManager.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "pages/LeftViewController.h"
 #include "services/device/KeyChainStore.h"
 #include "services/face/NetAccessModel.h"
@@ -16,6 +16,7 @@
 #include "shell/ColorCategories.h"
 #include "shell/Config.h"
 #include "shell/DataRequest.h"
+#include "shell/DocumentStore.h"
 #include "shell/GXViewController.h"
 #include "shell/OrientationPolicy.h"
 #include "shell/ReadUrlScheme.h"
@@ -33,7 +34,7 @@ namespace qvb {
 namespace {
 
 constexpr const char* kFilterListPath = "/index.php?g=port&m=unionadvblock&a=fileget";
-constexpr const char* kFilterListFile = "easylistchina+easylist.txt";
+constexpr const char* kFilterListFile = "/easylistchina+easylist.txt";
 constexpr const char* kLogoPath = "/static/index/plus/plus_logo.png";
 
 // Said once at launch, so the trace tells why every switch reads off.
@@ -56,8 +57,8 @@ bool allowsPortrait(const fnd::Value& info) {
   return false;
 }
 
-// The filter list at `url`, read on the calling (background) thread; nullopt
-// when nothing arrived.
+// The filter list at `url` as UTF-8 text, read on the calling (background)
+// thread; nullopt when nothing arrived or it is not UTF-8.
 std::optional<std::string> readFilterList(AppContext& ctx, const std::string& url) {
   // The address comes from a server reply; the client reads only http(s),
   // so a reply cannot make the app copy a local file.
@@ -65,7 +66,7 @@ std::optional<std::string> readFilterList(AppContext& ctx, const std::string& ur
   request.url = url;
   fnd::HttpResult result = ctx.httpClient().sendSynchronous(std::move(request));
   if (!result.response || result.response->status < 200 || result.response->status > 299) return std::nullopt;
-  if (result.response->body.empty()) return std::nullopt;
+  if (result.response->body.empty() || !fnd::isValidUtf8(result.response->body)) return std::nullopt;
   return std::move(result.response->body);
 }
 
@@ -240,7 +241,7 @@ void AppDelegate::getADHost() {
       [&ctx](const DataRequest::Handle&, const fnd::Value& reply) {
         if (fnd::integerValue(fnd::member(reply, "code")) != 200) return;
         const fnd::Value* data = fnd::member(reply, "data");
-        if (!data) return;
+        if (!data || !data->is_object()) return;
         std::optional<std::string> version = fnd::textValue(fnd::member(*data, "vno"));
         std::optional<fnd::Value> stored = ctx.userDefaults().objectForKey("vnoNum");
         if (stored && fnd::textValue(&*stored) == version) return;
@@ -248,10 +249,7 @@ void AppDelegate::getADHost() {
         ctx.globalQueue().async([&ctx, url, version] {
           auto text = readFilterList(ctx, url);
           if (!text) return;
-          std::ofstream out(ctx.sandbox().documents() / kFilterListFile, std::ios::binary | std::ios::trunc);
-          out << *text;
-          out.close();
-          if (!out) return;
+          if (!DocumentStore::writeString(*text, kFilterListFile)) return;
           ctx.userDefaults().setObject("vnoNum", version ? fnd::Value(*version) : fnd::Value());
         });
       },

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/Text.h"
+
 namespace qvb {
 
 namespace {
@@ -267,14 +269,12 @@ constexpr ConfigKey kKeys[] = {
     {"refreshType", ConfigKind::CodeText},
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // True when the text starts, after blanks and a sign, with a digit (or, for a
 // float, a point followed by a digit): the reading rules then take a number
 // from it rather than a silent 0.
 bool hasLeadingNumber(std::string_view t, bool allowPoint) {
   size_t i = 0;
-  while (i < t.size() && isBlank(t[i])) ++i;
+  while (i < t.size() && fnd::isAsciiSpace(static_cast<unsigned char>(t[i]))) ++i;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   if (i < t.size() && t[i] >= '0' && t[i] <= '9') return true;
   return allowPoint && i + 1 < t.size() && t[i] == '.' && t[i + 1] >= '0' && t[i + 1] <= '9';

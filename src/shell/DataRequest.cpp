@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Url.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"
 
@@ -16,20 +17,7 @@ const std::vector<std::string> kPostTypes = {"application/json", "text/json", "t
 // Everything but the unreserved characters of RFC 3986 is escaped, brackets
 // of the field names included.
 std::string percentEncode(std::string_view text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return fnd::percentEncode(text, fnd::UrlCharacterSet::unreserved());
 }
 
 void addPairs(const std::string& name, const fnd::Value& value, std::vector<std::string>& pairs) {

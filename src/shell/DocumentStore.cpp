@@ -1,18 +1,27 @@
 #include "shell/DocumentStore.h"
 
-#include <fstream>
-
 #include "foundation/Files.h"
+#include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "shell/AppContext.h"
 
 namespace qvb {
 
-bool DocumentStore::writeDicToFile(const fnd::Value& dict, std::string_view name) {
-  if (!dict.is_object() || !fnd::isPlainFileName(name)) return false;
-  auto xml = fnd::plistToXml(dict);
+namespace {
+
+bool write(const fnd::fs::path& file, std::string_view bytes) {
+  fnd::WriteResult written = fnd::writeFileAtomic(file, bytes);
+  if (!written) fnd::log("DocumentStore: " + written.error);
+  return written.ok();
+}
+
+}  // namespace
+
+bool DocumentStore::writeDic(const fnd::Value& dic, std::string_view toFile) {
+  if (!dic.is_object() || !fnd::isPlainFileName(toFile)) return false;
+  auto xml = fnd::plistToXml(dic);
   if (!xml) return false;
-  return fnd::writeFileAtomic(AppContext::current().sandbox().documents() / std::string(name), *xml);
+  return write(AppContext::current().sandbox().documents() / std::string(toFile), *xml);
 }
 
 std::optional<fnd::Value> DocumentStore::readDicFromFile(std::string_view name) {
@@ -24,18 +33,11 @@ std::optional<fnd::Value> DocumentStore::readDicFromFile(std::string_view name) 
   return value;
 }
 
-bool DocumentStore::writeStringToFile(std::string_view text, std::string_view name) {
+bool DocumentStore::writeString(std::string_view text, std::string_view toFile) {
   // The name is appended to the folder's path as it stands, so only "/" and
   // a plain name keeps the file inside the folder.
-  if (name.empty() || name.front() != '/' || !fnd::isPlainFileName(name.substr(1))) return false;
-  auto dir = AppContext::current().sandbox().documents();
-  std::error_code ec;
-  fnd::fs::create_directories(dir, ec);
-  std::ofstream out(dir / std::string(name.substr(1)), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return static_cast<bool>(out);
+  if (toFile.empty() || toFile.front() != '/' || !fnd::isPlainFileName(toFile.substr(1))) return false;
+  return write(AppContext::current().sandbox().documents() / std::string(toFile.substr(1)), text);
 }
 
 }  // namespace qvb

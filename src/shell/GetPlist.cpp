@@ -5,6 +5,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
+#include "foundation/Text.h"
 #include "shell/AppContext.h"
 #include "shell/ConfigStore.h"
 

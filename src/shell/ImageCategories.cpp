@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "shell/AppContext.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"
@@ -43,15 +44,6 @@ std::uint32_t bigEndian32(const std::string& s, std::size_t i) {
 
 std::uint32_t littleEndian16(const std::string& s, std::size_t i) {
   return byteAt(s, i) | byteAt(s, i + 1) << 8;
-}
-
-// The extension of the last path component, lower-cased; "" when none.
-std::string lowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  if (!ext.empty()) ext.erase(0, 1);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
 }
 
 ImagePixelSize fullDownloadSize(const fnd::Url& url) {
@@ -126,7 +118,9 @@ ImagePixelSize getImageSizeWithURL(const fnd::Url& url) {
   }
   fnd::HttpRequest request;
   request.url = url.absoluteString();
-  std::string ext = lowerExtension(url.path());
+  // The extension of the last path component, without its dot.
+  std::string ext = fnd::asciiLowercase(std::filesystem::path(url.path()).extension().string());
+  if (!ext.empty()) ext.erase(0, 1);
   ImagePixelSize size;
   if (ext == "png") {
     size = getPNGImageSizeWithRequest(request);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "web/ViewController.h"
@@ -22,13 +23,6 @@ constexpr const char* kDescriptionCall = "myFunction();";
 std::optional<std::string> resultText(const web::ScriptResult& result) {
   if (!result.ok()) return std::nullopt;
   return fnd::textValue(&result.value);
-}
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* kBlanks = " \t\r\n\v\f";
-  auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 }  // namespace
@@ -126,7 +120,7 @@ void ViewController::keyboardWillHide() {
 
 void ViewController::runJavaScriptAlertPanel(web::WebView&, const std::string& message, const web::FrameInfo&,
                                              std::function<void()> completionHandler) {
-  std::string button = trimmed(configText("alert_sure_ios"));
+  std::string button(fnd::trimWhitespaceAndNewlines(configText("alert_sure_ios")));
   if (button.empty()) button = "确定";
   auto once = std::make_shared<std::function<void()>>(std::move(completionHandler));
   auto alert = ui::AlertController::make(message, "", ui::AlertController::Style::Alert);

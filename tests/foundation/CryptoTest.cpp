@@ -32,26 +32,32 @@ TEST(Base64, DecodesPaddedTextAndSkipsWhiteSpaceAnywhere) {
       {"YW Jj\nZA\r\n==\n", "abcd"},
       {"\tY\vW\fJ j Z G U =", "abcde"},
       {"+/8=", "\xfb\xff"},
+      // Padding may be left off or cut short.
+      {"YQ", "a"},
+      {"YWI", "ab"},
+      {"YQ=", "a"},
+      // Bits left over below the last byte are ignored, as encoders leave them.
+      {"YR==", "a"},
+      {"YWJ=", "ab"},
+      {"YR", "a"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fnd::base64Decode(c.text), std::string(c.expected)) << '"' << c.text << '"';
 }
 
-TEST(Base64, RefusesStrayCharactersAndBadPadding) {
+TEST(Base64, RefusesCharactersOutsideTheAlphabet) {
   const char* bad[] = {
       "YW*j",          // a character outside the alphabet
       "YW-j",          // URL-safe alphabet is not this one
       "YWJj\xc3\xa9",  // non-ASCII
-      "YQ",            // unpadded: length 2 mod 4
-      "YWI",           // unpadded: length 3 mod 4
-      "Y",             // one character can never be whole
-      "Y===",          // padding too long
-      "=YWI",          // padding first
+      "=YWI",          // "=" anywhere but at the end
       "YQ=j",          // a character after padding
       "YQ==YQ==",      // data after the padded end
-      "YQ=",           // padding cut short
-      "YR==",          // bits left over under the padding
-      "YWJ=",          // same, one "="
+      "YQ===",         // more padding than a group has room for
+      "YWJj=",         // padding after a whole group
+      "Y===",          // one character holds no byte, padded or not
+      "Y",
+      "YWJjZ",
   };
   for (const char* text : bad) EXPECT_EQ(fnd::base64Decode(text), std::nullopt) << '"' << text << '"';
   EXPECT_EQ(fnd::base64Decode(std::string_view("YWJj\0", 5)), std::nullopt)
@@ -118,33 +124,4 @@ TEST(Md5, KnownDigests) {
   EXPECT_EQ(fnd::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(fnd::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(fnd::md5Hex(std::string_view("a\0b", 3)), "70350f6027bce3713f6b76473084309b");
-}
-
-TEST(Utf8, AcceptsWellFormedAndRefusesTheRest) {
-  struct Case {
-    std::string_view bytes;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"plain ascii", true},
-      {"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80", true},
-      {"\xef\xbf\xbf", true},      // U+FFFF
-      {"\xf4\x8f\xbf\xbf", true},  // U+10FFFF
-      {std::string_view("\0", 1), true},
-      {"\x80", false},  // lone continuation
-      {"\xc3", false},  // cut short
-      {"\xe4\xb8", false},
-      {"\xc0\xaf", false},              // overlong "/"
-      {"\xe0\x80\xaf", false},          // overlong
-      {"\xf0\x80\x80\xaf", false},      // overlong
-      {"\xed\xa0\x80", false},          // surrogate U+D800
-      {"\xed\xbf\xbf", false},          // surrogate U+DFFF
-      {"\xf4\x90\x80\x80", false},      // above U+10FFFF
-      {"\xf8\x88\x80\x80\x80", false},  // five-byte form
-      {"\xc3\x28", false},              // continuation missing
-      {"\xff", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(fnd::isValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
 }

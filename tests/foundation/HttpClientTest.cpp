@@ -201,6 +201,8 @@ TEST_F(HttpClientTest, TransportFailuresCarryUrlErrorCodes) {
       {"http://nohost.invalid/", 60, UrlError::CannotFindHost},
       {"file:///etc/passwd", 60, UrlError::UnsupportedUrl},
       {"http://exa mple.com/", 60, UrlError::BadUrl},
+      {"http:exa.example", 60, UrlError::BadUrl},
+      {"myapp://open", 60, UrlError::UnsupportedUrl},
       {server.url("/slow"), 1, UrlError::TimedOut},
   };
   for (const auto& c : cases) {

@@ -29,6 +29,13 @@ TEST(Url, AbsentPartsAreEmpty) {
   EXPECT_EQ(url->query(), "");
   EXPECT_EQ(url->fragment(), "");
   EXPECT_EQ(url->user(), "");
+
+  for (const char* text : {"file:///", "file:///#f"}) {
+    auto root = Url::parse(text);
+    ASSERT_TRUE(root) << text;
+    EXPECT_EQ(root->host(), "");
+    EXPECT_EQ(root->absoluteString(), text);
+  }
 }
 
 TEST(Url, AppSchemesAndOpaqueUrls) {
@@ -57,6 +64,82 @@ TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
                            "http://a.com/\n", "://a.com"})
     EXPECT_FALSE(Url::parse(text)) << text;
   EXPECT_FALSE(Url::parse(std::string_view("http://a.com/\0x", 15)));
+}
+
+TEST(Url, BackslashBeforeTheHostIsRefused) {
+  // An engine reads "\\" as "/" here and would load another host than the
+  // one libcurl names.
+  for (const char* text : {"https://evil.example\\@good.example/", "https:/evil.example\\@good.example/",
+                           "http://u:p\\@good.example/", "http://good.example\\x/", "https://a\\b.example/"})
+    EXPECT_FALSE(Url::parse(text)) << text;
+  auto inPath = Url::parse("https://good.example/a\\b");
+  ASSERT_TRUE(inPath);
+  EXPECT_EQ(inPath->host(), "good.example");
+}
+
+TEST(Url, SchemeOfAnyText) {
+  struct Case {
+    const char* text;
+    const char* scheme;
+  };
+  for (const Case& c : {Case{"WeiXin://", "weixin"}, Case{"itms-apps://x", "itms-apps"}, Case{"tel:1", "tel"},
+                        Case{"a+b.c-d:x y", "a+b.c-d"}, Case{"no scheme", ""}, Case{"1http://a", ""},
+                        Case{"://a", ""}, Case{"/p:x", ""}, Case{"a?b:c", ""}, Case{"", ""}})
+    EXPECT_EQ(Url::schemeOf(c.text), c.scheme) << c.text;
+}
+
+// The split of texts that are not URLs yet: nothing checked or decoded, and
+// the parts put back together give the text again.
+TEST(UrlParts, SplitsByTheGenericSyntax) {
+  using Opt = std::optional<std::string_view>;
+  struct Case {
+    const char* text;
+    std::string_view scheme;
+    Opt userInfo;
+    std::string_view host;
+    Opt port;
+    std::string_view path;
+    Opt query, fragment;
+    bool authority = true;
+  };
+  const Case cases[] = {
+      {"http://bücher.example:8080/路 径?q=中 文#段",
+       "http",
+       {},
+       "bücher.example",
+       "8080",
+       "/路 径",
+       "q=中 文",
+       "段"},
+      {"https://u:p@w@a.example/", "https", "u:p@w", "a.example", {}, "/", {}, {}},
+      {"http://[::1]:80/x", "http", {}, "[::1]", "80", "/x", {}, {}},
+      {"http://[::1]/x", "http", {}, "[::1]", {}, "/x", {}, {}},
+      {"http://a.example:/", "http", {}, "a.example", "", "/", {}, {}},
+      {"https://a.example?#", "https", {}, "a.example", {}, "", "", ""},
+      {"https://a.example/#f#g?h", "https", {}, "a.example", {}, "/", {}, "f#g?h"},
+      {"mailto:a b@c?x", "mailto", {}, "", {}, "a b@c", "x", {}, false},
+      {"/local/a b?x", "", {}, "", {}, "/local/a b", "x", {}, false},
+      {"中文:x", "", {}, "", {}, "中文:x", {}, {}, false},
+      {"//host/p", "", {}, "host", {}, "/p", {}, {}},
+      {"", "", {}, "", {}, "", {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    auto parts = fnd::UrlParts::split(c.text);
+    EXPECT_EQ(parts.scheme, c.scheme) << c.text;
+    EXPECT_EQ(parts.authority.has_value(), c.authority) << c.text;
+    EXPECT_EQ(parts.userInfo, c.userInfo) << c.text;
+    EXPECT_EQ(parts.host, c.host) << c.text;
+    EXPECT_EQ(parts.port, c.port) << c.text;
+    EXPECT_EQ(parts.path, c.path) << c.text;
+    EXPECT_EQ(parts.query, c.query) << c.text;
+    EXPECT_EQ(parts.fragment, c.fragment) << c.text;
+    std::string whole = c.scheme.empty() ? "" : std::string(parts.scheme) + ":";
+    if (parts.authority) whole += "//" + std::string(*parts.authority);
+    whole += parts.path;
+    if (parts.query) whole += "?" + std::string(*parts.query);
+    if (parts.fragment) whole += "#" + std::string(*parts.fragment);
+    EXPECT_EQ(whole, c.text);
+  }
 }
 
 TEST(Url, ResolvesReferences) {

@@ -23,12 +23,14 @@ struct FilterListServer {
   std::string listText = "||ads.example^\n! 过滤\n";
   std::string query;
   int listStatus = 200;
+  // The endpoint's reply; null: the usual one, version 7 at /list.txt.
+  Value reply;
 
   FilterListServer() {
     http.server().Post("/index.php", [this](const httplib::Request& req, httplib::Response& res) {
       query = req.get_param_value("g") + "," + req.get_param_value("m") + "," + req.get_param_value("a");
-      Value reply = {{"code", 200}, {"data", {{"vno", 7}, {"url", http.url("/list.txt")}}}};
-      res.set_content(reply.dump(), "application/json");
+      Value usual = {{"code", 200}, {"data", {{"vno", 7}, {"url", http.url("/list.txt")}}}};
+      res.set_content((reply.is_null() ? usual : reply).dump(), "application/json");
       ++posts;
     });
     http.server().Get("/list.txt", [this](const httplib::Request&, httplib::Response& res) {
@@ -81,17 +83,50 @@ TEST(AppDelegateFilterList, UnchangedVersionDownloadsNothing) {
   EXPECT_FALSE(std::filesystem::exists(listFile(f.ctx())));
 }
 
-TEST(AppDelegateFilterList, FailedDownloadKeepsTheOlderList) {
-  FilterListServer server;
-  server.listStatus = 404;
-  LaunchFixture f({Value::object()}, server.settings());
-  f.ctx().userDefaults().setObject("vnoNum", "6");
-  ASSERT_TRUE(fnd::writeFileAtomic(listFile(f.ctx()), "old list"));
-  f.app().getADHost();
-  ASSERT_TRUE(eventually(f.loop(), [&] { return server.downloads == 1; }));
-  f.loop().waitUntil([] { return false; }, 0.5);
-  EXPECT_EQ(fnd::readFile(listFile(f.ctx())), "old list");
-  EXPECT_EQ(f.ctx().userDefaults().stringForKey("vnoNum"), "6");
+// A failed download, or bytes that are not UTF-8 and so no list, write
+// nothing; the version stays, so the next launch tries again.
+TEST(AppDelegateFilterList, FailedOrNonUtf8DownloadKeepsTheOlderList) {
+  struct Case {
+    int status;
+    std::string text;
+  };
+  for (const Case& c : {Case{404, "||ads.example^\n"}, Case{200, "||ads.example^\n\xff\xfe broken\n"}}) {
+    FilterListServer server;
+    server.listStatus = c.status;
+    server.listText = c.text;
+    LaunchFixture f({Value::object()}, server.settings());
+    f.ctx().userDefaults().setObject("vnoNum", "6");
+    ASSERT_TRUE(fnd::writeFileAtomic(listFile(f.ctx()), "old list"));
+    f.app().getADHost();
+    ASSERT_TRUE(eventually(f.loop(), [&] { return server.downloads == 1; }));
+    f.loop().waitUntil([] { return false; }, 0.5);
+    EXPECT_EQ(fnd::readFile(listFile(f.ctx())), "old list") << c.status;
+    EXPECT_EQ(f.ctx().userDefaults().stringForKey("vnoNum"), "6") << c.status;
+  }
+}
+
+TEST(AppDelegateFilterList, ReplyWithoutCode200OrDataKeepsTheOlderList) {
+  for (Value reply : {
+           Value{{"code", 500}, {"data", {{"vno", 7}, {"url", "LIST"}}}},
+           Value{{"data", {{"vno", 7}, {"url", "LIST"}}}},
+           Value{{"code", 200}},
+           Value{{"code", 200}, {"data", nullptr}},
+           Value{{"code", 200}, {"data", "LIST"}},
+       }) {
+    FilterListServer server;
+    std::string text = reply.dump();
+    for (auto at = text.find("LIST"); at != std::string::npos; at = text.find("LIST"))
+      text.replace(at, 4, server.http.url("/list.txt"));
+    server.reply = *fnd::parseJson(text);
+    LaunchFixture f({Value::object()}, server.settings());
+    ASSERT_TRUE(fnd::writeFileAtomic(listFile(f.ctx()), "old list"));
+    f.app().getADHost();
+    ASSERT_TRUE(eventually(f.loop(), [&] { return server.posts == 1; })) << text;
+    f.loop().waitUntil([] { return false; }, 0.5);
+    EXPECT_EQ(server.downloads, 0) << text;
+    EXPECT_EQ(fnd::readFile(listFile(f.ctx())), "old list") << text;
+    EXPECT_FALSE(f.ctx().userDefaults().objectForKey("vnoNum")) << text;
+  }
 }
 
 TEST(AppDelegateFaceToken, LaunchPostsTheClientCredentialsAndKeepsTheToken) {

@@ -579,7 +579,9 @@ TEST(ViewControllerSetUp, FailurePageAlertOffersTheConfiguredButtonOrTheDefault)
     Value button;
     const char* expected;
   };
-  for (const Case& c : {Case{" \n\t", "确定"}, Case{nullptr, "确定"}, Case{" 知道了\n", "知道了"}}) {
+  // Every white space and line break goes, the full-width space included.
+  for (const Case& c : {Case{" \n\t", "确定"}, Case{"\u3000\u3000", "确定"}, Case{nullptr, "确定"},
+                        Case{" 知道了\n", "知道了"}, Case{"\u3000知道了\u3000\r\n", "知道了"}}) {
     Value config = {{"is_nav_menu", "1"}};
     if (!c.button.is_null()) config["alert_sure_ios"] = c.button;
     Page page(config);

@@ -10,6 +10,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
+#include "foundation/Text.h"
 #include "foundation/Value.h"
 #include "shell/ConfigKeys.h"
 #include "shell/GetPlist.h"
@@ -76,7 +77,7 @@ void writeOut(const std::string& text, const std::string& output) {
     if (!std::cout) fail("cannot write to standard output");
     return;
   }
-  if (!qvb::fnd::writeFileAtomic(output, text)) fail(output + ": cannot be written");
+  if (auto written = qvb::fnd::writeFileAtomic(output, text); !written) fail(written.error);
 }
 
 int cmdEncrypt(const Options& o) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Crypto.h"
 #include "foundation/DesCipher.h"
+#include "foundation/Text.h"
 #include "shell/AppContext.h"
 
 namespace qvb {

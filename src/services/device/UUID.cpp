@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 
+#include "foundation/Text.h"
 #include "services/device/KeyChainStore.h"
 #include "shell/AppContext.h"
 
@@ -19,13 +20,12 @@ std::string UUID::makeRandom() {
   }
   b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // version 4: random
   b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);  // the standard variant
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(36);
   for (size_t i = 0; i < b.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kHex[b[i] >> 4];
-    out += kHex[b[i] & 0x0F];
+    out += fnd::hexDigitUpper(b[i] >> 4);
+    out += fnd::hexDigitUpper(b[i]);
   }
   return out;
 }
