@@ -52,7 +52,7 @@ void EventRunner::step() {
       finished_ = true;
       std::lock_guard lock(mutex_);
       recording_ = false;
-      unread_.clear();
+      seen_.clear();
       return;
     }
     const std::string line(withoutBlanks(lines_[next_++]));
@@ -70,6 +70,10 @@ void EventRunner::step() {
     if (const auto* refusal = std::get_if<Refusal>(&plan)) {
       trace("event refused " + line + ": " + refusal->reason);
       continue;
+    }
+    if (!kind->onlyWaits) {
+      std::lock_guard lock(mutex_);
+      seen_.clear();
     }
     trace("event " + line);
     std::get<EventAction>(plan)(*this);
@@ -92,7 +96,7 @@ std::function<void()> EventRunner::hold(std::string what) {
 
 void EventRunner::waitForTrace(std::string text) {
   std::lock_guard lock(mutex_);
-  if (consumeUntil(text)) return;
+  if (useLineWith(text)) return;
   holding_ = "wait-for " + text;
   awaited_ = std::move(text);
 }
@@ -102,7 +106,7 @@ void EventRunner::endRun() {
   {
     std::lock_guard lock(mutex_);
     recording_ = false;
-    unread_.clear();
+    seen_.clear();
     awaited_.reset();
   }
   loop_.quit();
@@ -114,7 +118,7 @@ void EventRunner::observe(std::string_view traceLine) {
   {
     std::lock_guard lock(mutex_);
     if (!recording_) return;
-    unread_.emplace_back(traceLine);
+    seen_.emplace_back(traceLine);
     if (!awaited_ || checkPosted_) return;
     checkPosted_ = true;
   }
@@ -123,20 +127,19 @@ void EventRunner::observe(std::string_view traceLine) {
   });
 }
 
-bool EventRunner::consumeUntil(const std::string& text) {
-  while (!unread_.empty()) {
-    bool found = unread_.front().find(text) != std::string::npos;
-    unread_.pop_front();
-    if (found) return true;
-  }
-  return false;
+bool EventRunner::useLineWith(const std::string& text) {
+  auto line = std::find_if(seen_.begin(), seen_.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  if (line == seen_.end()) return false;
+  seen_.erase(line);
+  return true;
 }
 
 void EventRunner::checkAwaited() {
   {
     std::lock_guard lock(mutex_);
     checkPosted_ = false;
-    if (!awaited_ || !consumeUntil(*awaited_)) return;
+    if (!awaited_ || !useLineWith(*awaited_)) return;
     awaited_.reset();
   }
   holding_.clear();

@@ -7,11 +7,13 @@
 // REASON" when it cannot run; blank lines and lines starting with "#" are
 // skipped.
 //
-// What "wait-for TEXT" sees: the trace lines written after the line that
-// satisfied the previous wait-for (after the start of the run, for the
-// first), the runner's own "event" lines excepted; the line that satisfies it
-// is used up. So "tap X" then "wait-for Y" sees a Y written during the tap,
-// and two "wait-for Y" lines need two Y lines.
+// What "wait-for TEXT" sees: the trace lines written since the last event
+// that acts (every event but wait and wait-for) began, or since the start of
+// the run before any has, apart from the runner's own "event" lines and the
+// lines an earlier wait-for used; the line that satisfies it is used. So
+// "tap X" then "wait-for Y" sees a Y written during the tap, several
+// wait-for lines after one tap may come in any order, two "wait-for Y" need
+// two Y lines, and nothing from before the tap counts.
 //
 // Main thread, except observe().
 
@@ -47,10 +49,12 @@ using EventAction = std::function<void(EventRunner&)>;
 using EventPlan = std::variant<Refusal, EventAction>;
 
 // One kind of event: the first word of its lines, and its plan for the rest
-// of the line (blanks around it removed; may be empty).
+// of the line (blanks around it removed; may be empty). An event that only
+// waits leaves what wait-for sees as it is; every other one starts it anew.
 struct EventKind {
   std::string_view word;
   std::function<EventPlan(EventRunner&, std::string_view argument)> plan;
+  bool onlyWaits = false;
 };
 
 // wait, wait-for, tap and end (see the README for each).
@@ -95,8 +99,8 @@ class EventRunner {
  private:
   void step();
   void postStep();
-  // Uses up unread lines up to the first that holds `text`; mutex_ held.
-  bool consumeUntil(const std::string& text);
+  // Uses the first line seen that holds `text`; mutex_ held.
+  bool useLineWith(const std::string& text);
   void checkAwaited();
   void trace(const std::string& event);
 
@@ -112,7 +116,7 @@ class EventRunner {
 
   // What observe() shares with the main thread.
   std::mutex mutex_;
-  std::deque<std::string> unread_;
+  std::deque<std::string> seen_;
   bool recording_ = true;
   std::optional<std::string> awaited_;
   bool checkPosted_ = false;

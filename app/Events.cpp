@@ -131,8 +131,8 @@ EventPlan planTap(EventRunner& runner, std::string_view argument) {
 
 const std::vector<EventKind>& standardEvents() {
   static const std::vector<EventKind> kinds = {
-      {"wait", planWait},
-      {"wait-for", planWaitFor},
+      {"wait", planWait, true},
+      {"wait-for", planWaitFor, true},
       {"tap", planTap},
       {"end", planEnd},
   };

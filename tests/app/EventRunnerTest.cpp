@@ -131,37 +131,43 @@ TEST_F(EventRunnerTest, WaitHoldsTheLaterLinesOnTheLoopsClock) {
   EXPECT_TRUE(runner->finished());
 }
 
-TEST_F(EventRunnerTest, WaitForSeesWhatTheLineBeforeItCausedAndUsesEachLineOnce) {
-  button("Ping", "ping", *root->view());
-  button("Other", "other", *root->view()).get()->setFrame({10, 60, 100, 40});
+TEST_F(EventRunnerTest, WaitForSeesWhatTheLastActionCausedInAnyOrderUsingEachLineOnce) {
+  auto both = button("Both", "both", *root->view());
+  both->addTarget(ui::ControlEvent::TouchUpInside, [](ui::Control&) {
+    fnd::trace("cue two");
+    fnd::trace("cue one");
+  });
+  button("Other", "other", *root->view())->setFrame({10, 60, 100, 40});
   start(
       "wait-for launched\n"
-      // Written during the tap, before the wait began.
-      "tap Ping\n"
-      "wait-for tapped ping\n"
-      // The ping above is used up, and "event tap Ping" is the runner's own.
-      "tap Other\n"
-      "wait-for ping\n"
+      // Written during the tap, before each wait began, in either order.
+      "tap Both\n"
+      "wait-for cue one\n"
+      "wait-for cue two\n"
+      // The one "cue one" is used.
+      "wait-for cue one\n"
       "tap Other\n",
       [] { fnd::trace("launched"); });
   EXPECT_EQ(since(0),
-            (Lines{"launched", "event wait-for launched", "event tap Ping", "tapped ping",
-                   "event wait-for tapped ping", "event tap Other", "tapped other", "event wait-for ping"}));
-  EXPECT_EQ(runner->holdingOn(), "wait-for ping");
+            (Lines{"launched", "event wait-for launched", "event tap Both", "tapped both", "cue two",
+                   "cue one", "event wait-for cue one", "event wait-for cue two", "event wait-for cue one"}));
+  EXPECT_EQ(runner->holdingOn(), "wait-for cue one");
   loop.advance(60);
-  EXPECT_EQ(since(0).size(), 8u) << "time alone does not end a wait-for";
+  EXPECT_EQ(since(0).size(), 9u) << "time alone does not end a wait-for";
 
   // A line written on another thread lets the script go on.
-  std::thread([] { fnd::trace("ping from afar"); }).join();
+  std::thread([] { fnd::trace("cue one from afar"); }).join();
   ASSERT_TRUE(loop.waitUntil([&] { return runner->finished(); }));
-  EXPECT_EQ(since(8), (Lines{"ping from afar", "event tap Other", "tapped other"}));
+  EXPECT_EQ(since(9), (Lines{"cue one from afar", "event tap Other", "tapped other"}));
 }
 
-TEST_F(EventRunnerTest, TheRunnersOwnLinesNeverSatisfyAWaitFor) {
+TEST_F(EventRunnerTest, WaitForSeesNothingFromBeforeTheLastActionNorTheRunnersOwnLines) {
   button("OK", "ok", *root->view());
-  start("tap OK\nwait-for event tap OK\ntap OK\n");
+  button("Other", "other", *root->view())->setFrame({10, 60, 100, 40});
+  start("tap OK\ntap Other\nwait-for tapped ok\n");
+  EXPECT_EQ(runner->holdingOn(), "wait-for tapped ok");
+  start("tap OK\nwait-for event tap OK\n");
   EXPECT_EQ(runner->holdingOn(), "wait-for event tap OK");
-  EXPECT_EQ(since(0), (Lines{"event tap OK", "tapped ok", "event wait-for event tap OK"}));
 }
 
 TEST_F(EventRunnerTest, AnAlertOnScreenTakesTheTapAndNothingUnderItDoes) {
