@@ -88,6 +88,16 @@ inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesys
   return run;
 }
 
+// --setting arguments that keep every host of the app on this machine: the
+// reachability probe finds the network, and nothing leaves it.
+inline std::vector<std::string> localHostSettings() {
+  const Settings s = TestContext::testSettings();
+  return {"--setting", "QVB_REACHABILITY_HOST=" + s.reachabilityHost,
+          "--setting", "QVB_BUILDER_HOST=" + s.builderHost,
+          "--setting", "QVB_LOGO_HOST=" + s.logoHost,
+          "--setting", "QVB_FACE_CLOUD_HOST=" + s.faceCloudHost};
+}
+
 // Writes `text` to `path`; returns the path, for an argument list.
 inline std::string writeText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
