@@ -49,10 +49,7 @@ void EventRunner::postStep() {
 void EventRunner::step() {
   while (!finished_ && holding_.empty()) {
     if (next_ >= lines_.size()) {
-      finished_ = true;
-      std::lock_guard lock(mutex_);
-      recording_ = false;
-      seen_.clear();
+      finish();
       return;
     }
     const std::string line(withoutBlanks(lines_[next_++]));
@@ -102,14 +99,16 @@ void EventRunner::waitForTrace(std::string text) {
 }
 
 void EventRunner::endRun() {
-  finished_ = true;
-  {
-    std::lock_guard lock(mutex_);
-    recording_ = false;
-    seen_.clear();
-    awaited_.reset();
-  }
+  finish();
   loop_.quit();
+}
+
+void EventRunner::finish() {
+  finished_ = true;
+  std::lock_guard lock(mutex_);
+  recording_ = false;
+  seen_.clear();
+  awaited_.reset();
 }
 
 void EventRunner::observe(std::string_view traceLine) {

@@ -99,6 +99,8 @@ class EventRunner {
  private:
   void step();
   void postStep();
+  // No later line runs, and trace lines are no longer kept.
+  void finish();
   // Uses the first line seen that holds `text`; mutex_ held.
   bool useLineWith(const std::string& text);
   void checkAwaited();
