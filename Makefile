@@ -6,6 +6,9 @@ BENCH_DIR  ?= build-bench
 FUZZ_DIR   ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
+# decoder, and qvb-app's --events and --fakes readers.
+FUZZ_TARGETS := config events fakes
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -68,8 +71,12 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	mkdir -p $(FUZZ_DIR)/corpus
-	$(FUZZ_DIR)/fuzz/fuzz-config $(FUZZ_DIR)/corpus $(CURDIR)/fuzz/seeds -max_total_time=$(FUZZ_SECONDS)
+	@for target in $(FUZZ_TARGETS); do \
+	  echo "fuzz-$$target for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target && \
+	  $(FUZZ_DIR)/fuzz/fuzz-$$target $(FUZZ_DIR)/corpus/$$target $(CURDIR)/fuzz/seeds/$$target \
+	    -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BENCH_DIR) $(FUZZ_DIR)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <optional>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "foundation/Value.h"
@@ -24,7 +24,9 @@ template <class Fake, std::size_t N>
 std::string readKeys(std::string_view section, const fnd::Value& body,
                      const std::array<std::pair<std::string_view, KeyReader<Fake>>, N>& keys, Fake& fake) {
   if (!body.is_object()) return inQuotes(section) + " must be an object";
-  for (const auto& [key, value] : body.items()) {
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    const std::string& key = it.key();
+    const fnd::Value& value = it.value();
     auto reader = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
     if (reader == keys.end()) return inQuotes(section) + " has no key " + inQuotes(key);
     if (std::string fault = reader->second(value, fake); !fault.empty())
@@ -89,12 +91,18 @@ Fakes readFakes(std::string_view json) {
     // Where, not what: the library's message quotes the bytes it read.
     out.fault = "not JSON (at byte " + std::to_string(e.byte) + ")";
     return out;
+  } catch (const fnd::Value::exception&) {
+    // A number beyond a double's range.
+    out.fault = "not JSON (a number out of range)";
+    return out;
   }
   if (!root.is_object()) {
     out.fault = "the file must hold one JSON object";
     return out;
   }
-  for (const auto& [name, body] : root.items()) {
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    const std::string& name = it.key();
+    const fnd::Value& body = it.value();
     auto section =
         std::find_if(kSections.begin(), kSections.end(), [&](const auto& s) { return s.first == name; });
     if (section == kSections.end()) {

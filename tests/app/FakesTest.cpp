@@ -37,6 +37,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
       {R"({"camera": {"present": tru}})", "not JSON (at byte 27)"},
+      {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"contacts": {}})", R"(unknown section "contacts" (the sections are "camera"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
