@@ -47,14 +47,17 @@ test: build
 
 # Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
 # seconds with the trace on standard output; its sandbox stays in the build
-# tree. Without a display the web engine runs under xvfb-run.
+# tree. The reachability probe looks at this machine, so the launch's own
+# requests are sent rather than refused as "no network". Without a display
+# the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
 DEMO_SECONDS ?= 4
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
-	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS)
+	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # The configuration look-up, then the app beside the bare engine (bridge
 # round trips, start-up to the first load); without a display under
