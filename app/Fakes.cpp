@@ -30,7 +30,7 @@ std::string readKeys(std::string_view section, const fnd::Value& body,
     auto reader = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
     if (reader == keys.end()) return inQuotes(section) + " has no key " + inQuotes(key);
     if (std::string fault = reader->second(value, fake); !fault.empty())
-      return inQuotes(std::string(section) + "." + key) + " " + fault;
+      return inQuotes(std::string(section) + "." + key).append(" ").append(fault);
   }
   return {};
 }
