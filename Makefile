@@ -6,6 +6,9 @@ BENCH_DIR  ?= build-bench
 FUZZ_DIR   ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
+# decoder, addresses and texts, and qvb-app's --events and --fakes readers.
+FUZZ_TARGETS := config url events fakes
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -47,14 +50,17 @@ test: build
 
 # Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
 # seconds with the trace on standard output; its sandbox stays in the build
-# tree. Without a display the web engine runs under xvfb-run.
+# tree. The reachability probe looks at this machine, so the launch's own
+# requests are sent rather than refused as "no network". Without a display
+# the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
 DEMO_SECONDS ?= 4
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
-	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS)
+	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # The configuration look-up, then the app beside the bare engine (bridge
 # round trips, start-up to the first load); without a display under
@@ -71,9 +77,12 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/corpus-url
-	$(FUZZ_DIR)/fuzz/fuzz-config $(FUZZ_DIR)/corpus $(CURDIR)/fuzz/seeds -max_total_time=$(FUZZ_SECONDS)
-	$(FUZZ_DIR)/fuzz/fuzz-url $(FUZZ_DIR)/corpus-url $(CURDIR)/fuzz/seeds-url -max_total_time=$(FUZZ_SECONDS)
+	@for target in $(FUZZ_TARGETS); do \
+	  echo "fuzz-$$target for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target && \
+	  $(FUZZ_DIR)/fuzz/fuzz-$$target $(FUZZ_DIR)/corpus/$$target $(CURDIR)/fuzz/seeds/$$target \
+	    -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	done
 
 # The format of every tracked source, the layers of the includes, and
 # clang-tidy on the C++ files changed since LINT_BASE (default: the branch

@@ -1,22 +1,31 @@
 // qvb-app: makes the app context from a customer bundle and a sandbox, runs
-// the launch, and runs the main loop until --run-for has passed or the app
-// exits.
+// the launch, and runs the main loop until --run-for has passed, the app
+// exits or its --events file ends the run. --setting, --events and --fakes
+// script the outside world of the run (see the README).
 //
 //   qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS]
-//           [--trace] [--engine headless|webkit]
+//           [--trace] [--engine headless|webkit] [--setting NAME=VALUE]...
+//           [--events FILE|-] [--fakes FILE]
 //
-// Exit status: the app's own exit code, 0 when --run-for ran out, 2 for bad
-// arguments or a missing or undecodable bundle.
+// Exit status: the app's own exit code; 0 when --run-for ran out or an event
+// ended the run; 2 for bad arguments, a missing or undecodable bundle, or an
+// events or fakes file that cannot be read.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/EventRunner.h"
+#include "app/Fakes.h"
+#include "app/SettingOverrides.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
@@ -39,11 +48,14 @@ struct Options {
   double runFor = -1;
   bool trace = false;
   std::string engine = "webkit";
+  std::vector<std::string> settings;
+  std::string events;
+  std::string fakes;
 };
 
 const char* kUsage =
     "usage: qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS] [--trace] "
-    "[--engine headless|webkit]";
+    "[--engine headless|webkit] [--setting NAME=VALUE]... [--events FILE|-] [--fakes FILE]";
 
 int fail(const std::string& message) {
   std::cerr << "qvb-app: " << message << "\n";
@@ -65,13 +77,16 @@ std::optional<Options> parse(int argc, char** argv, int& status) {
     if (arg == "--trace") {
       o.trace = true;
     } else if (arg == "--bundle" || arg == "--data" || arg == "--device" || arg == "--run-for" ||
-               arg == "--engine") {
+               arg == "--engine" || arg == "--setting" || arg == "--events" || arg == "--fakes") {
       auto v = value(arg);
       if (!v) return std::nullopt;
       if (arg == "--bundle") o.bundle = *v;
       if (arg == "--data") o.data = *v;
       if (arg == "--device") o.device = *v;
       if (arg == "--engine") o.engine = *v;
+      if (arg == "--setting") o.settings.push_back(*v);
+      if (arg == "--events") o.events = *v;
+      if (arg == "--fakes") o.fakes = *v;
       if (arg == "--run-for") {
         char* end = nullptr;
         o.runFor = std::strtod(v->c_str(), &end);
@@ -117,6 +132,14 @@ std::optional<std::string> bundleProblem(const std::filesystem::path& dir) {
   return std::nullopt;
 }
 
+// The file's text; "-" is standard input, read to its end.
+std::optional<std::string> readInput(const std::string& path) {
+  if (path != "-") return qvb::fnd::readFile(path);
+  std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 // The application's main: launches with the delegate and runs the loop.
@@ -126,12 +149,36 @@ int main(int argc, char** argv) {
   if (!options) return status;
   if (auto problem = bundleProblem(options->bundle)) return fail(*problem);
 
-  if (options->trace)
-    qvb::fnd::setTraceSink([](std::string_view event) {
+  // Everything from outside is read before the run starts, so a fault costs
+  // no launch.
+  qvb::Settings settings;
+  for (const auto& assignment : options->settings)
+    if (auto fault = qvb::app::applySetting(assignment, settings)) return fail(*fault);
+  std::optional<qvb::app::Fakes> fakes;
+  if (!options->fakes.empty()) {
+    auto text = qvb::fnd::readFile(options->fakes);
+    if (!text) return fail("--fakes: cannot read " + options->fakes);
+    fakes = qvb::app::readFakes(*text);
+    if (!fakes->fault.empty()) return fail("--fakes " + options->fakes + ": " + fakes->fault);
+  }
+  std::optional<std::vector<std::string>> events;
+  if (!options->events.empty()) {
+    auto text = readInput(options->events);
+    if (!text) return fail("--events: cannot read " + options->events);
+    events = qvb::app::EventRunner::linesOf(*text);
+  }
+
+  // The runner sees every trace line, from whichever thread writes it.
+  std::unique_ptr<qvb::app::EventRunner> runner;
+  std::atomic<qvb::app::EventRunner*> observer{nullptr};
+  qvb::fnd::setTraceSink([&observer, trace = options->trace](std::string_view event) {
+    if (trace) {
       std::fwrite(event.data(), 1, event.size(), stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
-    });
+    }
+    if (auto* r = observer.load()) r->observe(event);
+  });
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
   // Pages load in the real engine unless told otherwise; the engine needs a
   // display, which is a start-up error, not a silent fall-back.
@@ -140,8 +187,10 @@ int main(int argc, char** argv) {
     std::string error;
     qvb::web::engine::EngineWebViewFactory::Options engineOptions;
     webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
-    if (!webViews)
+    if (!webViews) {
+      qvb::fnd::setTraceSink({});
       return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
+    }
   } else {
     webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
   }
@@ -151,22 +200,38 @@ int main(int argc, char** argv) {
     contextOptions.bundleDir = std::filesystem::absolute(options->bundle);
     contextOptions.dataDir = options->data;
     contextOptions.deviceProfile = options->device;
+    contextOptions.settings = settings;
     contextOptions.runLoop = loop;
     ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
     ctx->setWebViewFactory(webViews);
+    if (fakes) ctx->devices() = fakes->devices;
   } catch (const std::exception& e) {
+    qvb::fnd::setTraceSink({});
     return fail(e.what());
   }
   int code = 0;
   {
     qvb::AppContext::Scope scope(*ctx);
-    // The launch runs inside the loop, as the platform would call it.
-    loop->post(
-        [&ctx] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
+    // The launch runs inside the loop, as the platform would call it; the
+    // events start after it.
+    loop->post([] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
+    if (events) {
+      runner = std::make_unique<qvb::app::EventRunner>(*loop, ctx->ui(), std::move(*events));
+      observer = runner.get();
+      runner->start();
+    }
     loop->run(options->runFor);
+    if (runner && !runner->finished()) {
+      std::string held = runner->holdingOn();
+      std::cerr << "qvb-app: the run ended before the events did"
+                << (held.empty() ? std::string() : ", holding on \"" + held + "\"") << " ("
+                << runner->linesLeft() << " later lines not run)\n";
+    }
     code = ctx->ui().application().exitCode().value_or(0);
     ctx.reset();
   }
   qvb::fnd::setTraceSink({});
+  observer = nullptr;
+  runner.reset();
   return code;
 }

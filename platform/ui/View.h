@@ -75,6 +75,9 @@ class View : public std::enable_shared_from_this<View> {
   void setContentMode(ContentMode m) { contentMode_ = m; }
   int tag() const { return tag_; }
   void setTag(int t) { tag_ = t; }
+  // A name that scripts and tests find the view by; never shown.
+  const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+  void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
 
   // Touches.
   bool isUserInteractionEnabled() const { return userInteraction_; }
@@ -143,6 +146,7 @@ class View : public std::enable_shared_from_this<View> {
   Layer layer_;
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   int tag_ = 0;
+  std::string accessibilityIdentifier_;
   bool userInteraction_ = true;
   bool needsLayout_ = true;
   View* superview_ = nullptr;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "device/Devices.h"
 #include "foundation/Files.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/HttpClient.h"
@@ -84,6 +85,9 @@ class AppContext {
   ui::UIContext& ui() { return *ui_; }
   // The outside services' clients; tests swap in recording fakes.
   sdk::Clients& clients() { return clients_; }
+  // The phone's own frameworks (camera, ...); qvb-app's --fakes and tests
+  // swap in fakes.
+  dev::Devices& devices() { return devices_; }
   // Makes every web view of the system. Default: headless web views on this
   // context's run loop; the app hands in the engine's factory at start.
   void setWebViewFactory(std::shared_ptr<web::WebViewFactory> factory) {
@@ -118,6 +122,7 @@ class AppContext {
   fnd::NotificationCenter notifications_;
   std::unique_ptr<ui::UIContext> ui_;
   sdk::Clients clients_;
+  dev::Devices devices_ = dev::Devices::defaults();
   std::unique_ptr<fnd::UserDefaults> userDefaults_;
   std::unique_ptr<fnd::Reachability> reachability_;
   std::unique_ptr<fnd::GlobalQueue> globalQueue_;

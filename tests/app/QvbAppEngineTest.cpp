@@ -3,19 +3,14 @@
 // going back.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/QvbAppProcess.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
@@ -28,12 +23,6 @@ namespace qvb::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // The built demo bundle with its main page moved to `mainUrl`, enciphered
 // with the build's key as the packager does.
@@ -68,41 +57,31 @@ TEST(QvbAppEngine, TraceShowsThePageLoadingItsCommandArrivingAndTheReplyGoingBac
   copyDemoBundle(dir / "bundle", mainUrl);
   if (HasFatalFailure()) return;
 
-  std::string command = quoted((binaryDir() / "app" / "qvb-app").string()) + " --bundle " +
-                        quoted((dir / "bundle").string()) + " --data " + quoted((dir / "data").string()) +
-                        " --engine webkit --trace --run-for 4 2>" + quoted((dir / "stderr").string());
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  std::string out;
-  std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    out.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  std::string err = fnd::readFile(dir / "stderr").value_or("");
-  ASSERT_TRUE(WIFEXITED(raw)) << err;
-  EXPECT_EQ(WEXITSTATUS(raw), 0) << err;
+  // The top window's reply and the end of the load may come in either order.
+  std::vector<std::string> args = {"--bundle", (dir / "bundle").string(),
+                                   "--data",   (dir / "data").string(),
+                                   "--engine", "webkit",
+                                   "--trace",  "--run-for",
+                                   "60",       "--events",
+                                   "-"};
+  for (const auto& a : localHostSettings()) args.push_back(a);
+  AppRun run = runQvbApp(args, dir.path(),
+                         "wait-for web evaluate reply('\nwait-for web loaded " + mainUrl + "\nend\n");
+  EXPECT_EQ(run.status, 0) << run.both();
+  EXPECT_GE(run.first("event end"), 0) << run.both();
 
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  auto first = [&](const std::function<bool(const std::string&)>& match) -> long {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (match(lines[i])) return static_cast<long>(i);
-    return -1;
-  };
   const std::string origin = "http://127.0.0.1:" + std::to_string(site.port());
-  long load = first([&](const std::string& l) { return l == "web load " + mainUrl; });
-  long loaded = first([&](const std::string& l) { return l == "web loaded " + mainUrl; });
-  long message =
-      first([&](const std::string& l) { return l == "web message local_tarvex_obj from " + origin; });
+  long load = run.first("web load " + mainUrl);
+  long loaded = run.first("web loaded " + mainUrl);
+  long message = run.first("web message local_tarvex_obj from " + origin);
   // The reply names the page's callback with the identifier.
   const std::regex reply(
       R"(^web evaluate .*reply\('[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}'\).*)");
-  long replied = first([&](const std::string& l) { return std::regex_match(l, reply); });
-  EXPECT_GE(load, 0) << out << err;
-  EXPECT_GT(loaded, load) << out << err;
-  EXPECT_GT(message, load) << out << err;
-  EXPECT_GT(replied, message) << out << err;
+  long replied = run.first([&](const std::string& l) { return std::regex_match(l, reply); });
+  EXPECT_GE(load, 0) << run.both();
+  EXPECT_GT(loaded, load) << run.both();
+  EXPECT_GT(message, load) << run.both();
+  EXPECT_GT(replied, message) << run.both();
 }
 
 }  // namespace

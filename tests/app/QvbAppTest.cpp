@@ -1,18 +1,18 @@
-// qvb-app as a process: the trace of the demo bundle and the exit statuses.
+// qvb-app as a process: the trace of the demo bundle, the exit statuses, and
+// the options that script the outside world (--setting, --events, --fakes).
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "foundation/Files.h"
+#include "app/QvbAppProcess.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {
@@ -20,37 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct AppRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  double seconds = 0;
-};
-
-std::string quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs qvb-app with `args`; standard output and error kept apart.
-AppRun runApp(const std::vector<std::string>& args, const TempDir& dir) {
-  std::string command = quoted((binaryDir() / "app" / "qvb-app").string());
-  for (const auto& a : args) command += " " + quoted(a);
-  command += " 2>" + quoted((dir / "stderr").string());
-  AppRun run;
-  auto start = std::chrono::steady_clock::now();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer;
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  int raw = pclose(pipe);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = fnd::readFile(dir / "stderr").value_or("");
-  return run;
-}
+fs::path demo() { return binaryDir() / "examples" / "demo"; }
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -59,17 +29,28 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// Runs the app headless with the trace on, its events on standard input and
+// a generous bound: the events end the run.
+AppRun runHeadless(const fs::path& bundle, const TempDir& dir, const std::string& events,
+                   std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--bundle", bundle.string(), "--data",   (dir / "data").string(),
+                                   "--trace",  "--engine",      "headless", "--events",
+                                   "-",        "--run-for",     "60"};
+  args.insert(args.end(), more.begin(), more.end());
+  return runQvbApp(args, dir.path(), events);
+}
+
 TEST(QvbApp, TraceOfTheDemoShowsTheWindowTheContainerAndTheMainPage) {
   TempDir dir;
-  AppRun run = runApp({"--bundle", (binaryDir() / "examples" / "demo").string(), "--data",
-                       (dir / "data").string(), "--trace", "--run-for", "1", "--engine", "headless"},
-                      dir);
+  AppRun run = runHeadless(demo(), dir, "wait-for launch main=\nend\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.seconds, 30);
-  auto lines = linesOf(run.out);
-  auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
-  EXPECT_TRUE(has("window key root=SliderViewController")) << run.out;
-  EXPECT_TRUE(has("launch main=ViewController url=\"http://127.0.0.1:8765/index.html\" drawer=0")) << run.out;
+  EXPECT_GE(run.first("window key root=SliderViewController"), 0) << run.out;
+  long launch = run.first("launch main=ViewController url=\"http://127.0.0.1:8765/index.html\" drawer=0");
+  EXPECT_GE(launch, 0) << run.out;
+  // The events ran after the launch, and ended the run.
+  EXPECT_GT(run.first("event wait-for launch main="), launch) << run.out;
+  EXPECT_GE(run.first("event end"), 0) << run.out;
   // The launch used the given sandbox.
   EXPECT_TRUE(fs::exists(dir / "data" / "Library" / "Preferences"));
 }
@@ -77,50 +58,99 @@ TEST(QvbApp, TraceOfTheDemoShowsTheWindowTheContainerAndTheMainPage) {
 TEST(QvbApp, UndecodableConfigurationStartsWithEverySwitchOff) {
   TempDir dir;
   fs::create_directories(dir / "bundle");
-  fs::copy_file(binaryDir() / "examples" / "demo" / "Info.plist", dir / "bundle" / "Info.plist");
-  {
-    FILE* f = std::fopen((dir / "bundle" / "Setting.txt").c_str(), "w");
-    std::fputs("not a ciphertext", f);
-    std::fclose(f);
-  }
-  AppRun run = runApp({"--bundle", (dir / "bundle").string(), "--data", (dir / "data").string(), "--trace",
-                       "--run-for", "0.5", "--engine", "headless"},
-                      dir);
+  fs::copy_file(demo() / "Info.plist", dir / "bundle" / "Info.plist");
+  writeText(dir / "bundle" / "Setting.txt", "not a ciphertext");
+  AppRun run = runHeadless(dir / "bundle", dir, "wait-for launch main=\nend\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  auto lines = linesOf(run.out);
+  auto lines = run.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "config undecodable: every switch off");
-  EXPECT_NE(run.out.find("launch main=ViewController url=\"\" drawer=0"), std::string::npos) << run.out;
+  EXPECT_GE(run.first("launch main=ViewController url=\"\" drawer=0"), 0) << run.out;
 }
 
-TEST(QvbApp, BadBundlesAndArgumentsExitTwoWithOneLine) {
+// The settings reach the app: with the reachability host on this machine,
+// the launch asks the builder host it was given for the filter list, and
+// fetches the list the reply names.
+TEST(QvbApp, SettingsPointTheLaunchsRequestsAtTheHostsGiven) {
+  TempDir dir;
+  LocalHttpServer builder;
+  std::mutex mutex;
+  std::vector<std::string> asked;
+  const std::string host = "http://127.0.0.1:";
+  builder.server().Post("/index.php", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    asked.push_back("POST " + req.get_param_value("m"));
+    res.set_content(R"({"code": 200, "data": {"vno": "7", "url": ")" + host + std::to_string(builder.port()) +
+                        R"(/list.txt"}})",
+                    "application/json");
+  });
+  builder.server().Get("/list.txt", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    asked.push_back("GET list");
+    res.set_content("||ads.example^\n", "text/plain");
+  });
+  builder.start();
+  const std::string builderHost = host + std::to_string(builder.port());
+  AppRun run = runHeadless(
+      demo(), dir, "wait-for request GET " + builderHost + "/list.txt\nend\n",
+      {"--setting", "QVB_REACHABILITY_HOST=127.0.0.1", "--setting", "QVB_BUILDER_HOST=" + builderHost});
+  EXPECT_EQ(run.status, 0) << run.both();
+  EXPECT_GE(run.first("event end"), 0) << run.both();
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), "POST unionadvblock");
+}
+
+TEST(QvbApp, AnEventsFileThatOutlivesTheRunIsSaidOnStandardError) {
+  TempDir dir;
+  AppRun run = runQvbApp(
+      {"--bundle", demo().string(), "--data", (dir / "data").string(), "--engine", "headless", "--events",
+       writeText(dir / "events", "wait-for something never shown\ntap OK\n"), "--run-for", "0.5"},
+      dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(
+      run.err.find("qvb-app: the run ended before the events did, holding on \"wait-for something never "
+                   "shown\" (1 later lines not run)"),
+      std::string::npos)
+      << run.err;
+}
+
+TEST(QvbApp, BadBundlesArgumentsAndScriptsExitTwoNamingTheFault) {
   TempDir dir;
   fs::create_directories(dir / "notplist");
-  {
-    FILE* f = std::fopen((dir / "notplist" / "Info.plist").c_str(), "w");
-    std::fputs("this is not a property list", f);
-    std::fclose(f);
-  }
+  writeText(dir / "notplist" / "Info.plist", "this is not a property list");
   fs::create_directories(dir / "empty");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bundle", (dir / "missing").string()},
-      {"--bundle", (dir / "empty").string()},
-      {"--bundle", (dir / "notplist").string()},
-      {"--bundle", (binaryDir() / "examples" / "demo").string(), "--device", "no-such-phone"},
-      {"--bundle", (binaryDir() / "examples" / "demo").string(), "--run-for", "soon"},
-      {},
+  const std::string bundle = demo().string();
+  const std::string badFakes = writeText(dir / "fakes.json", R"({"camera": {"present": "yes"}})");
+  const std::string goodFakes = writeText(dir / "good.json", R"({"camera": {"present": true}})");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bundle", (dir / "missing").string()}, "is not a folder"},
+      {{"--bundle", (dir / "empty").string()}, "has no readable Info.plist"},
+      {{"--bundle", (dir / "notplist").string()}, "Info.plist is not a property list dictionary"},
+      {{"--bundle", bundle, "--device", "no-such-phone"}, "unknown device"},
+      {{"--bundle", bundle, "--run-for", "soon"}, "--run-for needs a number"},
+      {{"--bundle", bundle, "--setting", "QVB_NO_SUCH_HOST=127.0.0.1"},
+       "unknown setting \"QVB_NO_SUCH_HOST\""},
+      {{"--bundle", bundle, "--setting", "QVB_CONFIG_IV=short"}, "QVB_CONFIG_IV must be exactly 16"},
+      {{"--bundle", bundle, "--setting"}, "--setting needs a value"},
+      {{"--bundle", bundle, "--fakes", (dir / "none.json").string()}, "--fakes: cannot read"},
+      {{"--bundle", bundle, "--fakes", goodFakes, "--fakes", badFakes},
+       "--fakes " + badFakes + ": \"camera.present\" must be true or false"},
+      {{"--bundle", bundle, "--events", (dir / "none").string()}, "--events: cannot read"},
+      {{}, "--bundle is required"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.empty() ? std::string("no arguments") : args.back());
-    AppRun run = runApp(args, dir);
+  for (const auto& [args, fault] : cases) {
+    SCOPED_TRACE(fault);
+    AppRun run = runQvbApp(args, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     auto lines = linesOf(run.err);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("qvb-app: ", 0), 0u) << run.err;
+    EXPECT_NE(lines.front().find(fault), std::string::npos) << run.err;
   }
   // A missing bundle is exactly one line.
-  AppRun run = runApp({"--bundle", (dir / "missing").string()}, dir);
+  AppRun run = runQvbApp({"--bundle", (dir / "missing").string()}, dir.path());
   EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
 }
 

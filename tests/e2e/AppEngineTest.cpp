@@ -1,25 +1,22 @@
-// The whole app in the real engine: the launch shows the customer's page,
-// the page calls the bridge and the app answers the window that asked, a
-// switched-off feature shows its alert, and a frame of another origin cannot
-// drive the bridge.
+// The whole app in the real engine, run as qvb-app: the launch shows the
+// customer's page, the page calls the bridge and the app answers the window
+// that asked, a switched-off feature shows its alert, and a frame of another
+// origin cannot drive the bridge. The test pages report what they saw (see
+// AppEngineFixture.h).
+
+#include <map>
+#include <regex>
 
 #include "e2e/AppEngineFixture.h"
-#include "services/device/UUID.h"
-#include "ui/AlertController.h"
 
 namespace qvb::test {
 namespace {
 
-// Collects what the app answers; `frameSays` collects what frames tell it.
-constexpr const char* kCollector =
-    "<script>var got = []; var frameSays = []; function cb(v) { got.push(v); }"
-    "window.addEventListener('message', function (e) { frameSays.push(String(e.data)); });</script>";
-
 // A frame that calls the bridge when its parent posts it "ask" (the bridge's
 // page function) or "post" (straight to the handler), and tells the parent
-// what became of the call.
+// what became of the call and, when it comes, of the answer.
 constexpr const char* kAskingFrame =
-    "<script>var got = []; function cb(v) { got.push(v); }"
+    "<script>var got = []; function cb(v) { got.push(v); parent.postMessage('answered', '*'); }"
     "window.addEventListener('message', function (e) {"
     "  var body = {methodName: 'getDeviceIdentifier', callbackMethod: 'cb'};"
     "  try {"
@@ -29,133 +26,148 @@ constexpr const char* kAskingFrame =
     "  } catch (error) { parent.postMessage(e.data + ' threw ' + error.name, '*'); }"
     "});</script><p>frame</p>";
 
-const std::string kFrame = "document.querySelector('iframe').contentWindow";
-
 TEST_F(AppEngineTest, TheDemoSiteShowsTheDeviceIdentifierInTheTopWindowAndItsFrame) {
   PageServer site;
   site.server().set_mount_point("/", (sourceDir() / "examples" / "demo" / "site").string());
   site.start();
-  launch(site.url("/index.html"));
+  const std::string mainUrl = site.url("/index.html");
+  // Both windows ask as they load; the load ends after both.
+  AppRun run = launch(mainUrl,
+                      "wait-for web evaluate reply('\n"
+                      "wait-for web evaluate frameReply('\n"
+                      "wait-for web loaded " +
+                          mainUrl + "\nend\n");
   if (HasFatalFailure()) return;
-  const std::string id = UUID::getUUID();
+  const std::string id = storedDeviceIdentifier();
   ASSERT_EQ(id.size(), 36u);
 
-  // Both windows ask as they load; each shows the answer it got.
-  EXPECT_TRUE(waitForJs("document.getElementById('out').textContent", "device identifier: " + id + "\n"))
-      << js("document.getElementById('out').textContent") << "\n"
-      << trace_.text();
-  EXPECT_TRUE(waitForJs(kFrame + ".document.getElementById('out').textContent", "frame got: " + id))
-      << js(kFrame + ".document.getElementById('out').textContent");
-  EXPECT_EQ(js("document.title"), "QVB Demo");
-  EXPECT_EQ(trace_.with({"web message local_tarvex_obj from " + site.origin()}).size(), 2u) << trace_.text();
+  // Each answer went to the window that asked: the top window's callback in
+  // one frame, the frame's in another.
+  const std::regex answer(R"(^web evaluate (reply|frameReply)\('([0-9A-F-]{36})'\) \(frame ([^)]+)\)$)");
+  std::map<std::string, std::pair<std::string, std::string>> answers;
+  for (const auto& line : run.with("web evaluate ")) {
+    std::smatch m;
+    if (std::regex_match(line, m, answer)) answers[m[1]] = {m[2], m[3]};
+  }
+  ASSERT_EQ(answers.size(), 2u) << run.both();
+  EXPECT_EQ(answers["reply"].first, id);
+  EXPECT_EQ(answers["frameReply"].first, id);
+  EXPECT_NE(answers["reply"].second, answers["frameReply"].second);
+  EXPECT_EQ(run.with("web message local_tarvex_obj from " + site.origin()).size(), 2u) << run.out;
 }
 
 TEST_F(AppEngineTest, EachCallIsAnsweredInTheWindowThatMadeIt) {
   PageServer site;
-  site.page("/top.html", std::string(kCollector) + "<iframe src='/frame.html'></iframe>");
+  // Top, then frame, then top again, each after the previous answer; the top
+  // window notes what each window got after every answer.
+  site.page("/top.html",
+            std::string(kReport) +
+                "<iframe src='/frame.html'></iframe><script>var got = []; var frameSays = []; var steps = [];"
+                "function frame() { return document.querySelector('iframe').contentWindow; }"
+                "function note() { steps.push({top: got.slice(), frame: frame().got.slice(),"
+                "  frameSays: frameSays.slice()}); }"
+                "function ask() { QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'}); }"
+                "function cb(v) { got.push(v); note();"
+                "  if (got.length === 1) frame().postMessage('ask', '*'); else report(steps); }"
+                "window.addEventListener('message', function (e) {"
+                "  frameSays.push(String(e.data)); if (e.data === 'answered') { note(); ask(); } });"
+                "window.addEventListener('load', ask);</script>");
   site.page("/frame.html", kAskingFrame);
   site.start();
-  launch(site.url("/top.html"));
+  AppRun run = launch(site.url("/top.html"), waitForReport(site.origin()) + "end\n");
   if (HasFatalFailure()) return;
-  const std::string id = UUID::getUUID();
+  const std::string id = storedDeviceIdentifier();
 
-  // Top, then frame, then top again, each after the previous answer.
-  js("QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'}); true");
-  ASSERT_TRUE(waitForJs("got.length", 1)) << trace_.text();
-  EXPECT_EQ(js("got"), fnd::Value::array({id}));
-  EXPECT_EQ(js(kFrame + ".got"), fnd::Value::array());
-
-  js(kFrame + ".postMessage('ask', '*'); true");
-  ASSERT_TRUE(waitForJs(kFrame + ".got.length", 1)) << js("got") << "\n" << trace_.text();
-  EXPECT_EQ(js(kFrame + ".got"), fnd::Value::array({id}));
-  EXPECT_EQ(js("got"), fnd::Value::array({id})) << "the frame's answer reached the top window";
-  EXPECT_EQ(js("frameSays"), fnd::Value::array({"ask sent"}));
-
-  js("QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'}); true");
-  ASSERT_TRUE(waitForJs("got.length", 2)) << js(kFrame + ".got") << "\n" << trace_.text();
-  EXPECT_EQ(js("got"), fnd::Value::array({id, id}));
-  EXPECT_EQ(js(kFrame + ".got"), fnd::Value::array({id}));
-  EXPECT_TRUE(log_.with({"bridge: ignored"}).empty()) << log_.text();
+  const fnd::Value none = fnd::Value::array(), one = fnd::Value::array({id}),
+                   two = fnd::Value::array({id, id});
+  const fnd::Value frameSaid = fnd::Value::array({"ask sent", "answered"});
+  EXPECT_EQ(reportOf(run, site.origin()), fnd::Value::array({
+                                              {{"top", one}, {"frame", none}, {"frameSays", none}},
+                                              {{"top", one}, {"frame", one}, {"frameSays", frameSaid}},
+                                              {{"top", two}, {"frame", one}, {"frameSays", frameSaid}},
+                                          }))
+      << run.out;
+  EXPECT_TRUE(logLines(run.err, "bridge: ignored").empty()) << run.err;
 }
 
 TEST_F(AppEngineTest, ASwitchedOffCommandShowsItsAlertAndAnswersNothing) {
   PageServer site;
   site.page("/top.html",
-            std::string(kCollector) +
-                "<script>QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'})</script>");
+            "<script>var got = []; function cb(v) { got.push(v); }"
+            "QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'})</script>");
   site.start();
-  launch(site.url("/top.html"), {{"JSControlDeviceID", false}});
+  AppRun run = launch(site.url("/top.html"),
+                      "wait-for alert \"提示\"\n"
+                      "tap 确定\n"
+                      "wait-for dismiss UIAlertController\n"
+                      "end\n",
+                      {{"JSControlDeviceID", false}});
   if (HasFatalFailure()) return;
 
-  ASSERT_TRUE(waitFor([&] { return presented() != nullptr; })) << trace_.text() << log_.text();
-  auto alert = std::dynamic_pointer_cast<ui::AlertController>(presented());
-  ASSERT_TRUE(alert) << presented()->className();
-  EXPECT_EQ(alert->title(), "提示");
-  EXPECT_EQ(alert->message(), "没有开启获取设备标识符功能");
-  EXPECT_EQ(alert->actionTitles(), std::vector<std::string>{"确定"});
-  EXPECT_EQ(alert->preferredStyle(), ui::AlertController::Style::Alert);
-
-  // Any reply would have been evaluated before this script, queued after it.
-  EXPECT_EQ(js("got"), fnd::Value::array());
-  EXPECT_TRUE(trace_.with({"web evaluate ", "cb("}).empty()) << trace_.text();
-  EXPECT_TRUE(log_.with({"bridge: ignored"}).empty()) << log_.text();
-
+  long shown = run.first("alert \"提示\" \"没有开启获取设备标识符功能\" [确定]");
+  EXPECT_GE(shown, 0) << run.out;
   // The button only closes it.
-  EXPECT_TRUE(alert->tapAction("确定"));
-  EXPECT_TRUE(waitFor([&] { return presented() == nullptr; }));
-  EXPECT_EQ(js("got"), fnd::Value::array());
+  long tapped = run.first("alert tap [确定]");
+  EXPECT_GT(tapped, shown) << run.out;
+  EXPECT_GT(run.first([](const std::string& l) { return l.rfind("dismiss UIAlertController", 0) == 0; }),
+            tapped)
+      << run.out;
+  // A reply reaches a page only as a script the app evaluates in it.
+  EXPECT_TRUE(run.with("cb(").empty()) << run.out;
+  EXPECT_TRUE(logLines(run.err, "bridge: ignored").empty()) << run.err;
 }
 
 TEST_F(AppEngineTest, AFrameOfAnotherOriginCannotDriveTheBridge) {
   PageServer site, other;
   other.page("/frame.html", kAskingFrame);
   other.start();
+  // The top window has the frame ask through the page function, then post
+  // straight to the handler, then asks itself and reports what it got.
   site.page("/top.html",
-            std::string(kCollector) + "<iframe src='" + other.url("/frame.html") + "'></iframe>");
+            std::string(kReport) + "<iframe src='" + other.url("/frame.html") +
+                "'></iframe><script>var got = []; var frameSays = [];"
+                "function frame() { return document.querySelector('iframe').contentWindow; }"
+                "function cb(v) { got.push(v); report({got: got, frameSays: frameSays}); }"
+                "window.addEventListener('message', function (e) { frameSays.push(String(e.data));"
+                "  if (String(e.data).indexOf('ask ') === 0) frame().postMessage('post', '*');"
+                "  if (e.data === 'post sent')"
+                "    QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'}); });"
+                "window.addEventListener('load', function () { frame().postMessage('ask', '*'); });"
+                "</script>");
   site.start();
-  launch(site.url("/top.html"));
-  if (HasFatalFailure()) return;
   ASSERT_NE(site.origin(), other.origin());
-  const std::string ignored =
-      "bridge: ignored a \"local_tarvex_obj\" message from a frame of " + other.origin();
+  AppRun run = launch(site.url("/top.html"), "wait-for web message local_tarvex_obj from " + other.origin() +
+                                                 "\n" + waitForReport(site.origin()) + "end\n");
+  if (HasFatalFailure()) return;
 
   // The page function sets a property on its parent, which the engine
-  // refuses across origins: the call never leaves the frame.
-  js(kFrame + ".postMessage('ask', '*'); true");
-  ASSERT_TRUE(waitForJs("frameSays.length", 1));
-  EXPECT_EQ(js("frameSays[0]"), "ask threw SecurityError");
-
-  // Posting straight to the handler reaches the app, which drops it with
-  // one line.
-  js(kFrame + ".postMessage('post', '*'); true");
-  ASSERT_TRUE(waitFor([&] { return !log_.with({ignored}).empty(); })) << log_.text() << trace_.text();
-  EXPECT_EQ(js("frameSays"), fnd::Value::array({"ask threw SecurityError", "post sent"}));
-  // Any reply would have been evaluated before this script, queued after it.
-  EXPECT_EQ(js("got"), fnd::Value::array()) << "the top page ran the frame's callback";
-  EXPECT_EQ(log_.with({"bridge: ignored"}).size(), 1u) << log_.text();
-  EXPECT_TRUE(trace_.with({"web evaluate ", "cb("}).empty()) << trace_.text();
-  EXPECT_EQ(presented(), nullptr);
-
-  // The top page still drives the bridge.
-  js("QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb'}); true");
-  EXPECT_TRUE(waitForJs("got", fnd::Value::array({UUID::getUUID()})));
+  // refuses across origins: that call never leaves the frame. Posting
+  // straight to the handler reaches the app, which drops it with one line;
+  // the top page still drives the bridge, and got one answer, its own.
+  EXPECT_EQ(reportOf(run, site.origin()),
+            fnd::Value({{"got", fnd::Value::array({storedDeviceIdentifier()})},
+                        {"frameSays", fnd::Value::array({"ask threw SecurityError", "post sent"})}}))
+      << run.both();
+  EXPECT_EQ(
+      logLines(run.err, "bridge: ignored"),
+      logLines(run.err, "bridge: ignored a \"local_tarvex_obj\" message from a frame of " + other.origin()));
+  EXPECT_EQ(logLines(run.err, "bridge: ignored").size(), 1u) << run.err;
+  EXPECT_EQ(run.with("cb(").size(), 1u) << run.out;
+  EXPECT_TRUE(run.with("alert ").empty()) << run.out;
 }
 
 TEST_F(AppEngineTest, ThePageSeesTheAppsUserAgent) {
   PageServer site;
-  site.page("/top.html", "<p>agent</p>");
+  site.page("/top.html", std::string(kReport) + "<script>report(navigator.userAgent)</script>");
   site.start();
-  launch(site.url("/top.html"));
+  AppRun run = launch(site.url("/top.html"), waitForReport(site.origin()) + "end\n");
   if (HasFatalFailure()) return;
-  const std::string suffix = " qvb/1.0";
-  std::string agent;
-  EXPECT_TRUE(waitFor([&] {
-    if (auto v = js("navigator.userAgent"); v.is_string()) agent = v.get<std::string>();
-    return agent.size() > suffix.size() &&
-           agent.compare(agent.size() - suffix.size(), suffix.size(), suffix) == 0;
-  })) << agent;
+  fnd::Value reported = reportOf(run, site.origin());
+  ASSERT_TRUE(reported.is_string()) << reported;
+  const std::string agent = reported.get<std::string>();
   // Added once, after the engine's own agent.
   EXPECT_EQ(agent.find("qvb/1.0"), agent.size() - 7) << agent;
+  EXPECT_NE(agent.find(" qvb/1.0"), std::string::npos) << agent;
   EXPECT_NE(agent.find("AppleWebKit/"), std::string::npos) << agent;
 }
 

@@ -1,0 +1,142 @@
+// The events an --events file can hold. A new event is one entry of the
+// table at the end: its word and its plan.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/EventRunner.h"
+#include "foundation/RunLoop.h"
+#include "ui/AlertController.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/UIContext.h"
+#include "ui/Window.h"
+
+namespace qvb::app {
+
+namespace {
+
+// A day: longer waits are typing mistakes, and the loop's timers are not
+// made for them.
+constexpr double kLongestWait = 86400;
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// wait SECONDS: holds the later lines that long on the run loop's clock.
+EventPlan planWait(EventRunner&, std::string_view argument) {
+  double seconds = -1;
+  auto [end, error] =
+      std::from_chars(argument.data(), argument.data() + argument.size(), seconds, std::chars_format::fixed);
+  if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() ||
+      !(seconds >= 0 && seconds <= kLongestWait))
+    return Refusal{"wait needs a number of seconds from 0 to 86400"};
+  return EventAction([seconds, text = std::string(argument)](EventRunner& runner) {
+    runner.loop().postAfter(seconds, runner.hold("wait " + text));
+  });
+}
+
+// wait-for TEXT: holds the later lines until a trace line holds TEXT.
+EventPlan planWaitFor(EventRunner&, std::string_view argument) {
+  if (argument.empty()) return Refusal{"wait-for needs a text"};
+  return EventAction([text = std::string(argument)](EventRunner& runner) { runner.waitForTrace(text); });
+}
+
+// end: ends the run, as --run-for running out would.
+EventPlan planEnd(EventRunner&, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"end takes nothing after it"};
+  return EventAction([](EventRunner& runner) { runner.endRun(); });
+}
+
+// Windows as a person sees them: the key window in front, then the others,
+// newest first.
+std::vector<std::shared_ptr<ui::Window>> windowsFrontToBack(ui::Application& app) {
+  std::vector<std::shared_ptr<ui::Window>> out;
+  auto key = app.keyWindow();
+  if (key && key->isVisible()) out.push_back(key);
+  const auto& all = app.windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (*it != key && (*it)->isVisible()) out.push_back(*it);
+  return out;
+}
+
+bool hasName(const ui::Control& control, std::string_view name) {
+  if (control.accessibilityIdentifier() == name) return true;
+  const auto* button = dynamic_cast<const ui::Button*>(&control);
+  return button && button->currentTitle() == name;
+}
+
+// The front-most control named `name` in the visible part of `view`'s tree:
+// later subviews lie over earlier ones, and subviews over their superview.
+ui::Control* frontMostControl(ui::View& view, std::string_view name) {
+  if (view.isHidden() || view.alpha() < 0.01) return nullptr;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (auto* found = frontMostControl(**it, name)) return found;
+  auto* control = dynamic_cast<ui::Control*>(&view);
+  return control && hasName(*control, name) ? control : nullptr;
+}
+
+// The part of a window a finger can reach: what its top controller shows
+// when something is presented, else the whole window.
+ui::View& reachable(ui::Window& window) {
+  auto top = window.topViewController();
+  if (top && top != window.rootViewController() && top->isViewLoaded() && top->view()->window() == &window)
+    return *top->view();
+  return window;
+}
+
+// tap NAME: a button of the alert on screen; with no alert, the front-most
+// visible control with that title or identifier.
+EventPlan planTap(EventRunner& runner, std::string_view argument) {
+  if (argument.empty()) return Refusal{"tap needs a title or identifier"};
+  const std::string name(argument);
+  ui::UIContext& ui = runner.ui();
+  // An alert takes every touch while it is on screen.
+  if (!ui.shownAlertViews().empty()) {
+    auto alert = ui.shownAlertViews().back();
+    auto titles = alert->buttonTitles();
+    if (std::find(titles.begin(), titles.end(), name) == titles.end())
+      return Refusal{"the alert on screen has no button " + inQuotes(name)};
+    return EventAction([alert, name](EventRunner&) { alert->tapButton(name); });
+  }
+  auto windows = windowsFrontToBack(ui.application());
+  for (const auto& window : windows) {
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(window->topViewController());
+    if (!alert || !alert->presentingViewController()) continue;
+    const auto& actions = alert->actions();
+    auto action =
+        std::find_if(actions.begin(), actions.end(), [&](const auto& a) { return a.title == name; });
+    if (action == actions.end()) return Refusal{"the alert on screen has no button " + inQuotes(name)};
+    if (!action->enabled)
+      return Refusal{"the button " + inQuotes(name) + " of the alert on screen is disabled"};
+    return EventAction([alert, name](EventRunner&) { alert->tapAction(name); });
+  }
+  for (const auto& window : windows) {
+    ui::Control* control = frontMostControl(reachable(*window), name);
+    if (!control) continue;
+    if (!control->isEnabled()) return Refusal{inQuotes(name) + " is disabled"};
+    for (const ui::View* v = control; v; v = v->superview())
+      if (!v->isUserInteractionEnabled()) return Refusal{inQuotes(name) + " takes no touches"};
+    return EventAction([control, held = control->weak_from_this().lock()](EventRunner&) { control->tap(); });
+  }
+  return Refusal{"nothing on screen is called " + inQuotes(name)};
+}
+
+}  // namespace
+
+const std::vector<EventKind>& standardEvents() {
+  static const std::vector<EventKind> kinds = {
+      {"wait", planWait, true},
+      {"wait-for", planWaitFor, true},
+      {"tap", planTap},
+      {"end", planEnd},
+  };
+  return kinds;
+}
+
+}  // namespace qvb::app

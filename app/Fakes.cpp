@@ -1,0 +1,122 @@
+#include "app/Fakes.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "foundation/Value.h"
+
+namespace qvb::app {
+
+namespace {
+
+// A name from the file, as a JSON string: quotes, line breaks and bad UTF-8
+// cannot break the message it goes in.
+std::string inQuotes(std::string_view s) { return fnd::toJson(fnd::Value(std::string(s))); }
+
+// One section's keys, each read by its own function; the fault or "".
+template <class Fake>
+using KeyReader = std::string (*)(const fnd::Value& value, Fake& fake);
+
+template <class Fake, std::size_t N>
+std::string readKeys(std::string_view section, const fnd::Value& body,
+                     const std::array<std::pair<std::string_view, KeyReader<Fake>>, N>& keys, Fake& fake) {
+  if (!body.is_object()) return inQuotes(section) + " must be an object";
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    const std::string& key = it.key();
+    const fnd::Value& value = it.value();
+    auto reader = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; });
+    if (reader == keys.end()) return inQuotes(section) + " has no key " + inQuotes(key);
+    if (std::string fault = reader->second(value, fake); !fault.empty())
+      return inQuotes(std::string(section) + "." + key).append(" ").append(fault);
+  }
+  return {};
+}
+
+// --- camera ---
+
+constexpr std::array<std::pair<std::string_view, dev::CameraAuthorization>, 4> kAuthorizations{{
+    {"not-determined", dev::CameraAuthorization::NotDetermined},
+    {"restricted", dev::CameraAuthorization::Restricted},
+    {"denied", dev::CameraAuthorization::Denied},
+    {"authorized", dev::CameraAuthorization::Authorized},
+}};
+
+std::string cameraPresent(const fnd::Value& value, dev::FakeCamera& camera) {
+  if (!value.is_boolean()) return "must be true or false";
+  camera.setHasCamera(value.get<bool>());
+  return {};
+}
+
+std::string cameraAuthorization(const fnd::Value& value, dev::FakeCamera& camera) {
+  std::string words;
+  for (const auto& [word, status] : kAuthorizations) {
+    words += (words.empty() ? "" : ", ") + inQuotes(word);
+    if (value.is_string() && value.get_ref<const std::string&>() == word) {
+      camera.setAuthorizationStatus(status);
+      return {};
+    }
+  }
+  return "must be one of " + words;
+}
+
+std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCamera>>, 2> kKeys{{
+      {"present", cameraPresent},
+      {"authorization", cameraAuthorization},
+  }};
+  auto camera = std::make_shared<dev::FakeCamera>();
+  if (std::string fault = readKeys("camera", body, kKeys, *camera); !fault.empty()) return fault;
+  devices.camera = std::move(camera);
+  return {};
+}
+
+// --- the sections ---
+
+using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
+constexpr std::array<std::pair<std::string_view, SectionReader>, 1> kSections{{
+    {"camera", readCamera},
+}};
+
+}  // namespace
+
+Fakes readFakes(std::string_view json) {
+  Fakes out;
+  fnd::Value root;
+  try {
+    root = fnd::Value::parse(json.begin(), json.end());
+  } catch (const fnd::Value::parse_error& e) {
+    // Where, not what: the library's message quotes the bytes it read.
+    out.fault = "not JSON (at byte " + std::to_string(e.byte) + ")";
+    return out;
+  } catch (const fnd::Value::exception&) {
+    // A number beyond a double's range.
+    out.fault = "not JSON (a number out of range)";
+    return out;
+  }
+  if (!root.is_object()) {
+    out.fault = "the file must hold one JSON object";
+    return out;
+  }
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    const std::string& name = it.key();
+    const fnd::Value& body = it.value();
+    auto section =
+        std::find_if(kSections.begin(), kSections.end(), [&](const auto& s) { return s.first == name; });
+    if (section == kSections.end()) {
+      std::string known;
+      for (const auto& s : kSections) known += (known.empty() ? "" : ", ") + inQuotes(s.first);
+      out.fault = "unknown section " + inQuotes(name) + " (the sections are " + known + ")";
+      return out;
+    }
+    if (std::string fault = section->second(body, out.devices); !fault.empty()) {
+      out.fault = std::move(fault);
+      return out;
+    }
+  }
+  return out;
+}
+
+}  // namespace qvb::app

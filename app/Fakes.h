@@ -1,0 +1,36 @@
+#pragma once
+// qvb-app's --fakes FILE: the platform's fakes for one run, as one JSON
+// object. Each member is a section for one phone framework; the members of
+// a section set its fake. A framework without a section keeps its default,
+// a phone without it.
+//
+//   {
+//     "camera": {
+//       "present": true,          // a boolean; the phone has a camera (default false)
+//       "authorization": "denied" // "not-determined" (default), "restricted",
+//                                 // "denied" or "authorized"
+//     }
+//   }
+//
+// Any other text is a fault that names itself: not JSON, a root that is not
+// an object, an unknown section or key, a value of the wrong kind or word.
+// The README shows the same format; a new section is one entry of the table
+// in Fakes.cpp.
+
+#include <string>
+#include <string_view>
+
+#include "device/Devices.h"
+
+namespace qvb::app {
+
+struct Fakes {
+  // The defaults with the file's fakes in place.
+  dev::Devices devices = dev::Devices::defaults();
+  // Empty when the file was read.
+  std::string fault;
+};
+
+Fakes readFakes(std::string_view json);
+
+}  // namespace qvb::app

@@ -1,0 +1,83 @@
+// Fuzzes the --events runner: any bytes are run as a script against a screen
+// with a button, an identified control and an alert, on the virtual clock
+// moved past the longest wait. Each line the runner reaches is traced once,
+// on one line.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/EventRunner.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "ui/AlertController.h"
+#include "ui/Button.h"
+#include "ui/UIContext.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+namespace {
+
+struct Screen {
+  qvb::fnd::VirtualRunLoop loop;
+  qvb::ui::UIContext ui{loop};
+  qvb::ui::UIContext::Scope scope{ui};
+  std::shared_ptr<qvb::ui::Window> window = std::make_shared<qvb::ui::Window>(qvb::ui::Rect{0, 0, 375, 667});
+  std::shared_ptr<qvb::ui::ViewController> root = std::make_shared<qvb::ui::ViewController>();
+
+  Screen() {
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto ok = std::make_shared<qvb::ui::Button>(qvb::ui::Rect{10, 10, 100, 40});
+    ok->setTitle("OK");
+    ok->addTarget(qvb::ui::ControlEvent::TouchUpInside, [this](qvb::ui::Control&) { showAlert(); });
+    root->view()->addSubview(ok);
+    auto named = std::make_shared<qvb::ui::Control>(qvb::ui::Rect{10, 60, 100, 40});
+    named->setAccessibilityIdentifier("switch");
+    root->view()->addSubview(named);
+  }
+  void showAlert() {
+    auto alert = qvb::ui::AlertController::make("x", "");
+    alert->addAction({"Later", qvb::ui::AlertAction::Style::Default, {}});
+    alert->addAction({"Off", qvb::ui::AlertAction::Style::Default, {}, false});
+    root->presentViewController(alert, false);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Screen screen;
+  std::vector<std::string> traced;
+  std::unique_ptr<qvb::app::EventRunner> runner;
+  qvb::fnd::setTraceSink([&](std::string_view line) {
+    traced.emplace_back(line);
+    if (runner) runner->observe(line);
+  });
+  auto lines = qvb::app::EventRunner::linesOf(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::size_t events = 0;
+  for (const auto& line : lines) {
+    std::string_view l = line;
+    auto first = l.find_first_not_of(" \t");
+    if (first != std::string_view::npos && l[first] != '#') ++events;
+  }
+  runner = std::make_unique<qvb::app::EventRunner>(screen.loop, screen.ui, std::move(lines));
+  runner->start();
+  screen.loop.advance(2 * 86400);
+  screen.loop.advance(2 * 86400);
+
+  std::size_t eventLines = 0;
+  for (const auto& line : traced) {
+    if (line.find('\n') != std::string::npos) __builtin_trap();
+    if (line.rfind("event ", 0) == 0) ++eventLines;
+  }
+  // Every line ran or was refused, unless a wait-for or end stopped the rest.
+  if (eventLines > events) __builtin_trap();
+  if (runner->finished() && runner->holdingOn().empty() && runner->linesLeft() == 0 && eventLines != events)
+    __builtin_trap();
+  qvb::fnd::setTraceSink({});
+  return 0;
+}

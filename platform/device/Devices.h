@@ -1,0 +1,19 @@
+#pragma once
+// Every phone framework of the platform/device layer, in one place: the app
+// context holds one set, qvb-app's --fakes file swaps fakes in, and a test
+// does the same.
+
+#include <memory>
+
+#include "device/Camera.h"
+
+namespace qvb::dev {
+
+struct Devices {
+  std::shared_ptr<Camera> camera;
+
+  // A phone without any of them.
+  static Devices defaults();
+};
+
+}  // namespace qvb::dev

@@ -1,0 +1,58 @@
+// The --fakes file: the camera section sets the fake, a left-out section
+// keeps the phone without it, and every malformed file names its fault.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Fakes.h"
+
+namespace qvb::app {
+namespace {
+
+TEST(Fakes, TheCameraSectionSetsTheFakeAndALeftOutOneKeepsTheDefault) {
+  Fakes none = readFakes("{}");
+  ASSERT_EQ(none.fault, "");
+  EXPECT_FALSE(none.devices.camera->hasCamera());
+  EXPECT_EQ(none.devices.camera->authorizationStatus(), dev::CameraAuthorization::NotDetermined);
+
+  const std::pair<const char*, dev::CameraAuthorization> words[] = {
+      {"not-determined", dev::CameraAuthorization::NotDetermined},
+      {"restricted", dev::CameraAuthorization::Restricted},
+      {"denied", dev::CameraAuthorization::Denied},
+      {"authorized", dev::CameraAuthorization::Authorized},
+  };
+  for (const auto& [word, status] : words) {
+    Fakes fakes =
+        readFakes(std::string(R"({"camera": {"present": true, "authorization": ")") + word + "\"}}");
+    ASSERT_EQ(fakes.fault, "") << word;
+    EXPECT_TRUE(fakes.devices.camera->hasCamera()) << word;
+    EXPECT_EQ(fakes.devices.camera->authorizationStatus(), status) << word;
+  }
+  Fakes denied = readFakes(R"({"camera": {"authorization": "denied"}})");
+  EXPECT_FALSE(denied.devices.camera->hasCamera()) << "a key left out keeps its default";
+}
+
+TEST(Fakes, AMalformedFileNamesItsFault) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "not JSON (at byte 1)"},
+      {R"({"camera": {"present": tru}})", "not JSON (at byte 27)"},
+      {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
+      {"[]", "the file must hold one JSON object"},
+      {R"({"contacts": {}})", R"(unknown section "contacts" (the sections are "camera"))"},
+      {R"({"camera": true})", R"("camera" must be an object)"},
+      {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
+      {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
+      {R"({"camera": {"present": 1}})", R"("camera.present" must be true or false)"},
+      {R"({"camera": {"authorization": "Denied"}})",
+       R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
+      {R"({"camera": {"authorization": null}})",
+       R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
+      // A name from the file cannot break the one-line message.
+      {"{\"came\\nra\\\"\": {}}", R"(unknown section "came\nra\"" (the sections are "camera"))"},
+  };
+  for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
+}
+
+}  // namespace
+}  // namespace qvb::app
