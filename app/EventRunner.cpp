@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Text.h"
 
 namespace qvb::app {
 
@@ -11,11 +12,7 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view withoutBlanks(std::string_view s) {
-  auto first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
+std::string_view withoutBlanks(std::string_view s) { return fnd::trimAsciiSpace(s); }
 
 }  // namespace
 

@@ -37,7 +37,12 @@ class GlibRunLoop final : public RunLoop {
   }
 
   TimerId postAfter(double seconds, Task task) override {
-    guint ms = seconds <= 0 ? 0 : static_cast<guint>(seconds * 1000.0 + 0.5);
+    // Anything beyond what a GLib timeout holds (about 49 days), infinity
+    // included, waits that long; NaN and the past are now.
+    constexpr double kLongest = G_MAXUINT / 1000.0;
+    guint ms = !(seconds > 0)        ? 0
+               : seconds >= kLongest ? G_MAXUINT
+                                     : static_cast<guint>(seconds * 1000.0 + 0.5);
     return attach(g_timeout_source_new(ms), std::move(task));
   }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,19 @@ TEST(MainRunLoop, PostsFromOtherThreadsAndStopsAtTheLimit) {
   t.join();
   EXPECT_EQ(postedAt, 1);
   EXPECT_FALSE(loop->run(0.05));
+}
+
+// A delay no timeout holds (qvb-app's --run-for inf) waits, it does not
+// wrap round to now; NaN and the past run at once.
+TEST(MainRunLoop, DelaysBeyondWhatATimeoutHoldsWaitAndNaNRunsNow) {
+  auto loop = makeMainRunLoop();
+  std::vector<std::string> ran;
+  for (double far : {1e300, std::numeric_limits<double>::infinity(), 4294968.0})
+    loop->postAfter(far, [&ran, far] { ran.push_back("far " + std::to_string(far)); });
+  for (double now : {std::numeric_limits<double>::quiet_NaN(), -1.0})
+    loop->postAfter(now, [&ran] { ran.push_back("now"); });
+  EXPECT_FALSE(loop->run(0.05));
+  EXPECT_EQ(ran, (std::vector<std::string>{"now", "now"}));
 }
 
 TEST(NotificationCenter, DeliversByNameAndNotToRemovedObservers) {
