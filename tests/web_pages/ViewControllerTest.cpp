@@ -654,14 +654,17 @@ TEST(ViewControllerSetUp, TabPageShowsTheTabBarAndAPushedPageHidesIt) {
   EXPECT_FALSE(page.load()->isTabItemVC());
 }
 
-TEST(ViewControllerSetUp, NetworkStateFollowsTheProbe) {
+TEST(ViewControllerSetUp, NetworkStateIsTheInternetConnectionsNotTheProbeHosts) {
   Page page(Value::object());
   auto vc = page.load();
   ASSERT_NE(vc->hostReach(), nullptr);
   using S = fnd::Reachability::Status;
   for (auto [status, expected] : {std::pair{S::NotReachable, false}, std::pair{S::ReachableViaWiFi, true},
                                   std::pair{S::ReachableViaWWAN, true}}) {
-    vc->hostReach()->setForcedStatus(status);
+    page.ctx().internetReachability().setForcedStatus(status);
+    // The probe host says the opposite and is not asked.
+    vc->hostReach()->setForcedStatus(expected ? S::NotReachable : S::ReachableViaWiFi);
+    page.ctx().reachability().setForcedStatus(expected ? S::NotReachable : S::ReachableViaWiFi);
     EXPECT_EQ(vc->isHaveNet(), expected);
   }
   EXPECT_FALSE(vc->isObserver);
