@@ -125,6 +125,7 @@ std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
   webView->setFrame(bounds());
   webView->setNavigationDelegate(this);
   webView->setUIDelegate(this);
+  webView->setAllowsBackForwardNavigationGestures(true);
   auto& scroll = webView->scrollView();
   scroll.setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
       std::static_pointer_cast<HVKWebView>(shared_from_this())));

@@ -41,6 +41,7 @@ TEST(HVKWebViewWindows, PushedWindowGetsTheRecipeAndPopGivesBackTheCoveredTitle)
   ASSERT_TRUE(wrapper->webArray()[1].header);
   EXPECT_EQ(pushed->scrollView().refreshHeader(), wrapper->webArray()[1].header);
   EXPECT_EQ(pushed->scrollView().delegate().get(), static_cast<ui::ScrollViewDelegate*>(wrapper.get()));
+  EXPECT_TRUE(pushed->allowsBackForwardNavigationGestures());
   EXPECT_EQ(wrapper->progressView()->superview(), pushed.get());
   EXPECT_FALSE(wrapper->progressView()->isHidden());
 
