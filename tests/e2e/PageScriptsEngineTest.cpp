@@ -3,6 +3,7 @@
 // comes back from the back-forward cache; the image-browsing script makes
 // the marked pictures post their sources.
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,20 +27,15 @@ class PageScriptsEngineTest : public BridgeEngineTest {
   // of its handlers are kept.
   std::shared_ptr<web::WebView> pageView() {
     web::Configuration config;
-    for (const char* name : handler_names::kAll)
+    std::vector<std::string> names(std::begin(handler_names::kAll), std::end(handler_names::kAll));
+    names.emplace_back(WebImgBrowse::kHandlerName);
+    for (const auto& name : names)
       config.userContentController->addScriptMessageHandler(
           [this](const web::ScriptMessage& m) { messages.push_back(m); }, name);
-    config.userContentController->addScriptMessageHandler(
-        [this](const web::ScriptMessage& m) { messages.push_back(m); }, WebImgBrowse::kHandlerName);
     config.userContentController->addUserScript(
         {WebImgBrowse::userScript(), web::UserScriptInjectionTime::AtDocumentEnd, false});
     JSSDKManager::loadJSSDK(*config.userContentController);
     return makeWebView(config);
-  }
-  fnd::Value valueOf(web::WebView& view, const std::string& script) {
-    auto result = evaluate(view, script);
-    EXPECT_TRUE(result.ok()) << script << ": " << (result.error ? result.error->message : "");
-    return result.value;
   }
   // Leaves for another page of the site and comes back through the history.
   void awayAndBack(web::WebView& view, Site& site) {
