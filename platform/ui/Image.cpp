@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -31,8 +32,8 @@ void limitSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   int longer = std::max(width, height);
   if (limit <= 0 || longer <= limit) return;
   double f = static_cast<double>(limit) / longer;
-  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f + 0.5)),
-                             std::max(1, static_cast<int>(height * f + 0.5)));
+  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::lround(width * f))),
+                             std::max(1, static_cast<int>(std::lround(height * f))));
 }
 
 // GIF frames and delays from the block structure; gdk-pixbuf's animation
@@ -42,7 +43,7 @@ void gifTiming(const std::uint8_t* p, std::size_t n, int& frames, double& second
   seconds = 0;
   if (n < 13) return;
   std::size_t i = 13;
-  if (p[10] & 0x80) i += 3u * (1u << ((p[10] & 7) + 1));
+  if (p[10] & 0x80) i += std::size_t{3} << ((p[10] & 7) + 1);
   auto skipSubBlocks = [&] {
     while (i < n && p[i] != 0) i += p[i] + 1u;
     ++i;
@@ -63,7 +64,7 @@ void gifTiming(const std::uint8_t* p, std::size_t n, int& frames, double& second
       if (i + 9 > n) break;
       std::uint8_t flags = p[i + 8];
       i += 9;
-      if (flags & 0x80) i += 3u * (1u << ((flags & 7) + 1));
+      if (flags & 0x80) i += std::size_t{3} << ((flags & 7) + 1);
       ++i;  // LZW minimum code size
       skipSubBlocks();
       ++frames;
