@@ -147,9 +147,9 @@ TEST(HVKWebViewUtilities, ShowMessageIsAHeadsUpSeenForThreeSecondsThenRemoved) {
   EXPECT_EQ(hud->text(), "已复制 \"x\"");
   EXPECT_EQ(hud->frame(), wrapper->bounds());
   EXPECT_EQ(f.trace(), std::vector<std::string>{R"(hud "已复制 \"x\"")"});
-  f.loop().advance(0.3);
-  EXPECT_EQ(hud->alpha(), 1) << "shown animated";
-  f.loop().advance(2.6);
+  EXPECT_FALSE(hud->isHidden());
+  EXPECT_EQ(hud->alpha(), 1);
+  f.loop().advance(2.9);
   EXPECT_EQ(f.traceEventsWith("hud hide"), 0);
   f.loop().advance(0.1);
   EXPECT_EQ(f.trace().back(), R"(hud hide "已复制 \"x\"")");
