@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -31,8 +32,8 @@ void limitSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   int longer = std::max(width, height);
   if (limit <= 0 || longer <= limit) return;
   double f = static_cast<double>(limit) / longer;
-  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * f + 0.5)),
-                             std::max(1, static_cast<int>(height * f + 0.5)));
+  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(std::lround(width * f))),
+                             std::max(1, static_cast<int>(std::lround(height * f))));
 }
 
 // GIF frames and delays from the block structure; gdk-pixbuf's animation
@@ -42,7 +43,7 @@ void gifTiming(const std::uint8_t* p, std::size_t n, int& frames, double& second
   seconds = 0;
   if (n < 13) return;
   std::size_t i = 13;
-  if (p[10] & 0x80) i += 3u * (1u << ((p[10] & 7) + 1));
+  if (p[10] & 0x80) i += std::size_t{3} << ((p[10] & 7) + 1);
   auto skipSubBlocks = [&] {
     while (i < n && p[i] != 0) i += p[i] + 1u;
     ++i;
@@ -63,7 +64,7 @@ void gifTiming(const std::uint8_t* p, std::size_t n, int& frames, double& second
       if (i + 9 > n) break;
       std::uint8_t flags = p[i + 8];
       i += 9;
-      if (flags & 0x80) i += 3u * (1u << ((flags & 7) + 1));
+      if (flags & 0x80) i += std::size_t{3} << ((flags & 7) + 1);
       ++i;  // LZW minimum code size
       skipSubBlocks();
       ++frames;
@@ -131,6 +132,28 @@ ImagePtr Image::thumbnail(const std::vector<std::uint8_t>& data, int maxPixelSiz
   return decode(data.data(), data.size(), scale, maxPixelSize);
 }
 
+ImagePtr Image::fromRGBA(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& rgba,
+                         double scale) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 || !(scale > 0) ||
+      rgba.size() != static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4)
+    return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, pixelWidth, pixelHeight);
+  if (!pixbuf) return nullptr;
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+  const std::size_t rowBytes = static_cast<std::size_t>(pixelWidth) * 4;
+  for (int y = 0; y < pixelHeight; ++y)
+    std::copy_n(rgba.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes,
+                rows + static_cast<std::ptrdiff_t>(y) * stride);
+  auto image = std::shared_ptr<Image>(new Image());
+  image->pixels_ = std::make_shared<Pixels>();
+  image->pixels_->pixbuf = pixbuf;
+  image->pixelWidth_ = pixelWidth;
+  image->pixelHeight_ = pixelHeight;
+  image->scale_ = scale;
+  return image;
+}
+
 double Image::scaleForFileName(std::string_view fileName) {
   std::string stem = std::filesystem::path(std::string(fileName)).stem().string();
   if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0) return 2;
@@ -181,15 +204,47 @@ std::vector<std::uint8_t> Image::pngData() const {
   return out;
 }
 
+std::vector<std::uint8_t> Image::rgbaPixels(int width, int height) const {
+  if (width <= 0 || height <= 0 || !pixels_ || !pixels_->pixbuf) return {};
+  GdkPixbuf* source = pixels_->pixbuf;
+  GdkPixbuf* sized = nullptr;
+  if (width != pixelWidth_ || height != pixelHeight_) {
+    sized = gdk_pixbuf_scale_simple(source, width, height, GDK_INTERP_BILINEAR);
+    if (!sized) return {};
+    source = sized;
+  }
+  const int channels = gdk_pixbuf_get_n_channels(source);
+  const bool hasAlpha = gdk_pixbuf_get_has_alpha(source);
+  const int stride = gdk_pixbuf_get_rowstride(source);
+  const guchar* rows = gdk_pixbuf_read_pixels(source);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const guchar* in =
+          rows + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * channels;
+      std::uint8_t* px = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+      px[0] = in[0];
+      px[1] = in[1];
+      px[2] = in[2];
+      px[3] = hasAlpha ? in[3] : 255;
+    }
+  if (sized) g_object_unref(sized);
+  return out;
+}
+
+Color Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_ || !pixels_ || !pixels_->pixbuf)
+    return Color::clear();
+  GdkPixbuf* pixbuf = pixels_->pixbuf;
+  const guchar* in = gdk_pixbuf_read_pixels(pixbuf) +
+                     static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(pixbuf) +
+                     static_cast<std::ptrdiff_t>(x) * gdk_pixbuf_get_n_channels(pixbuf);
+  return Color::rgb255(in[0], in[1], in[2], gdk_pixbuf_get_has_alpha(pixbuf) ? in[3] / 255.0 : 1);
+}
+
 ImagePtr Image::withAlpha(double alpha) const {
   auto copy = std::shared_ptr<Image>(new Image(*this));
   copy->alpha_ = alpha_ * std::clamp(alpha, 0.0, 1.0);
-  return copy;
-}
-
-ImagePtr Image::withTint(Color tint) const {
-  auto copy = std::shared_ptr<Image>(new Image(*this));
-  copy->tint_ = tint;
   return copy;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A decoded image: its real pixel size, its scale (points = pixels / scale),
-// and for animated GIFs the frame count and total duration. Decoding is
-// gdk-pixbuf's; nothing is drawn, so derived images (faded, tinted) record
-// what was asked of them over the same pixels.
+// its pixels, and for animated GIFs the frame count and total duration.
+// Decoding is gdk-pixbuf's. Drawing into a new image is ImageContext's; a
+// faded image records its alpha over the same pixels.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +38,10 @@ class Image {
   // Decoded at most `maxPixelSize` pixels on the longer side (aspect kept,
   // never enlarged), with the given scale. Null for bad data or a size <= 0.
   static ImagePtr thumbnail(const std::vector<std::uint8_t>& data, int maxPixelSize, double scale);
+  // From RGBA bytes, 4 a pixel, rows top to bottom, colours not premultiplied
+  // by alpha. Null when the sizes do not match.
+  static ImagePtr fromRGBA(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& rgba,
+                           double scale = 1);
 
   // Scale read from a file name's stem: "a@2x.png" -> 2, "a.png" -> 1.
   static double scaleForFileName(std::string_view fileName);
@@ -46,7 +50,8 @@ class Image {
   int pixelHeight() const { return pixelHeight_; }
   double scale() const { return scale_; }
   Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
-  // "png", "jpeg", "gif", ... as the decoder names the format.
+  // "png", "jpeg", "gif", ... as the decoder names the format; "" for an
+  // image made from pixels.
   const std::string& format() const { return format_; }
   // 1 for a still image.
   int frameCount() const { return frameCount_; }
@@ -57,13 +62,16 @@ class Image {
 
   // The first frame encoded as PNG; empty when encoding fails.
   std::vector<std::uint8_t> pngData() const;
+  // The first frame as RGBA bytes (as fromRGBA takes them), resampled to the
+  // size asked; empty for a size not above 0.
+  std::vector<std::uint8_t> rgbaPixels(int width, int height) const;
+  // One pixel of the first frame; the clear colour outside the image.
+  Color pixelAt(int x, int y) const;
 
-  // The same pixels drawn at an alpha, or filled with a tint colour.
+  // The same pixels drawn at an alpha.
   ImagePtr withAlpha(double alpha) const;
-  ImagePtr withTint(Color tint) const;
   ImagePtr withScale(double scale) const;
   double drawnAlpha() const { return alpha_; }
-  const std::optional<Color>& tint() const { return tint_; }
 
   struct Pixels;  // the decoder's data, shared between derived images
 
@@ -79,7 +87,6 @@ class Image {
   double duration_ = 0;
   std::filesystem::path path_;
   double alpha_ = 1;
-  std::optional<Color> tint_;
 };
 
 }  // namespace qvb::ui

@@ -53,8 +53,11 @@ class View : public std::enable_shared_from_this<View> {
   void setY(double v);
   void setWidth(double v);
   void setHeight(double v);
+  Size size() const { return frame().size; }
   void setSize(Size s);
+  double centerX() const { return center_.x; }
   void setCenterX(double v) { center_.x = v; }
+  double centerY() const { return center_.y; }
   void setCenterY(double v) { center_.y = v; }
 
   // Look.

@@ -145,6 +145,11 @@ class WebView : public ui::View {
   NavigationDelegate* navigationDelegate() const { return navigationDelegate_; }
   void setUIDelegate(UIDelegate* delegate) { uiDelegate_ = delegate; }
   UIDelegate* uiDelegate() const { return uiDelegate_; }
+  // Whether a horizontal swipe goes back and forward in the history; off by
+  // default. Both web views only record it: the engine does not pass it on,
+  // as no swipe reaches its pages.
+  bool allowsBackForwardNavigationGestures() const { return backForwardGestures_; }
+  void setAllowsBackForwardNavigationGestures(bool allows) { backForwardGestures_ = allows; }
 
   virtual void loadRequest(const Request& request) = 0;
   virtual void loadHTMLString(const std::string& html, const std::string& baseUrl) = 0;
@@ -201,6 +206,7 @@ class WebView : public ui::View {
   NavigationDelegate* navigationDelegate_ = nullptr;
   UIDelegate* uiDelegate_ = nullptr;
   std::map<int, PropertyObserver> observers_;
+  bool backForwardGestures_ = false;
   int nextObserver_ = 1;
   std::shared_ptr<ui::ScrollView> scrollView_;
 };

@@ -81,7 +81,10 @@ class AppContext {
   fnd::NotificationCenter& notificationCenter() { return notifications_; }
   fnd::UserDefaults& userDefaults() { return *userDefaults_; }
   fnd::HttpClient& httpClient() { return *httpClient_; }
+  // The probe of the configured host ("no network" for requests).
   fnd::Reachability& reachability() { return *reachability_; }
+  // The internet connection as a whole.
+  fnd::Reachability& internetReachability() { return *internetReachability_; }
   ui::UIContext& ui() { return *ui_; }
   // The outside services' clients; tests swap in recording fakes.
   sdk::Clients& clients() { return clients_; }
@@ -125,6 +128,7 @@ class AppContext {
   dev::Devices devices_ = dev::Devices::defaults();
   std::unique_ptr<fnd::UserDefaults> userDefaults_;
   std::unique_ptr<fnd::Reachability> reachability_;
+  std::unique_ptr<fnd::Reachability> internetReachability_ = fnd::Reachability::forInternetConnection();
   std::unique_ptr<fnd::GlobalQueue> globalQueue_;
   std::unique_ptr<fnd::HttpClient> httpClient_;
   std::shared_ptr<web::WebViewFactory> webViewFactory_;

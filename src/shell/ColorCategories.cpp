@@ -22,8 +22,7 @@ ui::Color colorFromConfigText(std::string_view text, double alpha) {
   std::vector<char32_t> cps = codePoints(text);
   size_t i = 0;
   while (i < cps.size() && fnd::isUnicodeWhitespace(cps[i])) ++i;
-  bool negative = false;
-  if (i < cps.size() && (cps[i] == '+' || cps[i] == '-')) negative = cps[i++] == '-';
+  // A sign is no hexadecimal digit: "-FF0000" stops at once and reads as 0.
   if (i + 1 < cps.size() && cps[i] == '0' && (cps[i + 1] == 'x' || cps[i + 1] == 'X')) i += 2;
   uint64_t value = 0;
   for (; i < cps.size() && fnd::hexDigitValue(cps[i]) >= 0; ++i) {
@@ -31,7 +30,6 @@ ui::Color colorFromConfigText(std::string_view text, double alpha) {
     if (value > UINT32_MAX) value = UINT32_MAX;  // saturates, as an unsigned read does
   }
   auto number = static_cast<uint32_t>(value);
-  if (negative) number = uint32_t(0) - number;
   return ui::Color::rgb255((number >> 16) & 0xFF, (number >> 8) & 0xFF, number & 0xFF, alpha);
 }
 

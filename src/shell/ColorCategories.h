@@ -12,8 +12,8 @@
 namespace qvb {
 
 // The configuration colour rule: the text read as one unsigned hexadecimal
-// number (leading white space skipped, an optional sign and "0x"/"0X",
-// digits up to the first other character, 0 without digits, so "#FF0000" and
+// number (leading white space skipped, an optional "0x"/"0X", digits up to
+// the first other character, 0 without digits, so "#FF0000", "-FF0000" and
 // "" give black); red bits 16-23, green 8-15, blue 0-7.
 ui::Color colorFromConfigText(std::string_view text, double alpha = 1);
 // The same rule for readers that treat an empty text as "not set": the

@@ -41,7 +41,8 @@ std::optional<fnd::Value> objectForKey_qvb(const fnd::Value& dict, std::string_v
                                            std::optional<ValueClass> valueClass) {
   if (!valueClass) return std::nullopt;
   const fnd::Value* v = fnd::member(dict, key);
-  if (fnd::isMissing(v)) return std::nullopt;
+  if (!v) return std::nullopt;
+  // A null that is there is a value: asked for a list, it comes back wrapped.
   if (*valueClass == ValueClass::Array && !v->is_array()) return fnd::Value::array({*v});
   if (isOfClass(*v, *valueClass)) return *v;
   return std::nullopt;

@@ -21,8 +21,9 @@ fnd::Value deleteNull(const fnd::Value& dict);
 std::string stringForKey_qvb(const fnd::Value& dict, std::string_view key);
 
 // The value of `key` when it is of `valueClass`; nullopt when no class is
-// given, the value is missing or null, or of another class. Asked for an
-// array, a value of any other class comes back as a one-element array.
+// given, the key is missing, or the value is of another class (a null is of
+// none). Asked for an array, a value of any other class, a null included,
+// comes back as a one-element array holding it.
 std::optional<fnd::Value> objectForKey_qvb(const fnd::Value& dict, std::string_view key,
                                            std::optional<ValueClass> valueClass);
 

@@ -64,10 +64,14 @@ ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint
 
 ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint, BlendMode blendMode) {
   if (!image) return nullptr;
-  // Nothing is drawn headless; every blend mode ends with a destination-in
-  // pass, so the result is the image's shape carrying the tint.
-  (void)blendMode;
-  return image->withTint(tint);
+  ui::Rect all({0, 0}, image->size());
+  ui::ImageContext context(image->size(), screenScale());
+  context.fill(all, tint);
+  context.draw(*image, all, blendMode, 1);
+  // The blend may have covered the transparent parts; the image's own alpha
+  // cuts them out again.
+  if (blendMode != BlendMode::DestinationIn) context.draw(*image, all, BlendMode::DestinationIn, 1);
+  return context.image();
 }
 
 ui::ImagePtr getThumImgOfImgIOWithData(const std::vector<std::uint8_t>& data, long long withMaxPixelSize) {

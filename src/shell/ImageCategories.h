@@ -10,17 +10,19 @@
 #include "foundation/Url.h"
 #include "ui/Color.h"
 #include "ui/Image.h"
+#include "ui/ImageContext.h"
 
 namespace qvb {
 
 // How the image is drawn over the tint colour.
-enum class BlendMode { Normal, Multiply, Screen, Overlay, SourceAtop, DestinationIn };
+using BlendMode = ui::BlendMode;
 
 // The image's shape filled with `tint` (destination-in). Main thread.
 ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint);
-// The image drawn over `tint` with `blendMode`, keeping the image's
-// transparency. Headless: the result carries the tint over the same pixels.
-// None for no image. Main thread.
+// A new image of the same size at the screen's scale: `tint` everywhere,
+// the image drawn over it with `blendMode`, then (unless that was
+// destination-in already) the image's alpha masking the result. None for no
+// image. Main thread.
 ui::ImagePtr imageWithTintColor(const ui::ImagePtr& image, const ui::Color& tint, BlendMode blendMode);
 
 // A thumbnail of image data at most `withMaxPixelSize` points on the longer

@@ -14,9 +14,9 @@
 #include "shell/DictionaryCategories.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
-#include "ui/Label.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/ProgressHUD.h"
 #include "ui/ViewController.h"
 #include "views/MyDIYHeader.h"
 
@@ -125,6 +125,7 @@ std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
   webView->setFrame(bounds());
   webView->setNavigationDelegate(this);
   webView->setUIDelegate(this);
+  webView->setAllowsBackForwardNavigationGestures(true);
   auto& scroll = webView->scrollView();
   scroll.setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(
       std::static_pointer_cast<HVKWebView>(shared_from_this())));
@@ -448,8 +449,8 @@ std::optional<std::string> HVKWebView::resultExistenceNetwork() const {
   return std::nullopt;
 }
 
-std::string HVKWebView::stringFromGBK(const std::string& text) {
-  return fnd::percentDecode(text, fnd::TextEncoding::Gb18030).value_or("");
+std::optional<std::string> HVKWebView::stringFromGBK(const std::string& text) {
+  return fnd::percentDecode(text, fnd::TextEncoding::Gb18030);
 }
 
 std::optional<std::string> HVKWebView::dataTOjsonString(const fnd::Value& object) {
@@ -484,22 +485,16 @@ bool HVKWebView::checkAuthStatus() {
 }
 
 void HVKWebView::showMessage(const std::string& text) {
-  auto label = std::make_shared<ui::Label>();
-  label->setText(text);
-  label->setTextAlignment(ui::TextAlignment::Center);
-  label->setFrame(ui::Rect(0, height() / 2 - 20, width(), 40));
-  addSubview(label);
-  std::weak_ptr<ui::Label> weak = label;
-  context().runLoop().postAfter(3, [weak] {
-    if (auto shown = weak.lock()) shown->removeFromSuperview();
-  });
+  auto hud = ui::ProgressHUD::showText(*this, text, true);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hideAnimated(true, 3);
 }
 
 // ---- Later work: the least for now ----
 
 void HVKWebView::wkRegisterScheme() { fnd::log("HVKWebView: local resource replacement is not built yet"); }
 
-void HVKWebView::getSystemVolumSlider() {}
+void HVKWebView::getSystemVolumSlider() { fnd::log("HVKWebView: the system volume slider is not built yet"); }
 
 void HVKWebView::statusBarOrientationChange() {
   fnd::log("HVKWebView: orientation handling is not built yet");

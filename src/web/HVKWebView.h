@@ -155,8 +155,9 @@ class HVKWebView : public ui::View,
   bool isExistenceNetwork() const;
   // "NotReachable", "WiFi" or "2G,3G,4G网络"; nullopt for another state.
   std::optional<std::string> resultExistenceNetwork() const;
-  // Percent escapes removed, the bytes read as GB 18030.
-  static std::string stringFromGBK(const std::string& text);
+  // Percent escapes removed, the bytes read as GB 18030; nullopt when they
+  // do not decode.
+  static std::optional<std::string> stringFromGBK(const std::string& text);
   // Pretty JSON with every "'" written "\'"; nullopt when not writable.
   static std::optional<std::string> dataTOjsonString(const fnd::Value& object);
   // Parsed JSON object, top-level nulls as empty texts; nullopt for none,
@@ -165,7 +166,8 @@ class HVKWebView : public ui::View,
   static std::optional<fnd::Value> arrayWithJsonString(const std::optional<std::string>& text);
   // Camera permission: false (after an alert) when restricted or denied.
   bool checkAuthStatus() override;
-  // A text-only heads-up over the wrapper for 3 seconds.
+  // A text-only heads-up over the wrapper, shown animated, hidden after 3
+  // seconds and then removed.
   void showMessage(const std::string& text) override;
 
   // ---- Members whose behaviour comes with later work ----

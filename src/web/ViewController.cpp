@@ -276,8 +276,10 @@ bool ViewController::isTabItemVC() const {
 }
 
 bool ViewController::isHaveNet() const {
-  fnd::Reachability& probe = hostReach_ ? *hostReach_ : AppContext::current().reachability();
-  return probe.currentStatus() != fnd::Reachability::Status::NotReachable;
+  // The connection as a whole, not the probe host: any state other than
+  // not reachable counts as a network.
+  return AppContext::current().internetReachability().currentStatus() !=
+         fnd::Reachability::Status::NotReachable;
 }
 
 // The scene's layout: the bar on top, the wrapper between the bar and the

@@ -152,8 +152,8 @@ class ViewController : public ui::ViewController,
   void getshareMsg(std::function<void(const ShareMsg&)> block);
   void keyboardWillShow();
   void keyboardWillHide();
-  // The internet connection state: false only when not reachable. May
-  // resolve the probe host, so it can block for a moment.
+  // The internet connection state (not the probe host's): false only when
+  // not reachable.
   bool isHaveNet() const;
 
   // The start address as a web view loads it: the host in its IDNA form,

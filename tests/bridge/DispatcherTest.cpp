@@ -185,6 +185,38 @@ TEST(DispatcherTest, AGatedCommandWithItsSwitchAbsentShowsItsDisabledAlert) {
   }
 }
 
+// A switch that is there but off reads as off: the same alert as when absent.
+TEST(DispatcherTest, AGatedCommandWithItsSwitchPresentButOffShowsItsDisabledAlert) {
+  const fnd::Value offValues[] = {"0", "no", "NO", "", " 000", "false", false, 0, 0.0};
+  for (const auto& off : offValues) {
+    SCOPED_TRACE(off.dump());
+    BridgeFixture f(fnd::Value{{"JSControlDeviceID", off}, {"is_share", off}, {"is_ssid", off}});
+
+    f.post("local_tarvex_obj", {{"methodName", "getDeviceIdentifier"}, {"callbackMethod", "cb"}});
+    ASSERT_TRUE(f.presentedAlert());
+    EXPECT_EQ(f.presentedAlert()->message(), "没有开启获取设备标识符功能");
+    EXPECT_TRUE(f.newScripts().empty());
+    f.tc.loop().advance(1);
+    ASSERT_TRUE(f.presentedAlert()->tapAction("确定"));
+    f.tc.loop().advance(1);
+
+    f.post("local_tarvex_obj", {{"methodName", "share"}, {"callbackMethod", "cb"}});
+    ASSERT_EQ(f.alertViews().size(), 1u);
+    EXPECT_EQ(f.alertViews().front()->message(), "没有开启分享功能");
+    ASSERT_TRUE(f.alertViews().front()->tapButton("确定"));
+
+    // A silent gate stays silent.
+    f.post("local_tarvex_obj", {{"methodName", "getWifiSSID"}, {"callbackMethod", "cb"}});
+    EXPECT_TRUE(f.nothingShown());
+    EXPECT_TRUE(f.logLines.empty()) << f.logLines.front();
+  }
+  // The same switch on lets the command through.
+  BridgeFixture on(fnd::Value{{"JSControlDeviceID", "yes"}});
+  on.post("local_tarvex_obj", {{"methodName", "getDeviceIdentifier"}, {"callbackMethod", "cb"}});
+  EXPECT_TRUE(on.nothingShown());
+  EXPECT_EQ(on.newScripts().size(), 1u);
+}
+
 TEST(DispatcherTest, GetDeviceIdentifierRepliesTheKeptIdentifierWhenItsSwitchIsOn) {
   BridgeFixture f(fnd::Value{{"JSControlDeviceID", "1"}});
   f.post("local_tarvex_obj", {{"methodName", "getDeviceIdentifier"}, {"callbackMethod", "showId"}});
@@ -275,6 +307,20 @@ TEST(DispatcherTest, AVideoMessageWithAnAddressOpensThePlayerTitledWithThePage) 
   EXPECT_TRUE(player->isBeingPresented()) << "presented animated";
   ASSERT_FALSE(f.newScripts().empty());
   EXPECT_EQ(f.newScripts()[0], "document.title");
+}
+
+// The title is read once the page has answered, even when it answered with
+// an error: the player still shows, titled with what the web view has.
+TEST(DispatcherTest, AVideoMessageStillOpensThePlayerWhenTheTitleCannotBeRead) {
+  BridgeFixture f;
+  f.page->setScriptError("document.title",
+                         web::Error::withCode(web::errors::kJavaScriptExceptionOccurred, "page busy"));
+  f.post("VideoIsPlaying", {{"url", "https://cdn.example/clip.mp4"}});
+  auto player = std::dynamic_pointer_cast<PlayerVC>(f.root->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->videoUrl(), "https://cdn.example/clip.mp4");
+  EXPECT_EQ(player->videoTitle(), "Page title");
+  EXPECT_EQ(f.newScripts(), std::vector<std::string>{"document.title"});
 }
 
 TEST(DispatcherTest, AVideoMessageWithoutAnAddressDoesNothing) {

@@ -42,6 +42,7 @@ std::vector<Expected> expectedScripts(bool interceptVideo) {
       {resourceText("obq.js"), kStart},
       {resourceText("QVBJSBridge.js"), kStart},
       {resourceText("QVBJSBridge.js"), kEnd},
+      // What it does in a page, back-forward cache included: e2e/PageScriptsEngineTest.cpp.
       {"window.onpageshow = function (e) {if(typeof(appFinishiLoad) == 'function')appFinishiLoad()}", kEnd},
   };
   if (interceptVideo) list.push_back({resourceText("video_play_messenger.js"), kStart});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "e2e/EngineFixture.h"
 #include "shell/AppContext.h"
@@ -26,6 +27,12 @@ class BridgeEngineTest : public EngineTest {
     ctx_ = std::make_unique<AppContext>(options);
     scope_ = std::make_unique<AppContext::Scope>(*ctx_);
     AppDelegate::shared().setPlistDic(std::move(configuration));
+  }
+  // The value of a script in the page; a failed script fails the test.
+  fnd::Value valueOf(web::WebView& view, const std::string& script) {
+    auto result = evaluate(view, script);
+    EXPECT_TRUE(result.ok()) << script << ": " << (result.error ? result.error->message : "");
+    return result.value;
   }
   void TearDown() override {
     EngineTest::TearDown();

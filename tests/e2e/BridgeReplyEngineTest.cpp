@@ -34,11 +34,6 @@ class BridgeReplyEngineTest : public BridgeEngineTest {
     JSSDKManager::loadJSSDK(*config.userContentController);
     return makeWebView(config);
   }
-  fnd::Value valueOf(web::WebView& view, const std::string& script) {
-    auto result = evaluate(view, script);
-    EXPECT_TRUE(result.ok()) << script << ": " << (result.error ? result.error->message : "");
-    return result.value;
-  }
 };
 
 constexpr const char* kCollector =

@@ -21,7 +21,10 @@ TEST(ConfigColourRule, ReadsOneHexNumber) {
       {"0xFF8800", kOrange},
       {" ff8800", kOrange},
       {"\n\t0XfF8800", kOrange},
-      {"+ff8800", kOrange},
+      {"+ff8800", Color::black()},  // a sign is not a digit
+      {" -FF8800", Color::black()},
+      {"0x-FF8800", Color::black()},
+      {"0x", Color::black()},
       {"FF8800zz", kOrange},        // reading stops at the first other character
       {"#FF8800", Color::black()},  // no leading digits
       {"", Color::black()},
@@ -29,7 +32,6 @@ TEST(ConfigColourRule, ReadsOneHexNumber) {
       {"8800", Color::rgb255(0, 0x88, 0)},
       {"12FF8800", kOrange},             // bits above 23 are dropped
       {"FFFFFFFFFFFF", Color::white()},  // too large saturates
-      {"-1", Color::white()},            // a sign negates, as an unsigned read does
   };
   for (const auto& c : cases) EXPECT_EQ(qvb::colorFromConfigText(c.text, 1), c.colour) << c.text;
   EXPECT_EQ(qvb::colorFromConfigText("FF8800", 0.5), kOrange.withAlpha(0.5));

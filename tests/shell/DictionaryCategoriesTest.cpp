@@ -44,7 +44,9 @@ TEST(DictionaryCategories, ObjectForKeyWithValueClass) {
       {"t", ValueClass::Array, Value::array({"text"})},
       {"d", ValueClass::Dictionary, Value{{"k", "v"}}},
       {"a", ValueClass::Dictionary, std::nullopt},
-      {"z", ValueClass::Array, std::nullopt},
+      {"z", ValueClass::Array, Value::array({nullptr})},  // a null that is there is wrapped too
+      {"z", ValueClass::Text, std::nullopt},
+      {"z", ValueClass::Dictionary, std::nullopt},
       {"missing", ValueClass::Array, std::nullopt},
       {"t", std::nullopt, std::nullopt},
   };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -272,19 +274,64 @@ TEST_F(ImageOnScreenTest, ThumbnailOfNothingIsNone) {
   EXPECT_EQ(whole->pixelWidth(), 30);
 }
 
-TEST_F(ImageOnScreenTest, TintKeepsTheImageAndCarriesTheColour) {
-  screenOfScale(2);
-  auto image = ui::Image::fromData(fixture("picture-30x20.png"));
+// Three pixels: opaque, half transparent, transparent; the tint is an
+// opaque orange-brown.
+TEST_F(ImageOnScreenTest, TintDrawsTheImageOverTheColourThenMasksWithTheImagesAlpha) {
+  screenOfScale(1);
+  auto image = ui::Image::fromRGBA(3, 1, {51, 153, 255, 255, 51, 153, 255, 128, 0, 0, 0, 0});
   ASSERT_TRUE(image);
-  const ui::Color red{1, 0, 0, 1};
-  for (auto tinted : {imageWithTintColor(image, red), imageWithTintColor(image, red, BlendMode::Multiply)}) {
-    ASSERT_TRUE(tinted);
-    EXPECT_EQ(tinted->tint(), red);
-    EXPECT_EQ(tinted->pixelWidth(), 30);
-    EXPECT_EQ(tinted->pixelHeight(), 20);
+  const ui::Color tint = ui::Color::rgb255(204, 102, 51);
+  using Rgba = std::array<int, 4>;
+  struct Case {
+    const char* name;
+    ui::ImagePtr tinted;
+    Rgba opaque, half;
+  };
+  const Case cases[] = {
+      // The image's shape filled with the colour.
+      {"default", imageWithTintColor(image, tint), {204, 102, 51, 255}, {204, 102, 51, 128}},
+      {"destination-in",
+       imageWithTintColor(image, tint, BlendMode::DestinationIn),
+       {204, 102, 51, 255},
+       {204, 102, 51, 128}},
+      // The image over the colour, its half-transparent pixel half of each.
+      {"normal",
+       imageWithTintColor(image, tint, BlendMode::Normal),
+       {51, 153, 255, 255},
+       {127, 128, 153, 128}},
+      {"multiply",
+       imageWithTintColor(image, tint, BlendMode::Multiply),
+       {41, 61, 51, 255},
+       {122, 82, 51, 128}},
+      {"screen",
+       imageWithTintColor(image, tint, BlendMode::Screen),
+       {214, 194, 255, 255},
+       {209, 148, 153, 128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.tinted);
+    ASSERT_EQ(c.tinted->pixelWidth(), 3);
+    ASSERT_EQ(c.tinted->pixelHeight(), 1);
+    for (auto [x, want] : {std::pair{0, c.opaque}, std::pair{1, c.half}, std::pair{2, Rgba{0, 0, 0, 0}}}) {
+      ui::Color got = c.tinted->pixelAt(x, 0);
+      Rgba bytes = {int(std::lround(got.red * 255)), int(std::lround(got.green * 255)),
+                    int(std::lround(got.blue * 255)), int(std::lround(got.alpha * 255))};
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(bytes[i], want[i], 1) << "pixel " << x << " channel " << i;
+    }
   }
-  EXPECT_FALSE(image->tint().has_value());
-  EXPECT_FALSE(imageWithTintColor(nullptr, red));
+  EXPECT_FALSE(imageWithTintColor(nullptr, tint));
+}
+
+TEST_F(ImageOnScreenTest, TintIsDrawnAtTheScreensScale) {
+  screenOfScale(2);
+  auto image = ui::Image::fromRGBA(2, 2, std::vector<std::uint8_t>(16, 255));
+  auto tinted = imageWithTintColor(image, ui::Color::rgb255(0, 128, 0));
+  ASSERT_TRUE(tinted);
+  EXPECT_EQ(tinted->scale(), 2);
+  EXPECT_EQ(tinted->size(), image->size());
+  EXPECT_EQ(tinted->pixelWidth(), 4);
+  EXPECT_EQ(tinted->pixelAt(3, 3), ui::Color::rgb255(0, 128, 0));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/PanGestureRecognizer.h"
 #include "ui/Screen.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/UIContext.h"
 #include "ui/Window.h"
 
 using qvb::AppDelegate;
@@ -138,6 +139,90 @@ TEST_F(Slider, OpensAndClosesByCallAndByTap) {
   tc.loop().advance(0.3);
   EXPECT_TRUE(finished);
   EXPECT_DOUBLE_EQ(content().x(), 0);
+}
+
+// Old devices open the drawer without a shadow: the machine number, its
+// comma dropped, below 40 for phones and pods, below 25 for pads.
+TEST_F(Slider, TheContentShadowSkipsOldDevices) {
+  launch({{"is_left_menu", "1"}});
+  struct Case {
+    const char* machine;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"iPhone3,9", false}, {"iPhone4,0", true}, {"iPhone12,1", true}, {"iPod3,1", false}, {"iPod4,0", true},
+      {"iPad2,4", false},   {"iPad2,5", true},   {"iPad13,1", true},   {"x86_64", true},   {"Watch1,1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    content().layer().shadowOpacity = 0;
+    {
+      // The same main queue, on a device of that machine.
+      ui::UIContext::Options options;
+      options.profile.machine = c.machine;
+      ui::UIContext device(tc.loop(), options);
+      ui::UIContext::Scope scope(device);
+      slider().showLeftViewController();
+    }
+    tc.loop().advance(0.4);
+    ASSERT_TRUE(slider().showingLeft());
+    if (c.shadow) {
+      EXPECT_DOUBLE_EQ(content().layer().shadowOpacity, 0.2);
+      EXPECT_EQ(content().layer().shadowColor, ui::Color::black());
+      EXPECT_EQ(content().layer().shadowOffset, (ui::Size{-2, 1}));
+    } else {
+      EXPECT_EQ(content().layer().shadowOpacity, 0);
+    }
+    slider().closeSideBar();
+    tc.loop().advance(0.3);
+  }
+}
+
+// The drawer lies in front of the content in overlay style: while it is
+// closed, touches go through it to the page.
+TEST_F(Slider, TheDrawerTakesNoTouchesUntilItIsOpen) {
+  launch({{"is_left_menu", 1}, {"is_swipe", 2}, {"Slidertype", 2}});
+  auto& s = slider();
+  auto& root = *s.view();
+  auto touched = [&](ui::Point p) -> const ui::View* {
+    const ui::View* hit = root.hitTest(p);
+    if (hit && (hit == menu().view().get() || hit->isDescendantOf(menu().view().get())))
+      return menu().view().get();
+    if (hit && (hit == main->view().get() || hit->isDescendantOf(main->view().get())))
+      return main->view().get();
+    return hit;
+  };
+  const ui::Point onDrawer{100, 300};
+  EXPECT_FALSE(s.leftSideView()->isUserInteractionEnabled());
+  EXPECT_EQ(touched(onDrawer), main->view().get());
+
+  s.showLeftViewController();
+  EXPECT_TRUE(s.leftSideView()->isUserInteractionEnabled());
+  tc.loop().advance(0.4);
+  EXPECT_EQ(touched(onDrawer), menu().view().get());
+
+  s.closeSideBar();
+  EXPECT_FALSE(s.leftSideView()->isUserInteractionEnabled());
+  tc.loop().advance(0.3);
+  EXPECT_EQ(touched(onDrawer), main->view().get());
+}
+
+TEST_F(Slider, ShowingTheContentClosesTheDrawer) {
+  launch({{"is_left_menu", 1}});
+  auto& s = slider();
+  s.showLeftViewController();
+  tc.loop().advance(0.4);
+  ASSERT_TRUE(s.showingLeft());
+  ASSERT_FALSE(main->view()->isUserInteractionEnabled());
+
+  s.showContentControllerWithModel("ViewController");
+  EXPECT_DOUBLE_EQ(content().x(), 0);
+  EXPECT_TRUE(content().transform().isIdentity());
+  EXPECT_FALSE(s.leftSideView()->isUserInteractionEnabled());
+  tc.loop().advance(0.3);
+  EXPECT_FALSE(s.showingLeft());
+  EXPECT_TRUE(main->view()->isUserInteractionEnabled());
+  EXPECT_EQ(main->view()->superview(), &content());
 }
 
 TEST_F(Slider, PanReleaseThreshold) {

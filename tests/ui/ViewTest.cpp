@@ -15,8 +15,13 @@ TEST(ViewGeometry, FrameSettersChangeOnlyTheirComponent) {
   EXPECT_EQ(v.frame(), Rect(5, 20, 100, 80));
   v.setCenterX(100);
   EXPECT_EQ(v.frame(), Rect(50, 20, 100, 80));
+  EXPECT_EQ(v.centerX(), 100);
+  EXPECT_EQ(v.centerY(), 60);
+  v.setCenterY(30);
+  EXPECT_EQ(v.frame(), Rect(50, -10, 100, 80));
   v.setSize({10, 10});
-  EXPECT_EQ(v.frame(), Rect(50, 20, 10, 10));
+  EXPECT_EQ(v.frame(), Rect(50, -10, 10, 10));
+  EXPECT_EQ(v.size(), Size(10, 10));
   EXPECT_EQ(v.bounds(), Rect(0, 0, 10, 10));
 }
 
@@ -24,6 +29,7 @@ TEST(ViewGeometry, ScaledViewKeepsItsCentreAndMovesByFrameOrigin) {
   View v({0, 0, 375, 667});
   v.setTransform(Transform::scale(0.5, 0.5));
   EXPECT_EQ(v.frame(), Rect(93.75, 166.75, 187.5, 333.5));
+  EXPECT_EQ(v.size(), Size(187.5, 333.5));  // the frame's size, as the getter reads it
   EXPECT_EQ(v.bounds().size, Size(375, 667));
   // Moving the transformed view's x moves the centre by the same amount.
   v.setX(247.5);

@@ -73,6 +73,7 @@ TEST(HVKWebViewConstruction, BaseWebViewCarriesHandlersScriptsHeaderAndHiddenPro
   auto& scroll = view->scrollView();
   EXPECT_EQ(scroll.delegate().get(), static_cast<ui::ScrollViewDelegate*>(wrapper.get()));
   EXPECT_EQ(scroll.contentInsetAdjustmentBehavior(), ui::ContentInsetAdjustmentBehavior::Never);
+  EXPECT_TRUE(view->allowsBackForwardNavigationGestures());
   auto header = wrapper->webArray()[0].header;
   ASSERT_TRUE(header);
   EXPECT_EQ(scroll.refreshHeader(), header);
@@ -89,6 +90,8 @@ TEST(HVKWebViewConstruction, BaseWebViewCarriesHandlersScriptsHeaderAndHiddenPro
   EXPECT_TRUE(wrapper->bridgeState().isOpenOtherApp);
   EXPECT_FLOAT_EQ(wrapper->hiddenHudPro(), 0.3f);
   EXPECT_EQ(wrapper->startY(), -10);
+  // The volume slider comes with the device commands; until then one line says so.
+  EXPECT_EQ(f.logLinesWith("the system volume slider is not built yet"), 1);
 
   // With every long-press switch off: no callout script, no recogniser.
   EXPECT_EQ(findScript(*view, kCallout), nullptr);

@@ -21,6 +21,7 @@
 #include "shell/SliderViewController.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Storyboard.h"
@@ -391,10 +392,16 @@ TEST(ViewControllerSetUp, SpaceUnderThePageOnBothPhones) {
     const char* profile;
     int notHidden, hidden, webViewBottom;
     bool copyrightButton;
+    bool landscape = false;
   };
   std::vector<Case> cases = {
       {"tab bar, strip, opaque, notched", withTabBar({{"is_copyrightBtn", "1"}, {"TabbarAlpha", "1"}}),
        kNotched, 103, 54, 103, false},
+      // Wider than tall: the safe area keeps 20, not 34.
+      {"tab bar, strip, opaque, notched, landscape",
+       withTabBar({{"is_copyrightBtn", "1"}, {"TabbarAlpha", "1"}}), kNotched, 89, 40, 89, false, true},
+      {"tab bar, notched, landscape", withTabBar(Value::object()), kNotched, 69, 20, 69, false, true},
+      {"tab bar, plain, landscape", withTabBar(Value::object()), kPlain, 49, 0, 49, false, true},
       {"tab bar, strip, opaque, plain", withTabBar({{"is_copyrightBtn", "1"}, {"TabbarAlpha", "1"}}), kPlain,
        69, 20, 69, false},
       // A see-through tab bar keeps no room for its strip.
@@ -421,7 +428,10 @@ TEST(ViewControllerSetUp, SpaceUnderThePageOnBothPhones) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Page page(c.config, c.profile);
+    if (c.landscape)
+      page.ctx().ui().application().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
     auto vc = page.load();
+    ASSERT_EQ(vc->view()->bounds().width() > vc->view()->bounds().height(), c.landscape);
     EXPECT_EQ(vc->tabBarNotHiddenHeight, c.notHidden);
     EXPECT_EQ(vc->tabBarHiddenHeight, c.hidden);
     EXPECT_EQ(vc->webViewBottom.constant(), c.webViewBottom);
@@ -656,14 +666,17 @@ TEST(ViewControllerSetUp, TabPageShowsTheTabBarAndAPushedPageHidesIt) {
   EXPECT_FALSE(page.load()->isTabItemVC());
 }
 
-TEST(ViewControllerSetUp, NetworkStateFollowsTheProbe) {
+TEST(ViewControllerSetUp, NetworkStateIsTheInternetConnectionsNotTheProbeHosts) {
   Page page(Value::object());
   auto vc = page.load();
   ASSERT_NE(vc->hostReach(), nullptr);
   using S = fnd::Reachability::Status;
   for (auto [status, expected] : {std::pair{S::NotReachable, false}, std::pair{S::ReachableViaWiFi, true},
                                   std::pair{S::ReachableViaWWAN, true}}) {
-    vc->hostReach()->setForcedStatus(status);
+    page.ctx().internetReachability().setForcedStatus(status);
+    // The probe host says the opposite and is not asked.
+    vc->hostReach()->setForcedStatus(expected ? S::NotReachable : S::ReachableViaWiFi);
+    page.ctx().reachability().setForcedStatus(expected ? S::NotReachable : S::ReachableViaWiFi);
     EXPECT_EQ(vc->isHaveNet(), expected);
   }
   EXPECT_FALSE(vc->isObserver);
@@ -671,6 +684,18 @@ TEST(ViewControllerSetUp, NetworkStateFollowsTheProbe) {
 }
 
 // ---- Share data ----
+
+// The scripts a share reads the page with, in their order, as pages know them.
+const std::string kShareTitle = "document.getElementsByClassName('QVBTitle')[0].innerHTML";
+const std::string kShareImage = "document.getElementsByClassName('QVBimg')[0].src";
+const std::string kShareContent = "document.getElementsByClassName('QVBContent')[0].innerHTML";
+const std::string kShareDescription =
+    "var script = document.createElement('script');script.type = 'text/javascript';script.text = \"function "
+    "myFunction() {var meta = document.getElementsByTagName('meta');var share_desc = '';for(i in "
+    "meta){if(typeof "
+    "meta[i].name!='undefined'&&meta[i].name.toLowerCase()=='description'){share_desc = "
+    "meta[i].content;}}return share_desc;}\";document.getElementsByTagName('head')[0].appendChild(script);";
+const std::string kShareDescriptionCall = "myFunction();";
 
 struct ShareCase {
   const char* name;
@@ -730,12 +755,9 @@ TEST(ViewControllerShare, CollectsTheShareDataOfThePage) {
     EXPECT_EQ(got[0].targetUrl, "http://127.0.0.1/page");
     std::vector<std::string> asked(web->evaluatedScripts().begin() + scriptsBefore,
                                    web->evaluatedScripts().end());
-    bool description =
-        std::find(asked.begin(), asked.end(), ViewController::kDescriptionScript) != asked.end();
-    EXPECT_EQ(description, c.askedDescription);
-    if (c.askedDescription) {
-      EXPECT_EQ(asked.back(), "myFunction();");
-    }
+    std::vector<std::string> expected = {kShareTitle, kShareImage, kShareContent};
+    if (c.askedDescription) expected.insert(expected.end(), {kShareDescription, kShareDescriptionCall});
+    EXPECT_EQ(asked, expected);
   }
 }
 

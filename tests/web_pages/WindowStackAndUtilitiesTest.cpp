@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/ProgressHUD.h"
 #include "views/MyDIYHeader.h"
 #include "web_pages/WebPagesFixture.h"
 
@@ -40,6 +41,7 @@ TEST(HVKWebViewWindows, PushedWindowGetsTheRecipeAndPopGivesBackTheCoveredTitle)
   ASSERT_TRUE(wrapper->webArray()[1].header);
   EXPECT_EQ(pushed->scrollView().refreshHeader(), wrapper->webArray()[1].header);
   EXPECT_EQ(pushed->scrollView().delegate().get(), static_cast<ui::ScrollViewDelegate*>(wrapper.get()));
+  EXPECT_TRUE(pushed->allowsBackForwardNavigationGestures());
   EXPECT_EQ(wrapper->progressView()->superview(), pushed.get());
   EXPECT_FALSE(wrapper->progressView()->isHidden());
 
@@ -112,9 +114,13 @@ TEST(HVKWebViewUtilities, JsonHelpers) {
   EXPECT_FALSE(HVKWebView::arrayWithJsonString(std::nullopt));
 }
 
-TEST(HVKWebViewUtilities, StringFromGBKReadsEscapedGb18030) {
+TEST(HVKWebViewUtilities, StringFromGBKReadsEscapedGb18030AndGivesNothingForWhatDoesNotDecode) {
   EXPECT_EQ(HVKWebView::stringFromGBK("%C4%E3%BA%C3 shop"), "你好 shop");
   EXPECT_EQ(HVKWebView::stringFromGBK("plain"), "plain");
+  EXPECT_EQ(HVKWebView::stringFromGBK(""), "");
+  // A lead byte without its trail byte, and a broken escape: nothing, not "".
+  for (const char* bad : {"%C4", "%C4%E3%BA", "%G1"})
+    EXPECT_EQ(HVKWebView::stringFromGBK(bad), std::nullopt) << bad;
 }
 
 TEST(HVKWebViewUtilities, NetworkStateNamesFollowReachability) {
@@ -131,15 +137,26 @@ TEST(HVKWebViewUtilities, NetworkStateNamesFollowReachability) {
   }
 }
 
-TEST(HVKWebViewUtilities, ShowMessageLeavesAfterThreeSeconds) {
+TEST(HVKWebViewUtilities, ShowMessageIsAHeadsUpSeenForThreeSecondsThenRemoved) {
   WebPagesFixture f;
   auto wrapper = HVKWebView::create(ui::Rect(0, 0, 320, 480));
-  wrapper->showMessage("已复制");
+  wrapper->showMessage("已复制 \"x\"");
   ASSERT_EQ(wrapper->subviews().size(), 1u);
+  auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(wrapper->subviews()[0]);
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->text(), "已复制 \"x\"");
+  EXPECT_EQ(hud->frame(), wrapper->bounds());
+  EXPECT_EQ(f.trace(), std::vector<std::string>{R"(hud "已复制 \"x\"")"});
+  EXPECT_FALSE(hud->isHidden());
+  EXPECT_EQ(hud->alpha(), 1);
   f.loop().advance(2.9);
-  EXPECT_EQ(wrapper->subviews().size(), 1u);
-  f.loop().advance(0.2);
+  EXPECT_EQ(f.traceEventsWith("hud hide"), 0);
+  f.loop().advance(0.1);
+  EXPECT_EQ(f.trace().back(), R"(hud hide "已复制 \"x\"")");
+  // Out of the tree once it has faded.
+  f.loop().advance(ui::ProgressHUD::kFadeDuration);
   EXPECT_TRUE(wrapper->subviews().empty());
+  EXPECT_EQ(f.traceEventsWith("hud"), 2);
 }
 
 }  // namespace

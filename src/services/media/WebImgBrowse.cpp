@@ -5,14 +5,12 @@
 namespace qvb {
 
 const char* WebImgBrowse::userScript() {
-  return "function registerImageClickAction(){"
-         "var imgs=document.getElementsByClassName('qvbImgClick');"
-         "for(var i=0;i<imgs.length;i++){(function(index){imgs[index].addEventListener('click',function(){"
-         "var all=document.getElementsByClassName('qvbImgClick');var srcs=[];"
-         "for(var j=0;j<all.length;j++){srcs.push(all[j].src);}"
-         "window.webkit.messageHandlers.browseImg.postMessage({imgs:srcs,index:index});});})(i);}"
-         "}"
-         "registerImageClickAction();";
+  // Word for word: pages call registerImageClickAction() again after adding pictures.
+  return "function registerImageClickAction(){var imgs=document.getElementsByClassName('qvbImgClick');"
+         "var length=imgs.length;var j=0;var imgUrl=[];for(var i=0;i<length;i++){img=imgs[i]; "
+         "if(img.tagName == 'IMG'){imgUrl[j]=img.src;img.index = j;img.onclick=function(){ var message = "
+         "{'url':imgUrl,'index':this.index};window.webkit.messageHandlers.browseImg.postMessage(message);};"
+         "j++;}}};registerImageClickAction();";
 }
 
 void WebImgBrowse::registImgBrowse(web::UserContentController& userContentController) {
@@ -26,13 +24,13 @@ void WebImgBrowse::registImgBrowse(web::UserContentController& userContentContro
 }
 
 std::optional<WebImgBrowse::Tap> WebImgBrowse::readTap(const fnd::Value& body) {
-  const fnd::Value* imgs = fnd::member(body, "imgs");
-  const fnd::Value* index = fnd::member(body, "index");
-  if (!imgs || !imgs->is_array() || !index || !index->is_number()) return std::nullopt;
+  const fnd::Value* urls = fnd::member(body, "url");
+  if (!urls || !urls->is_array() || urls->empty()) return std::nullopt;
   Tap tap;
-  for (const auto& src : *imgs)
+  for (const auto& src : *urls)
     if (src.is_string()) tap.imgs.push_back(src.get<std::string>());
-  long long i = fnd::integerValue(index);
+  // No index: the first picture.
+  long long i = fnd::integerValue(fnd::member(body, "index"));
   if (i < 0 || static_cast<std::size_t>(i) >= tap.imgs.size()) return std::nullopt;
   tap.index = static_cast<std::size_t>(i);
   return tap;

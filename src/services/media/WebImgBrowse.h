@@ -23,8 +23,9 @@ class WebImgBrowse : public std::enable_shared_from_this<WebImgBrowse> {
   // Registers this object as the handler "browseImg" and adds its script.
   void registImgBrowse(web::UserContentController& userContentController);
 
-  // What a tap posted: the image sources and the tapped index; nullopt for a
-  // body of another shape or an index outside the list.
+  // What a tap posted ("url": the image sources, "index": the tapped one, 0
+  // when absent); nullopt for a body without sources or an index outside
+  // them.
   struct Tap {
     std::vector<std::string> imgs;
     std::size_t index = 0;
