@@ -5,6 +5,7 @@
 #include "bridge/Dispatcher.h"
 #include "bridge/HandlerNames.h"
 #include "bridge/JSSDKManager.h"
+#include "device/Camera.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "services/media/WebImgBrowse.h"
@@ -13,6 +14,7 @@
 #include "shell/Config.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/SliderViewController.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/PanGestureRecognizer.h"
@@ -480,8 +482,13 @@ std::optional<fnd::Value> HVKWebView::arrayWithJsonString(const std::optional<st
 }
 
 bool HVKWebView::checkAuthStatus() {
-  // The platform has no camera permission yet: it counts as not asked.
-  return true;
+  auto status = context().devices().camera->authorizationStatus();
+  if (status != dev::CameraAuthorization::Restricted && status != dev::CameraAuthorization::Denied)
+    return true;
+  std::make_shared<ui::AlertView>(configText("cameraappname"), configText("cameramessage"),
+                                  configText("cameramessageyeah"))
+      ->show();
+  return false;
 }
 
 void HVKWebView::showMessage(const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "device/Camera.h"
+#include "ui/AlertView.h"
 #include "ui/ProgressHUD.h"
 #include "views/MyDIYHeader.h"
 #include "web_pages/WebPagesFixture.h"
@@ -157,6 +159,35 @@ TEST(HVKWebViewUtilities, ShowMessageIsAHeadsUpSeenForThreeSecondsThenRemoved) {
   f.loop().advance(ui::ProgressHUD::kFadeDuration);
   EXPECT_TRUE(wrapper->subviews().empty());
   EXPECT_EQ(f.traceEventsWith("hud"), 2);
+}
+
+// Only a camera the user or the phone's owner refused stops the scan, after
+// the configured alert; never asked, or allowed, goes on without one.
+TEST(HVKWebViewUtilities, CheckAuthStatusAlertsOnlyWhenTheCameraIsRefused) {
+  WebPagesFixture f(fnd::Value{
+      {"cameraappname", "相机"}, {"cameramessage", "请在设置中允许使用相机"}, {"cameramessageyeah", "好的"}});
+  auto camera = std::make_shared<dev::FakeCamera>();
+  camera->setHasCamera(true);
+  f.ctx().devices().camera = camera;
+  auto wrapper = HVKWebView::create();
+  using A = dev::CameraAuthorization;
+  const std::pair<A, bool> cases[] = {
+      {A::NotDetermined, true}, {A::Authorized, true}, {A::Restricted, false}, {A::Denied, false}};
+  for (const auto& [status, allowed] : cases) {
+    SCOPED_TRACE(static_cast<int>(status));
+    camera->setAuthorizationStatus(status);
+    std::size_t before = f.ctx().ui().shownAlertViews().size();
+    EXPECT_EQ(wrapper->checkAuthStatus(), allowed);
+    const auto& shown = f.ctx().ui().shownAlertViews();
+    if (allowed) {
+      EXPECT_EQ(shown.size(), before);
+      continue;
+    }
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back()->title(), "相机");
+    EXPECT_EQ(shown.back()->message(), "请在设置中允许使用相机");
+    EXPECT_EQ(shown.back()->buttonTitles(), std::vector<std::string>{"好的"});
+  }
 }
 
 }  // namespace
