@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "foundation/Log.h"
 #include "web/engine/EngineInternal.h"
@@ -160,29 +161,97 @@ void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
 
 // ---------------------------------------------------------------- pool
 
+namespace {
+
+// Made in each data folder by the pool and by nothing else: the engine may
+// make a removed folder again on its own, but never this file in it.
+constexpr const char* kFolderMark = ".qvb-website-data";
+
+// What the engine keeps under its cache folder; everything else is under
+// the data folder.
+constexpr unsigned kCacheFolderData = WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                      WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE;
+
+}  // namespace
+
 EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
                                      const std::filesystem::path& cacheDir,
-                                     const std::filesystem::path& extensionDir) {
-  if (dataDir.empty()) {
+                                     const std::filesystem::path& extensionDir)
+    : dataDir_(dataDir), cacheDir_(dataDir.empty() || !cacheDir.empty() ? cacheDir : dataDir / "Caches") {
+  if (dataDir_.empty()) {
     manager_ = webkit_website_data_manager_new_ephemeral();
   } else {
-    std::filesystem::path cache = cacheDir.empty() ? dataDir / "Caches" : cacheDir;
-    manager_ = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(), "base-cache-directory",
-                                               cache.c_str(), nullptr);
+    manager_ = webkit_website_data_manager_new("base-data-directory", dataDir_.c_str(),
+                                               "base-cache-directory", cacheDir_.c_str(), nullptr);
   }
   context_ = webkit_web_context_new_with_website_data_manager(manager_);
   webkit_web_context_set_web_extensions_directory(context_, extensionDir.c_str());
-  if (!dataDir.empty()) {
-    std::filesystem::path cookies = dataDir / "cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
-                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  }
+  makeFolders();
   store_ = std::make_unique<EngineWebsiteDataStore>(loop, manager_);
 }
 
 EngineProcessPool::~EngineProcessPool() {
+  *alive_ = false;
   g_object_unref(context_);
   g_object_unref(manager_);
+}
+
+void EngineProcessPool::makeFolders() {
+  if (dataDir_.empty()) return;
+  std::error_code ec;
+  for (const auto& dir : {dataDir_, cacheDir_}) {
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream(dir / kFolderMark);
+  }
+  // The cookie database opens afresh: after a removal the old file is gone,
+  // and cookies written to it would be lost at the next start.
+  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+unsigned EngineProcessPool::removedData() const {
+  if (dataDir_.empty()) return 0;
+  std::error_code ec;
+  if (!std::filesystem::exists(dataDir_ / kFolderMark, ec)) return WEBKIT_WEBSITE_DATA_ALL;
+  if (!std::filesystem::exists(cacheDir_ / kFolderMark, ec)) return kCacheFolderData;
+  return 0;
+}
+
+void EngineProcessPool::whenDataCurrent(std::function<void()> then) {
+  if (!clearing_) {
+    unsigned removed = removedData();
+    if (!removed) {
+      then();
+      return;
+    }
+    fnd::log("web: website data folders were removed; clearing what the engine still holds");
+    clearing_ = true;
+    struct Clear {
+      EngineProcessPool* pool;
+      std::weak_ptr<bool> alive;
+    };
+    webkit_website_data_manager_clear(
+        manager_, static_cast<WebKitWebsiteDataTypes>(removed), 0, nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer data) {
+          std::unique_ptr<Clear> clear(static_cast<Clear*>(data));
+          GError* error = nullptr;
+          if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), res, &error) &&
+              error) {
+            fnd::log(std::string("web: clearing website data failed: ") + error->message);
+            g_error_free(error);
+          }
+          if (clear->alive.expired()) return;
+          EngineProcessPool* pool = clear->pool;
+          pool->makeFolders();
+          pool->clearing_ = false;
+          auto waiting = std::move(pool->waiting_);
+          pool->waiting_.clear();
+          for (auto& w : waiting) w();
+        },
+        new Clear{this, alive_});
+  }
+  waiting_.push_back(std::move(then));
 }
 
 // ---------------------------------------------------------------- factory
