@@ -442,6 +442,7 @@ void HeadlessWebView::commit(const std::string& url, const LoadOptions& options)
   title_ = options.title;
   if (urlChanged) notify(WebViewProperty::Url);
   if (titleChanged) notify(WebViewProperty::Title);
+  simulatePageScroll({0, 0}, options.contentSize);
   setProgress(0.5);
   if (couldGoBack != canGoBack()) notify(WebViewProperty::CanGoBack);
   if (couldGoForward != canGoForward()) notify(WebViewProperty::CanGoForward);
@@ -500,23 +501,34 @@ bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value bod
   return controller->deliver(message);
 }
 
-std::optional<bool> HeadlessWebView::simulateAlert(const std::string& message) {
+std::optional<bool> HeadlessWebView::simulateAlert(const std::string& message, std::function<void()> then) {
   auto answered = std::make_shared<std::optional<bool>>();
-  runAlertPanel(message, mainFrameInfo(), [answered] { *answered = true; });
+  runAlertPanel(message, mainFrameInfo(), [answered, then = std::move(then)] {
+    *answered = true;
+    if (then) then();
+  });
   return *answered;
 }
 
-std::optional<bool> HeadlessWebView::simulateConfirm(const std::string& message) {
+std::optional<bool> HeadlessWebView::simulateConfirm(const std::string& message,
+                                                     std::function<void(bool)> then) {
   auto answered = std::make_shared<std::optional<bool>>();
-  runConfirmPanel(message, mainFrameInfo(), [answered](bool ok) { *answered = ok; });
+  runConfirmPanel(message, mainFrameInfo(), [answered, then = std::move(then)](bool ok) {
+    *answered = ok;
+    if (then) then(ok);
+  });
   return *answered;
 }
 
-std::optional<std::optional<std::string>> HeadlessWebView::simulatePrompt(const std::string& prompt,
-                                                                          const std::string& defaultText) {
+std::optional<std::optional<std::string>> HeadlessWebView::simulatePrompt(
+    const std::string& prompt, const std::string& defaultText,
+    std::function<void(std::optional<std::string>)> then) {
   auto answered = std::make_shared<std::optional<std::optional<std::string>>>();
   runTextInputPanel(prompt, defaultText, mainFrameInfo(),
-                    [answered](std::optional<std::string> text) { *answered = std::move(text); });
+                    [answered, then = std::move(then)](std::optional<std::string> text) {
+                      *answered = text;
+                      if (then) then(std::move(text));
+                    });
   return *answered;
 }
 
@@ -538,6 +550,23 @@ void HeadlessWebView::simulateProcessTermination() {
 
 // ---------------------------------------------------------------- scrolling
 
+void HeadlessWebView::scrollPageTo(ui::Point offset) {
+  ui::Size size = scrollView().contentSize();
+  ui::Point to = offset;
+  // The page's viewport is the web view.
+  if (size.width > 0 && size.height > 0) {
+    to.x = std::min(to.x, std::max(0.0, size.width - width()));
+    to.y = std::min(to.y, std::max(0.0, size.height - height()));
+  }
+  pageOffset_ = to;
+  if (to == offset) return;
+  // The page reports where it stopped, later, as the engine's does.
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive, to, size] {
+    if (!alive.expired() && pageOffset_ == to) pageScrollView().pageDidScroll(to, size);
+  });
+}
+
 void HeadlessWebView::simulatePageScroll(ui::Point offset, ui::Size contentSize) {
   pageOffset_ = offset;
   pageScrollView().pageDidScroll(offset, contentSize);
@@ -546,7 +575,7 @@ void HeadlessWebView::simulatePageScroll(ui::Point offset, ui::Size contentSize)
 void HeadlessWebView::simulateUserScroll(double dy) {
   if (pageScrollView().userDidScroll(dy)) return;
   ui::Size size = scrollView().contentSize();
-  double bottom = std::max(0.0, size.height - scrollView().height());
+  double bottom = std::max(0.0, size.height - height());
   ui::Point to{pageOffset_.x, std::clamp(pageOffset_.y + dy, 0.0, std::max(bottom, pageOffset_.y))};
   simulatePageScroll(to, size);
 }

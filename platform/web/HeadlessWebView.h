@@ -75,6 +75,8 @@ struct SimulatedLoadOptions {
   std::string title;
   // Redirected through these addresses before `url` answers.
   std::vector<std::string> redirects;
+  // What the page's content measures; the new document starts at its top.
+  ui::Size contentSize;
 };
 
 // The network as auto-load sees it: how the load of an address plays, or
@@ -139,7 +141,8 @@ class HeadlessWebView final : public WebView {
   void setPageSource(SimulatedPageSource source) { pageSource_ = std::move(source); }
   // Where the page is scrolled to: by itself (simulatePageScroll) or by the
   // system through the scroll view. The headless page goes where it is told,
-  // never above or left of its origin.
+  // never above or left of its origin, and, when its content size is known,
+  // never past its end (the scroll view then follows it back).
   ui::Point pageScrollOffset() const { return pageOffset_; }
 
   // ---- The page's side ----
@@ -193,11 +196,13 @@ class HeadlessWebView final : public WebView {
   void simulateFrameGone(const std::string& frameId);
 
   // JavaScript panels: what the UI delegate answered, nullopt while it has
-  // not (an alert answers true once dismissed).
-  std::optional<bool> simulateAlert(const std::string& message);
-  std::optional<bool> simulateConfirm(const std::string& message);
-  std::optional<std::optional<std::string>> simulatePrompt(const std::string& prompt,
-                                                           const std::string& defaultText);
+  // not (an alert answers true once dismissed); `then` runs with the answer
+  // whenever it comes.
+  std::optional<bool> simulateAlert(const std::string& message, std::function<void()> then = {});
+  std::optional<bool> simulateConfirm(const std::string& message, std::function<void(bool)> then = {});
+  std::optional<std::optional<std::string>> simulatePrompt(
+      const std::string& prompt, const std::string& defaultText,
+      std::function<void(std::optional<std::string>)> then = {});
   // window.open or a "_blank" link: the UI delegate's new web view, if any,
   // which then loads the action's request, as the engine's does.
   std::shared_ptr<WebView> simulateNewWindow(const NavigationAction& action, WindowFeatures features = {});
@@ -213,7 +218,7 @@ class HeadlessWebView final : public WebView {
 
  protected:
   std::string engineUserAgent() const override { return kEngineUserAgent; }
-  void scrollPageTo(ui::Point offset) override { pageOffset_ = offset; }
+  void scrollPageTo(ui::Point offset) override;
 
  private:
   struct ScriptRule {
