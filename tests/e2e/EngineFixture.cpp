@@ -1,26 +1,15 @@
 #include "e2e/EngineFixture.h"
 
-#include <chrono>
-
 namespace qvb::test {
 
 Site::Site() {
-  // The engine keeps connections open; without this, stopping waits out
-  // the keep-alive time of each.
-  server_.set_keep_alive_max_count(1);
-  server_.set_read_timeout(1, 0);
-  port_ = server_.bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-Site::~Site() {
-  server_.stop();
-  thread_.join();
+  server().set_keep_alive_max_count(1);
+  server().set_read_timeout(1, 0);
+  start();
 }
 
 void Site::page(const std::string& path, std::string html) {
-  server_.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+  server().Get(path, [html = std::move(html)](const httplib::Request&, httplib::Response& res) {
     res.set_content(html, "text/html; charset=utf-8");
   });
 }
