@@ -133,18 +133,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     });
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
-  // Pages load in the real engine unless told otherwise; the engine needs a
-  // display, which is a start-up error, not a silent fall-back.
-  std::shared_ptr<qvb::web::WebViewFactory> webViews;
-  if (options->engine == "webkit") {
-    std::string error;
-    qvb::web::engine::EngineWebViewFactory::Options engineOptions;
-    webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
-    if (!webViews)
-      return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
-  } else {
-    webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
-  }
   std::unique_ptr<qvb::AppContext> ctx;
   try {
     qvb::AppContext::Options contextOptions;
@@ -153,10 +141,24 @@ int main(int argc, char** argv) {
     contextOptions.deviceProfile = options->device;
     contextOptions.runLoop = loop;
     ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
-    ctx->setWebViewFactory(webViews);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+  // Pages load in the real engine unless told otherwise; the engine needs a
+  // display, which is a start-up error, not a silent fall-back. Its website
+  // data lives in the sandbox, where the app clears it.
+  std::shared_ptr<qvb::web::WebViewFactory> webViews;
+  if (options->engine == "webkit") {
+    std::string error;
+    auto engineOptions = qvb::web::engine::EngineWebViewFactory::Options::forApp(
+        ctx->sandbox().library(), ctx->bundle().bundleIdentifier());
+    webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
+    if (!webViews)
+      return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
+  } else {
+    webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
+  }
+  ctx->setWebViewFactory(webViews);
   int code = 0;
   {
     qvb::AppContext::Scope scope(*ctx);

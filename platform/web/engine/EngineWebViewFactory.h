@@ -49,6 +49,15 @@ class EngineWebViewFactory final : public WebViewFactory {
     // The offscreen window's size in pixels.
     int width = 390;
     int height = 844;
+
+    // An app's folders, as the phone's engine keeps them: the sandbox's
+    // Library/WebKit and Library/Caches/<bundle identifier>/WebKit.
+    static Options forApp(const std::filesystem::path& library, const std::string& bundleIdentifier) {
+      Options options;
+      options.dataDirectory = library / "WebKit";
+      options.cacheDirectory = library / "Caches" / bundleIdentifier / "WebKit";
+      return options;
+    }
   };
 
   // Null when the engine cannot run here (no display, no extension), with
