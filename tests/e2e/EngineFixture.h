@@ -27,6 +27,17 @@ class Site : public LocalHttpServer {
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
 };
 
+// The engine on GLib's main loop, as every engine test starts it: skips,
+// saying why, where no display can be opened.
+void startEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory);
+// Drops the factory and lets the engine finish tearing down before the loop
+// goes.
+void stopEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                std::unique_ptr<web::engine::EngineWebViewFactory>& factory);
+// Runs the loop until `done` holds or `seconds` pass.
+bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, double seconds = 20);
+
 // Records the load events and the script messages of one web view.
 struct Recorder : web::NavigationDelegate {
   int started = 0, committed = 0, finished = 0;

@@ -15,12 +15,8 @@ namespace qvb::test {
 class EngineDriver {
  public:
   void setUp() {
-    if (!web::engine::EngineWebViewFactory::displayAvailable())
-      GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
-    loop_ = fnd::makeMainRunLoop();
-    std::string error;
-    factory_ = web::engine::EngineWebViewFactory::create(*loop_, {}, &error);
-    ASSERT_TRUE(factory_) << error;
+    startEngine(loop_, factory_);
+    if (!factory_) return;
     site_ = std::make_unique<Site>();
     for (const auto& [path, page] : contractSite()) {
       site_->server().Get(path, [page = page](const httplib::Request&, httplib::Response& res) {
@@ -30,9 +26,7 @@ class EngineDriver {
     }
   }
   void tearDown() {
-    factory_.reset();
-    // Let the engine finish tearing down before the loop goes.
-    if (loop_) loop_->run(0.05);
+    stopEngine(loop_, factory_);
     site_.reset();
   }
   fnd::RunLoop& loop() { return *loop_; }
@@ -55,12 +49,7 @@ class EngineDriver {
   }
 
   bool waitFor(const std::function<bool()>& done, double seconds = 20) {
-    double end = loop_->now() + seconds;
-    while (!done()) {
-      if (loop_->now() >= end) return false;
-      loop_->run(0.01);
-    }
-    return true;
+    return runUntil(*loop_, done, seconds);
   }
 
   // The real page answers for itself.

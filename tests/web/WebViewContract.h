@@ -187,6 +187,13 @@ class WebViewContract : public ::testing::Test {
     views_.push_back(view);
     return view;
   }
+  // A web view whose handler "bridge" keeps what pages post in `messages`.
+  std::shared_ptr<web::WebView> makeWithBridge(std::vector<web::ScriptMessage>& messages) {
+    web::Configuration config;
+    config.userContentController->addScriptMessageHandler(
+        [&messages](const web::ScriptMessage& m) { messages.push_back(m); }, "bridge");
+    return make(config);
+  }
   // Loads the site's page and waits until it finished or failed.
   bool load(web::WebView& view, const std::string& pathOrUrl) {
     std::size_t before = events.log.size();
@@ -330,11 +337,8 @@ TYPED_TEST_P(WebViewContract, ScriptsGiveJsonValuesOrAnError) {
 }
 
 TYPED_TEST_P(WebViewContract, MessagesCarryTheFactsOfTheFrameThatPostedThem) {
-  web::Configuration config;
   std::vector<web::ScriptMessage> messages;
-  config.userContentController->addScriptMessageHandler(
-      [&](const web::ScriptMessage& m) { messages.push_back(m); }, "bridge");
-  auto view = this->make(config);
+  auto view = this->makeWithBridge(messages);
   ASSERT_TRUE(this->load(*view, "/frames"));
   const fnd::Value bodies[] = {fnd::Value{{"text", "it's \"quoted\" \\ </script> \u2028 😀"}, {"n", 1.5}},
                                "plain text", 42, nullptr};
@@ -359,11 +363,8 @@ TYPED_TEST_P(WebViewContract, MessagesCarryTheFactsOfTheFrameThatPostedThem) {
 }
 
 TYPED_TEST_P(WebViewContract, AScriptForAFrameRunsOnlyWhileItShowsThatDocument) {
-  web::Configuration config;
   std::vector<web::ScriptMessage> messages;
-  config.userContentController->addScriptMessageHandler(
-      [&](const web::ScriptMessage& m) { messages.push_back(m); }, "bridge");
-  auto view = this->make(config);
+  auto view = this->makeWithBridge(messages);
   ASSERT_TRUE(this->load(*view, "/frames"));
   this->d.post(*view, Sender::MainFrame, "bridge", "top");
   this->d.post(*view, Sender::ChildFrame, "bridge", "child");
