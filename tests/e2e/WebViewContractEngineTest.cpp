@@ -31,7 +31,7 @@ class EngineDriver {
   }
   fnd::RunLoop& loop() { return *loop_; }
 
-  std::shared_ptr<web::WebView> make(web::Configuration configuration) {
+  std::shared_ptr<web::WebView> make(const web::Configuration& configuration) {
     return factory_->makeWebView(configuration);
   }
   std::string url(const std::string& path) const { return site_->url(path); }
@@ -41,7 +41,8 @@ class EngineDriver {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    // Port 0: the system picks a free one.
+    (void)::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
@@ -71,7 +72,7 @@ class EngineDriver {
   void retitle(web::WebView& view, const std::string& title) {
     run(view, "document.title = " + fnd::toJson(title) + "; 0");
   }
-  void runPanels(web::WebView& view, std::function<void(fnd::Value)> got) {
+  void runPanels(web::WebView& view, const std::function<void(fnd::Value)>& got) {
     view.evaluateJavaScript("alert('hello'); [confirm('sure?'), prompt('name?', 'def')]",
                             [got](const web::ScriptResult& r) { got(r.value); });
   }

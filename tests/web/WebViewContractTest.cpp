@@ -18,7 +18,7 @@ class HeadlessDriver {
   void tearDown() {}
   fnd::RunLoop& loop() { return loop_; }
 
-  std::shared_ptr<web::WebView> make(web::Configuration configuration) {
+  std::shared_ptr<web::WebView> make(const web::Configuration& configuration) {
     auto view = std::dynamic_pointer_cast<web::HeadlessWebView>(factory_.makeWebView(configuration));
     view->setFrame(ui::Rect(0, 0, 390, 844));
     view->setAutoLoad(true);
@@ -74,7 +74,7 @@ class HeadlessDriver {
   }
   void retitle(web::WebView& view, const std::string& title) { headless(view).simulateTitle(title); }
 
-  void runPanels(web::WebView& view, std::function<void(fnd::Value)> got) {
+  void runPanels(web::WebView& view, const std::function<void(fnd::Value)>& got) {
     auto& page = headless(view);
     page.simulateAlert("hello", [&page, got] {
       page.simulateConfirm("sure?", [&page, got](bool ok) {

@@ -567,7 +567,7 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
       self->runTextInputPanel(message, text(webkit_script_dialog_prompt_get_default_text(dialog)), frame,
-                              [finish](std::optional<std::string> answer) {
+                              [finish](const std::optional<std::string>& answer) {
                                 finish([answer](WebKitScriptDialog* d) {
                                   if (answer) webkit_script_dialog_prompt_set_text(d, answer->c_str());
                                 });
