@@ -275,9 +275,22 @@ TEST_F(WrapperEngineTest, ReloadingHomeDropsTheWebsiteDataForThePagesAfter) {
   ASSERT_TRUE(
       waitFor([&] { return loaded() && evaluate(view, "typeof window.before").value == "undefined"; }));
   EXPECT_EQ(valueOf(view, "localStorage.getItem('kept')"), nullptr);
-  // What the page keeps from now on is kept again.
-  EXPECT_EQ(valueOf(view, "localStorage.setItem('later', 'yes'); localStorage.getItem('later')"), "yes");
-  EXPECT_TRUE(std::filesystem::exists(library / "WebKit"));
+  // What the page keeps from now on is kept, for the next start too.
+  EXPECT_EQ(valueOf(view,
+                    "localStorage.setItem('later', 'yes'); document.cookie = 'later=yes; max-age=3600';"
+                    "localStorage.getItem('later')"),
+            "yes");
+  // The engine stops, and starts again on the same folders.
+  vc.reset();
+  stopEngine(loop_, factory_);
+  std::string error;
+  factory_ = web::engine::EngineWebViewFactory::create(
+      *loop_, web::engine::EngineWebViewFactory::Options::forApp(library, ctx_->bundle().bundleIdentifier()),
+      &error);
+  ASSERT_TRUE(factory_) << error;
+  auto next = makeWebView();
+  ASSERT_TRUE(load(*next, site.url("/")));
+  EXPECT_EQ(valueOf(*next, "localStorage.getItem('later') + ' ' + document.cookie"), "yes later=yes");
 }
 
 }  // namespace

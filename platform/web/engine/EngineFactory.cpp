@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
+#include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "web/engine/EngineInternal.h"
 #include "web/engine/EngineWebViewFactory.h"
@@ -198,16 +198,49 @@ EngineProcessPool::~EngineProcessPool() {
 
 void EngineProcessPool::makeFolders() {
   if (dataDir_.empty()) return;
-  std::error_code ec;
-  for (const auto& dir : {dataDir_, cacheDir_}) {
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream(dir / kFolderMark);
-  }
-  // The cookie database opens afresh: after a removal the old file is gone,
-  // and cookies written to it would be lost at the next start.
+  for (const auto& dir : {dataDir_, cacheDir_}) fnd::writeFileAtomic(dir / kFolderMark, "");
   std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+// The engine makes the folders it writes into once, when it starts, and
+// keeps the salts it names its files with in memory; after a removal it would
+// write into nothing, or under names the next start cannot find. So the
+// folders near the top and the salt files are noted while they are there,
+// and put back after a removal.
+void EngineProcessPool::noteLayout() {
+  layout_.clear();
+  for (const auto& root : {dataDir_, cacheDir_}) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it.depth() >= 2) it.disable_recursion_pending();
+      if (it->is_directory(ec))
+        layout_.push_back({it->path(), std::nullopt});
+      else if (it->path().filename() == "salt")
+        if (auto bytes = fnd::readFile(it->path())) layout_.push_back({it->path(), std::move(*bytes)});
+    }
+  }
+}
+
+void EngineProcessPool::restoreLayout() {
+  std::error_code ec;
+  for (const auto& [path, bytes] : layout_) {
+    if (!bytes) {
+      std::filesystem::create_directories(path, ec);
+      continue;
+    }
+    fnd::writeFileAtomic(path, *bytes);
+  }
+  // The cookie database opens afresh (the engine ignores the same file asked
+  // again, so another kind comes in between): the old file is gone.
+  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
+  webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+  webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
 unsigned EngineProcessPool::removedData() const {
@@ -222,6 +255,7 @@ void EngineProcessPool::whenDataCurrent(std::function<void()> then) {
   if (!clearing_) {
     unsigned removed = removedData();
     if (!removed) {
+      if (!dataDir_.empty()) noteLayout();
       then();
       return;
     }
@@ -244,6 +278,8 @@ void EngineProcessPool::whenDataCurrent(std::function<void()> then) {
           if (clear->alive.expired()) return;
           EngineProcessPool* pool = clear->pool;
           pool->makeFolders();
+          pool->restoreLayout();
+          ++pool->dataGeneration_;
           pool->clearing_ = false;
           auto waiting = std::move(pool->waiting_);
           pool->waiting_.clear();

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/RunLoop.h"
@@ -47,18 +49,28 @@ class EngineProcessPool final : public ProcessPool {
   // folders removed since the last time: their live data is cleared and the
   // folders are made again, so pages loaded after a removal start empty.
   void whenDataCurrent(std::function<void()> then);
+  // A folder was removed and its data not cleared yet.
+  bool dataRemoved() const { return removedData() != 0; }
+  // Counts the clears after removals: a web process started before the last
+  // one may still hold data of its pages from before.
+  unsigned dataGeneration() const { return dataGeneration_; }
 
  private:
   // The kinds of data whose folder has gone; 0 when both are in place.
   unsigned removedData() const;
   void makeFolders();
+  void noteLayout();
+  void restoreLayout();
 
   std::filesystem::path dataDir_, cacheDir_;
   WebKitWebsiteDataManager* manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<EngineWebsiteDataStore> store_;
   bool clearing_ = false;
+  unsigned dataGeneration_ = 0;
   std::vector<std::function<void()>> waiting_;
+  // Folders (no bytes) and salt files (their bytes) of the engine's layout.
+  std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> layout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

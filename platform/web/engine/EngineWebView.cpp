@@ -96,10 +96,19 @@ class EngineWebView final : public WebView {
 
   void loadRequest(const Request& request) override;
   void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
-  void reload() override { webkit_web_view_reload(view_); }
+  void reload() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_reload(view_);
+  }
   void stopLoading() override { webkit_web_view_stop_loading(view_); }
-  void goBack() override { webkit_web_view_go_back(view_); }
-  void goForward() override { webkit_web_view_go_forward(view_); }
+  void goBack() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_go_back(view_);
+  }
+  void goForward() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_go_forward(view_);
+  }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
   std::string title() const override { return text(webkit_web_view_get_title(view_)); }
@@ -129,6 +138,7 @@ class EngineWebView final : public WebView {
   }
   std::weak_ptr<EngineWebView> weak_from_this() { return shared_from_this(); }
   void rebuildUserContent();
+  void startFreshIfDataRemoved();
   void setCommittedUrl(std::string url);
   void pageDidScroll(GVariant* report);
   bool userScrolled(GdkEvent* event);
@@ -168,11 +178,14 @@ class EngineWebView final : public WebView {
   // the page's own reports meanwhile are older than the answer.
   int scrollsInFlight_ = 0;
   fnd::RunLoop::TimerId gestureEnd_ = 0;
+  // The pool's data generation this view's web process has seen.
+  unsigned dataGeneration_ = 0;
 };
 
 EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
                              std::shared_ptr<EngineProcessPool> pool, int width, int height)
     : WebView(configuration, loop), loop_(loop), pool_(std::move(pool)) {
+  dataGeneration_ = pool_->dataGeneration();
   cancellable_ = g_cancellable_new();
   content_ = webkit_user_content_manager_new();
   settings_ = webkit_settings_new();
@@ -274,7 +287,20 @@ void EngineWebView::layoutSubviews() {
   gtk_window_resize(GTK_WINDOW(window_), w, h);
 }
 
+// A web process keeps what it has read of a site's storage; after the data
+// folders were removed (and their data cleared) the next page the system
+// loads starts in a new process, so it cannot see the old data. Pages the
+// user navigates to meanwhile stay in the process they are in.
+void EngineWebView::startFreshIfDataRemoved() {
+  bool removed = pool_->dataRemoved();
+  if (!removed && dataGeneration_ == pool_->dataGeneration()) return;
+  // A removal not cleared yet is cleared before this load goes ahead.
+  dataGeneration_ = pool_->dataGeneration() + (removed ? 1 : 0);
+  webkit_web_view_terminate_web_process(view_);
+}
+
 void EngineWebView::loadRequest(const Request& request) {
+  startFreshIfDataRemoved();
   WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
     for (auto& [name, value] : request.headers.fields())
@@ -290,6 +316,7 @@ void EngineWebView::loadRequest(const Request& request) {
 }
 
 void EngineWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+  startFreshIfDataRemoved();
   fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
@@ -593,7 +620,11 @@ void EngineWebView::onClose(WebKitWebView*, gpointer data) {
   if (UIDelegate* ui = self->uiDelegate()) ui->webViewDidClose(*self);
 }
 
-void EngineWebView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void EngineWebView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+  // Only a process that ended on its own is news: this view ends one itself
+  // to start fresh (startFreshIfDataRemoved).
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
   if (NavigationDelegate* d = self->navigationDelegate()) d->webContentProcessDidTerminate(*self);
 }
