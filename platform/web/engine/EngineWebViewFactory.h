@@ -23,8 +23,10 @@
 // - loadRequest() loads with GET; a method or body is logged and dropped.
 // - Media needing a gesture is the engine's autoplay policy, which has no
 //   video-only form: video alone asks a gesture for all media.
-// - Website data kept in folders is cleared by removing the folders; the
-//   pool clears what the engine holds in memory before the next navigation.
+// - Website data kept in folders is cleared by removing the folders: the
+//   pool clears what the engine holds in memory before the next navigation,
+//   and the next page the system loads in a view starts in a new web process
+//   (a page the user reaches by a link before that stays in its process).
 
 #include <filesystem>
 #include <memory>
