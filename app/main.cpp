@@ -180,20 +180,6 @@ int main(int argc, char** argv) {
     if (auto* r = observer.load()) r->observe(event);
   });
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
-  // Pages load in the real engine unless told otherwise; the engine needs a
-  // display, which is a start-up error, not a silent fall-back.
-  std::shared_ptr<qvb::web::WebViewFactory> webViews;
-  if (options->engine == "webkit") {
-    std::string error;
-    qvb::web::engine::EngineWebViewFactory::Options engineOptions;
-    webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
-    if (!webViews) {
-      qvb::fnd::setTraceSink({});
-      return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
-    }
-  } else {
-    webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
-  }
   std::unique_ptr<qvb::AppContext> ctx;
   try {
     qvb::AppContext::Options contextOptions;
@@ -203,12 +189,28 @@ int main(int argc, char** argv) {
     contextOptions.settings = settings;
     contextOptions.runLoop = loop;
     ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
-    ctx->setWebViewFactory(webViews);
     if (fakes) ctx->devices() = fakes->devices;
   } catch (const std::exception& e) {
     qvb::fnd::setTraceSink({});
     return fail(e.what());
   }
+  // Pages load in the real engine unless told otherwise; the engine needs a
+  // display, which is a start-up error, not a silent fall-back. Its website
+  // data lives in the sandbox, where the app clears it.
+  std::shared_ptr<qvb::web::WebViewFactory> webViews;
+  if (options->engine == "webkit") {
+    std::string error;
+    auto engineOptions = qvb::web::engine::EngineWebViewFactory::Options::forApp(
+        ctx->sandbox().library(), ctx->bundle().bundleIdentifier());
+    webViews = qvb::web::engine::EngineWebViewFactory::create(*loop, engineOptions, &error);
+    if (!webViews) {
+      qvb::fnd::setTraceSink({});
+      return fail("the web engine cannot start: " + error + " (try xvfb-run, or --engine headless)");
+    }
+  } else {
+    webViews = std::make_shared<qvb::web::HeadlessWebViewFactory>(*loop);
+  }
+  ctx->setWebViewFactory(webViews);
   int code = 0;
   {
     qvb::AppContext::Scope scope(*ctx);

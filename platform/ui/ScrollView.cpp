@@ -12,8 +12,27 @@ void ScrollView::setContentOffset(Point offset, bool /*animated*/) {
   Rect b = bounds();
   b.origin = offset;
   setBounds(b);
+  contentOffsetDidChange();
   // The delegate may move the offset again from inside; it is read afresh.
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::beginDragging() {
+  dragging_ = true;
+  decelerating_ = false;
+  if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+}
+
+void ScrollView::endDragging(bool decelerate) {
+  dragging_ = false;
+  decelerating_ = decelerate;
+  if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
+}
+
+void ScrollView::endDecelerating() {
+  if (!decelerating_) return;
+  decelerating_ = false;
+  if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }
 
 void ScrollView::setRefreshHeader(std::shared_ptr<View> header) {
@@ -56,15 +75,10 @@ void ScrollView::testDragAlong(Point from, const std::vector<Point>& path, bool 
   Rect b = bounds();
   b.origin = from;
   setBounds(b);
-  dragging_ = true;
-  if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+  beginDragging();
   for (Point p : path) setContentOffset(clampedForDrag(p));
-  dragging_ = false;
-  decelerating_ = decelerate;
-  if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
-  if (!decelerate) return;
-  decelerating_ = false;
-  if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+  endDragging(decelerate);
+  endDecelerating();
 }
 
 }  // namespace qvb::ui

@@ -2,7 +2,9 @@
 // A headless scroll view. The content offset is the bounds' origin, so
 // subviews placed in content coordinates move with it. Nothing scrolls by
 // itself: setContentOffset() and the test drivers stand for the finger and
-// the platform, and call the delegate as the platform would. A refresh
+// the platform, and call the delegate as the platform would; a subclass
+// that a platform drives (a web view's, following its page) uses the
+// protected members below. A refresh
 // header, when set, sits just above the content (a subview at y = -height).
 // Main thread only.
 
@@ -83,6 +85,17 @@ class ScrollView : public View {
   void testDragAlong(Point from, const std::vector<Point>& path, bool decelerate = false);
 
   void layoutSubviews() override;
+
+ protected:
+  // The platform's side of a drag: willBeginDragging, then (after the
+  // moves) didEndDragging and, when it decelerates, didEndDecelerating
+  // from endDecelerating().
+  void beginDragging();
+  void endDragging(bool decelerate);
+  void endDecelerating();
+  // After every change of the content offset, before the delegate hears of
+  // it; a subclass follows the change to what it shows.
+  virtual void contentOffsetDidChange() {}
 
  private:
   Point clampedForDrag(Point p) const;

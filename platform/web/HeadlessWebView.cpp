@@ -128,28 +128,16 @@ void HeadlessWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
 
 HeadlessWebView::HeadlessWebView(Configuration configuration, fnd::RunLoop& loop,
                                  std::shared_ptr<HeadlessProcessPool> pool)
-    : configuration_(std::move(configuration)), loop_(loop), pool_(std::move(pool)) {
-  if (!configuration_.userContentController)
-    configuration_.userContentController = std::make_shared<UserContentController>();
-  customUserAgent_ = configuration_.customUserAgent;
-}
+    : WebView(std::move(configuration), loop), loop_(loop), pool_(std::move(pool)) {}
 
 HeadlessWebView::~HeadlessWebView() { *alive_ = false; }
 
-std::string HeadlessWebView::userAgent() const {
-  if (!customUserAgent_.empty()) return customUserAgent_;
-  std::string ua = kEngineUserAgent;
-  if (!configuration_.applicationNameForUserAgent.empty())
-    ua += " " + configuration_.applicationNameForUserAgent;
-  return ua;
-}
-
 const std::vector<UserScript>& HeadlessWebView::userScripts() const {
-  return configuration_.userContentController->userScripts();
+  return configuration().userContentController->userScripts();
 }
 
 std::vector<std::string> HeadlessWebView::scriptMessageHandlerNames() const {
-  return configuration_.userContentController->scriptMessageHandlerNames();
+  return configuration().userContentController->scriptMessageHandlerNames();
 }
 
 void HeadlessWebView::autoLoad(const std::string& url, NavigationType type) {
@@ -157,9 +145,23 @@ void HeadlessWebView::autoLoad(const std::string& url, NavigationType type) {
   std::weak_ptr<bool> alive = alive_;
   loop_.post([this, alive, url, type] {
     if (alive.expired() || !*alive.lock()) return;
-    LoadOptions options;
-    options.navigationType = type;
-    simulateLoad(url, options);
+    std::optional<LoadOptions> options = pageSource_ ? pageSource_(url) : LoadOptions{};
+    if (!options) {
+      // The host refuses: the engine's provisional failure, after the policy.
+      NavigationAction action;
+      action.request.url = url;
+      action.navigationType = type;
+      action.targetFrame = mainFrameInfo();
+      action.sourceFrame = mainFrameInfo();
+      simulateNavigationAction(action, [this, alive, url](NavigationActionPolicy p) {
+        if (alive.expired() || p != NavigationActionPolicy::Allow) return;
+        simulateStart(url);
+        simulateFailure(errors::kCannotConnectToHost, true, "Could not connect");
+      });
+      return;
+    }
+    options->navigationType = type;
+    simulateLoad(url, *options);
   });
 }
 
@@ -203,8 +205,6 @@ void HeadlessWebView::goForward() {
   ++goForwardCount_;
   if (!forwardList_.empty()) autoLoad(forwardList_.back(), NavigationType::BackForward);
 }
-
-void HeadlessWebView::setCustomUserAgent(const std::string& userAgent) { customUserAgent_ = userAgent; }
 
 void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
   evaluatedScripts_.push_back(script);
@@ -271,34 +271,20 @@ void HeadlessWebView::setScriptError(const std::string& fragment, Error error) {
 std::optional<NavigationActionPolicy> HeadlessWebView::simulateNavigationAction(
     const NavigationAction& action, std::function<void(NavigationActionPolicy)> then) {
   auto decided = std::make_shared<std::optional<NavigationActionPolicy>>();
-  auto handler = makeOnceHandler<NavigationActionPolicy>(
-      loop_,
-      [decided, then = std::move(then)](NavigationActionPolicy p) {
-        *decided = p;
-        if (then) then(p);
-      },
-      NavigationActionPolicy::Cancel);
-  if (auto* d = navigationDelegate())
-    d->decidePolicyForNavigationAction(*this, action, handler);
-  else
-    handler(NavigationActionPolicy::Allow);
+  decideNavigationAction(action, [decided, then = std::move(then)](NavigationActionPolicy p) {
+    *decided = p;
+    if (then) then(p);
+  });
   return *decided;
 }
 
 std::optional<NavigationResponsePolicy> HeadlessWebView::simulateNavigationResponse(
     const NavigationResponse& response, std::function<void(NavigationResponsePolicy)> then) {
   auto decided = std::make_shared<std::optional<NavigationResponsePolicy>>();
-  auto handler = makeOnceHandler<NavigationResponsePolicy>(
-      loop_,
-      [decided, then = std::move(then)](NavigationResponsePolicy p) {
-        *decided = p;
-        if (then) then(p);
-      },
-      NavigationResponsePolicy::Cancel);
-  if (auto* d = navigationDelegate())
-    d->decidePolicyForNavigationResponse(*this, response, handler);
-  else
-    handler(NavigationResponsePolicy::Allow);
+  decideNavigationResponse(response, [decided, then = std::move(then)](NavigationResponsePolicy p) {
+    *decided = p;
+    if (then) then(p);
+  });
   return *decided;
 }
 
@@ -445,6 +431,7 @@ void HeadlessWebView::commit(const std::string& url, const LoadOptions& options)
   title_ = options.title;
   if (urlChanged) notify(WebViewProperty::Url);
   if (titleChanged) notify(WebViewProperty::Title);
+  simulatePageScroll({0, 0}, options.contentSize);
   setProgress(0.5);
   if (couldGoBack != canGoBack()) notify(WebViewProperty::CanGoBack);
   if (couldGoForward != canGoForward()) notify(WebViewProperty::CanGoForward);
@@ -471,6 +458,16 @@ void HeadlessWebView::simulateTitle(const std::string& title) {
   notify(WebViewProperty::Title);
 }
 
+void HeadlessWebView::simulateSameDocumentNavigation(const std::string& url) {
+  if (url == url_) return;
+  bool couldGoBack = canGoBack();
+  if (!url_.empty()) backList_.push_back(url_);
+  forwardList_.clear();
+  url_ = url;
+  notify(WebViewProperty::Url);
+  if (couldGoBack != canGoBack()) notify(WebViewProperty::CanGoBack);
+}
+
 void HeadlessWebView::setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward) {
   bool b = canGoBack(), f = canGoForward();
   backList_ = std::move(back);
@@ -489,54 +486,46 @@ bool HeadlessWebView::postMessage(const std::string& handlerName, fnd::Value bod
   fnd::trace("web message " + handlerName + " from " + frame.securityOrigin.toString());
   ScriptMessage message{handlerName, std::move(body), std::move(frame), this};
   // Keep the controller alive even if the handler rebuilds the configuration.
-  auto controller = configuration_.userContentController;
+  auto controller = configuration().userContentController;
   return controller->deliver(message);
 }
 
-std::optional<bool> HeadlessWebView::simulateAlert(const std::string& message) {
+std::optional<bool> HeadlessWebView::simulateAlert(const std::string& message, std::function<void()> then) {
   auto answered = std::make_shared<std::optional<bool>>();
-  std::function<void()> done = [answered] {
-    if (!*answered) *answered = true;
-  };
-  if (auto* d = uiDelegate())
-    d->runJavaScriptAlertPanel(*this, message, mainFrameInfo(), done);
-  else
-    done();
+  runAlertPanel(message, mainFrameInfo(), [answered, then = std::move(then)] {
+    *answered = true;
+    if (then) then();
+  });
   return *answered;
 }
 
-std::optional<bool> HeadlessWebView::simulateConfirm(const std::string& message) {
+std::optional<bool> HeadlessWebView::simulateConfirm(const std::string& message,
+                                                     std::function<void(bool)> then) {
   auto answered = std::make_shared<std::optional<bool>>();
-  std::function<void(bool)> done = [answered](bool ok) {
-    if (!*answered) *answered = ok;
-  };
-  if (auto* d = uiDelegate())
-    d->runJavaScriptConfirmPanel(*this, message, mainFrameInfo(), done);
-  else
-    done(false);
+  runConfirmPanel(message, mainFrameInfo(), [answered, then = std::move(then)](bool ok) {
+    *answered = ok;
+    if (then) then(ok);
+  });
   return *answered;
 }
 
-std::optional<std::optional<std::string>> HeadlessWebView::simulatePrompt(const std::string& prompt,
-                                                                          const std::string& defaultText) {
+std::optional<std::optional<std::string>> HeadlessWebView::simulatePrompt(
+    const std::string& prompt, const std::string& defaultText,
+    std::function<void(std::optional<std::string>)> then) {
   auto answered = std::make_shared<std::optional<std::optional<std::string>>>();
-  std::function<void(std::optional<std::string>)> done = [answered](std::optional<std::string> text) {
-    if (!*answered) *answered = std::move(text);
-  };
-  if (auto* d = uiDelegate())
-    d->runJavaScriptTextInputPanel(*this, prompt, defaultText, mainFrameInfo(), done);
-  else
-    done(std::nullopt);
+  runTextInputPanel(prompt, defaultText, mainFrameInfo(),
+                    [answered, then = std::move(then)](std::optional<std::string> text) {
+                      *answered = text;
+                      if (then) then(std::move(text));
+                    });
   return *answered;
 }
 
 std::shared_ptr<WebView> HeadlessWebView::simulateNewWindow(const NavigationAction& action,
                                                             WindowFeatures features) {
-  auto* d = uiDelegate();
-  if (!d) return nullptr;
-  Configuration config = configuration_;
-  config.opener = std::static_pointer_cast<WebView>(View::weak_from_this().lock());
-  return d->createWebView(*this, config, action, features);
+  auto window = requestNewWindow(action, features);
+  if (window) window->loadRequest(action.request);
+  return window;
 }
 
 void HeadlessWebView::simulateWindowClose() {
@@ -547,6 +536,40 @@ void HeadlessWebView::simulateProcessTermination() {
   setLoading(false);
   if (auto* d = navigationDelegate()) d->webContentProcessDidTerminate(*this);
 }
+
+// ---------------------------------------------------------------- scrolling
+
+void HeadlessWebView::scrollPageTo(ui::Point offset) {
+  ui::Size size = scrollView().contentSize();
+  ui::Point to = offset;
+  // The page's viewport is the web view.
+  if (size.width > 0 && size.height > 0) {
+    to.x = std::min(to.x, std::max(0.0, size.width - width()));
+    to.y = std::min(to.y, std::max(0.0, size.height - height()));
+  }
+  pageOffset_ = to;
+  if (to == offset) return;
+  // The page reports where it stopped, later, as the engine's does.
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive, to, size] {
+    if (!alive.expired() && pageOffset_ == to) pageScrollView().pageDidScroll(to, size);
+  });
+}
+
+void HeadlessWebView::simulatePageScroll(ui::Point offset, ui::Size contentSize) {
+  pageOffset_ = offset;
+  pageScrollView().pageDidScroll(offset, contentSize);
+}
+
+void HeadlessWebView::simulateUserScroll(double dy) {
+  if (pageScrollView().userDidScroll(dy)) return;
+  ui::Size size = scrollView().contentSize();
+  double bottom = std::max(0.0, size.height - height());
+  ui::Point to{pageOffset_.x, std::clamp(pageOffset_.y + dy, 0.0, std::max(bottom, pageOffset_.y))};
+  simulatePageScroll(to, size);
+}
+
+void HeadlessWebView::simulateUserScrollEnd() { pageScrollView().userDidEndScrolling(); }
 
 // ---------------------------------------------------------------- factory
 

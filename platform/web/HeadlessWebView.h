@@ -7,7 +7,9 @@
 // The simulate*() calls stand for the engine's events: they run on the main
 // thread and call the delegates at once, so a test reads the outcome right
 // after. Completions the system asked for (script results, cookie store
-// operations) run later on the run loop, as with the engine.
+// operations) run later on the run loop, as with the engine. What both web
+// views share (agent, delegates, panels, windows, the scroll view) is the
+// base class's, so the model cannot drift from the engine there.
 
 #include <cstdint>
 #include <functional>
@@ -73,7 +75,13 @@ struct SimulatedLoadOptions {
   std::string title;
   // Redirected through these addresses before `url` answers.
   std::vector<std::string> redirects;
+  // What the page's content measures; the new document starts at its top.
+  ui::Size contentSize;
 };
+
+// The network as auto-load sees it: how the load of an address plays, or
+// nullopt for a host that refuses the connection.
+using SimulatedPageSource = std::function<std::optional<SimulatedLoadOptions>(const std::string& url)>;
 
 class HeadlessWebView final : public WebView {
  public:
@@ -86,7 +94,6 @@ class HeadlessWebView final : public WebView {
   ~HeadlessWebView() override;
 
   // WebView
-  const Configuration& configuration() const override { return configuration_; }
   void loadRequest(const Request& request) override;
   void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
   void reload() override;
@@ -99,8 +106,6 @@ class HeadlessWebView final : public WebView {
   std::string url() const override { return url_; }
   double estimatedProgress() const override { return progress_; }
   bool isLoading() const override { return loading_; }
-  std::string customUserAgent() const override { return customUserAgent_; }
-  void setCustomUserAgent(const std::string& userAgent) override;
   void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) override;
   void evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                  EvaluateCompletion completion = {}) override;
@@ -126,15 +131,19 @@ class HeadlessWebView final : public WebView {
   int stopLoadingCount() const { return stopCount_; }
   int goBackCount() const { return goBackCount_; }
   int goForwardCount() const { return goForwardCount_; }
-  // The agent pages see: the custom one, else the engine's with the
-  // configuration's application name.
-  std::string userAgent() const;
   const std::vector<UserScript>& userScripts() const;
   std::vector<std::string> scriptMessageHandlerNames() const;
   // With auto-load on, loadRequest(), loadHTMLString(), reload(), goBack()
-  // and goForward() play a whole successful load on the run loop. Off by
-  // default: the test plays the load it wants.
+  // and goForward() play a whole load on the run loop: successful, or as the
+  // page source answers for the address. Off by default: the test plays the
+  // load it wants.
   void setAutoLoad(bool on) { autoLoad_ = on; }
+  void setPageSource(SimulatedPageSource source) { pageSource_ = std::move(source); }
+  // Where the page is scrolled to: by itself (simulatePageScroll) or by the
+  // system through the scroll view. The headless page goes where it is told,
+  // never above or left of its origin, and, when its content size is known,
+  // never past its end (the scroll view then follows it back).
+  ui::Point pageScrollOffset() const { return pageOffset_; }
 
   // ---- The page's side ----
   // Script results: the last rule set whose matcher accepts the script
@@ -167,6 +176,9 @@ class HeadlessWebView final : public WebView {
   void simulateFailure(long long code, bool provisional = true, const std::string& message = {});
   void simulateProgress(double progress);
   void simulateTitle(const std::string& title);
+  // The page moves within its document (a fragment, history.pushState): the
+  // committed address changes, the document and its frames stay.
+  void simulateSameDocumentNavigation(const std::string& url);
   void setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward);
 
   // The page posts to a handler; the frame defaults to the main frame of the
@@ -184,15 +196,29 @@ class HeadlessWebView final : public WebView {
   void simulateFrameGone(const std::string& frameId);
 
   // JavaScript panels: what the UI delegate answered, nullopt while it has
-  // not (an alert answers true once dismissed).
-  std::optional<bool> simulateAlert(const std::string& message);
-  std::optional<bool> simulateConfirm(const std::string& message);
-  std::optional<std::optional<std::string>> simulatePrompt(const std::string& prompt,
-                                                           const std::string& defaultText);
-  // window.open or a "_blank" link: the UI delegate's new web view, if any.
+  // not (an alert answers true once dismissed); `then` runs with the answer
+  // whenever it comes.
+  std::optional<bool> simulateAlert(const std::string& message, std::function<void()> then = {});
+  std::optional<bool> simulateConfirm(const std::string& message, std::function<void(bool)> then = {});
+  std::optional<std::optional<std::string>> simulatePrompt(
+      const std::string& prompt, const std::string& defaultText,
+      std::function<void(std::optional<std::string>)> then = {});
+  // window.open or a "_blank" link: the UI delegate's new web view, if any,
+  // which then loads the action's request, as the engine's does.
   std::shared_ptr<WebView> simulateNewWindow(const NavigationAction& action, WindowFeatures features = {});
   void simulateWindowClose();
   void simulateProcessTermination();
+
+  // The page scrolls itself to `offset` in content of `contentSize`.
+  void simulatePageScroll(ui::Point offset, ui::Size contentSize);
+  // The user's scrolling gesture, a step of `dy` points down the page (the
+  // page scrolls by it unless the pull beyond the top takes it), then its end.
+  void simulateUserScroll(double dy);
+  void simulateUserScrollEnd();
+
+ protected:
+  std::string engineUserAgent() const override { return kEngineUserAgent; }
+  void scrollPageTo(ui::Point offset) override;
 
  private:
   struct ScriptRule {
@@ -209,12 +235,11 @@ class HeadlessWebView final : public WebView {
   FrameInfo frameFor(const std::string& url, bool main) const;
   ScriptResult resultFor(const std::string& script) const;
 
-  Configuration configuration_;
   fnd::RunLoop& loop_;
   std::shared_ptr<HeadlessProcessPool> pool_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  std::string url_, provisionalUrl_, title_, customUserAgent_;
+  std::string url_, provisionalUrl_, title_;
   double progress_ = 0;
   bool loading_ = false;
   bool committed_ = false;
@@ -222,6 +247,8 @@ class HeadlessWebView final : public WebView {
   std::uint64_t loadId_ = 0;
   std::vector<std::string> backList_, forwardList_;
   bool autoLoad_ = false;
+  SimulatedPageSource pageSource_;
+  ui::Point pageOffset_;
 
   std::vector<std::string> evaluatedScripts_;
   std::vector<Evaluation> evaluations_;

@@ -1,5 +1,8 @@
 #include "web/WebView.h"
 
+#include "foundation/Log.h"
+#include "web/OnceHandler.h"
+
 namespace qvb::web {
 
 Error Error::withCode(long long code, std::string message, std::string failingUrl) {
@@ -8,7 +11,18 @@ Error Error::withCode(long long code, std::string message, std::string failingUr
                std::move(failingUrl)};
 }
 
-WebView::WebView() : scrollView_(std::make_shared<ui::ScrollView>()) { addSubview(scrollView_); }
+WebView::WebView(Configuration configuration, fnd::RunLoop& loop)
+    : configuration_(std::move(configuration)),
+      loop_(loop),
+      scrollView_(std::make_shared<PageScrollView>([this](ui::Point offset) { scrollPageTo(offset); })) {
+  if (!configuration_.userContentController)
+    configuration_.userContentController = std::make_shared<UserContentController>();
+  customUserAgent_ = configuration_.customUserAgent;
+  addSubview(scrollView_);
+}
+
+// Someone may still hold the scroll view; it must not reach a page that went.
+WebView::~WebView() { scrollView_->detach(); }
 
 void WebView::layoutSubviews() {
   // Keep the offset (the bounds' origin); only the size follows.
@@ -17,6 +31,24 @@ void WebView::layoutSubviews() {
   b.size = bounds().size;
   scrollView_->setBounds(b);
 }
+
+// ---------------------------------------------------------------- user agent
+
+void WebView::setCustomUserAgent(const std::string& userAgent) {
+  if (userAgent == customUserAgent_) return;
+  customUserAgent_ = userAgent;
+  userAgentDidChange();
+}
+
+std::string WebView::userAgent() const {
+  if (!customUserAgent_.empty()) return customUserAgent_;
+  std::string agent = engineUserAgent();
+  if (!configuration_.applicationNameForUserAgent.empty())
+    agent += " " + configuration_.applicationNameForUserAgent;
+  return agent;
+}
+
+// ---------------------------------------------------------------- observers
 
 int WebView::addObserver(PropertyObserver observer) {
   int id = nextObserver_++;
@@ -37,6 +69,75 @@ void WebView::notify(WebViewProperty property) {
     auto observer = it->second;
     observer(*this, property);
   }
+}
+
+// ---------------------------------------------------------------- delegates
+
+void WebView::decideNavigationAction(const NavigationAction& action,
+                                     std::function<void(NavigationActionPolicy)> decided) {
+  auto handler =
+      makeOnceHandler<NavigationActionPolicy>(loop_, std::move(decided), NavigationActionPolicy::Cancel);
+  if (auto* d = navigationDelegate())
+    d->decidePolicyForNavigationAction(*this, action, handler);
+  else
+    handler(NavigationActionPolicy::Allow);
+}
+
+void WebView::decideNavigationResponse(const NavigationResponse& response,
+                                       std::function<void(NavigationResponsePolicy)> decided) {
+  auto handler =
+      makeOnceHandler<NavigationResponsePolicy>(loop_, std::move(decided), NavigationResponsePolicy::Cancel);
+  if (auto* d = navigationDelegate())
+    d->decidePolicyForNavigationResponse(*this, response, handler);
+  else
+    handler(NavigationResponsePolicy::Allow);
+}
+
+void WebView::runAlertPanel(const std::string& message, const FrameInfo& frame, std::function<void()> done) {
+  auto once = makeOnceHandler<bool>(
+      loop_,
+      [done = std::move(done)](bool) {
+        if (done) done();
+      },
+      true);
+  if (auto* ui = uiDelegate())
+    ui->runJavaScriptAlertPanel(*this, message, frame, [once] { once(true); });
+  else
+    once(true);
+}
+
+void WebView::runConfirmPanel(const std::string& message, const FrameInfo& frame,
+                              std::function<void(bool)> done) {
+  auto once = makeOnceHandler<bool>(loop_, std::move(done), false);
+  if (auto* ui = uiDelegate())
+    ui->runJavaScriptConfirmPanel(*this, message, frame, once);
+  else
+    once(false);
+}
+
+void WebView::runTextInputPanel(const std::string& prompt, const std::string& defaultText,
+                                const FrameInfo& frame,
+                                std::function<void(std::optional<std::string>)> done) {
+  auto once = makeOnceHandler<std::optional<std::string>>(loop_, std::move(done), std::nullopt);
+  if (auto* ui = uiDelegate())
+    ui->runJavaScriptTextInputPanel(*this, prompt, defaultText, frame, once);
+  else
+    once(std::nullopt);
+}
+
+std::shared_ptr<WebView> WebView::requestNewWindow(const NavigationAction& action,
+                                                   const WindowFeatures& features) {
+  auto* ui = uiDelegate();
+  if (!ui) return nullptr;
+  Configuration offered = configuration_;
+  offered.opener = std::static_pointer_cast<WebView>(View::shared_from_this());
+  auto made = ui->createWebView(*this, offered, action, features);
+  if (!made) return nullptr;
+  if (made->configuration().opener.lock().get() != this) {
+    fnd::log("web: a new window must be made from the configuration the web view offered; none opened");
+    return nullptr;
+  }
+  return made;
 }
 
 }  // namespace qvb::web

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
+#include "web/PageScrollView.h"
 #include "web/UserContentController.h"
 #include "web/WebTypes.h"
 
@@ -132,13 +134,18 @@ class UIDelegate {
 // Observable properties, reported after they change.
 enum class WebViewProperty { EstimatedProgress, Url, Title, Loading, CanGoBack, CanGoForward };
 
+// What every web view does alike is written here once: the configuration,
+// the user agent in effect, asking the delegates (or taking the documented
+// default), panels, new windows and the scroll view. An implementation
+// supplies the primitives: loading, scripts, the engine's own agent, and
+// moving its page.
 class WebView : public ui::View {
  public:
-  ~WebView() override = default;
+  ~WebView() override;
   std::string className() const override { return "WKWebView"; }
 
   // The configuration it was made with; its user content controller is live.
-  virtual const Configuration& configuration() const = 0;
+  const Configuration& configuration() const { return configuration_; }
 
   // Non-owning; the owner clears them before it goes.
   void setNavigationDelegate(NavigationDelegate* delegate) { navigationDelegate_ = delegate; }
@@ -161,15 +168,21 @@ class WebView : public ui::View {
   virtual bool canGoForward() const = 0;
 
   virtual std::string title() const = 0;
-  // The committed address of the main frame; empty before the first commit.
+  // The committed address of the main frame: it changes when a load commits
+  // and at a same-document navigation (a fragment, history.pushState), not
+  // when a load starts; empty before the first commit.
   virtual std::string url() const = 0;
   // 0 to 1.
   virtual double estimatedProgress() const = 0;
   virtual bool isLoading() const = 0;
 
   // Empty: the engine's own agent (with the configuration's application name).
-  virtual std::string customUserAgent() const = 0;
-  virtual void setCustomUserAgent(const std::string& userAgent) = 0;
+  const std::string& customUserAgent() const { return customUserAgent_; }
+  // Pages loaded from now on see it.
+  void setCustomUserAgent(const std::string& userAgent);
+  // The agent in effect: the custom one, else the engine's own followed by
+  // one space and the configuration's application name (when it has one).
+  std::string userAgent() const;
 
   // Runs the script in the main frame's page world; the completion gets the
   // value of the last expression converted to JSON, or an error.
@@ -189,9 +202,9 @@ class WebView : public ui::View {
   int addObserver(PropertyObserver observer);
   void removeObserver(int id);
 
-  // The page's scroll view: the first subview, filling the web view. The
-  // headless web view leaves it to the test (offsets, drags); the engine's
-  // is present and settable but does not follow the page's own scrolling.
+  // The page's scroll view: the first subview, filling the web view. It
+  // follows the page's scrolling, setting its offset scrolls the page, and
+  // the user's scrolling gestures are its drags (see PageScrollView.h).
   ui::ScrollView& scrollView() { return *scrollView_; }
   const ui::ScrollView& scrollView() const { return *scrollView_; }
 
@@ -199,16 +212,49 @@ class WebView : public ui::View {
   void layoutSubviews() override;
 
  protected:
-  WebView();
+  WebView(Configuration configuration, fnd::RunLoop& loop);
   void notify(WebViewProperty property);
+  fnd::RunLoop& runLoop() const { return loop_; }
+  PageScrollView& pageScrollView() { return *scrollView_; }
+
+  // ---- Primitives of an implementation ----
+  // The engine's own agent, before any application name.
+  virtual std::string engineUserAgent() const = 0;
+  // The agent in effect changed (see userAgent()).
+  virtual void userAgentDidChange() {}
+  // The system set the scroll view's offset: move the page there.
+  virtual void scrollPageTo(ui::Point offset) = 0;
+
+  // ---- Shared behaviour, for the implementations to call ----
+  // Asks the navigation delegate, or allows when there is none. `decided`
+  // runs once: with the delegate's answer, now or later, or with Cancel
+  // (posted) when the delegate drops the handler without an answer.
+  void decideNavigationAction(const NavigationAction& action,
+                              std::function<void(NavigationActionPolicy)> decided);
+  void decideNavigationResponse(const NavigationResponse& response,
+                                std::function<void(NavigationResponsePolicy)> decided);
+  // JavaScript panels through the UI delegate, or its defaults when there is
+  // none (an alert is dismissed, a confirm answers false, a prompt nothing).
+  // `done` runs once; a handler the delegate drops gives the default.
+  void runAlertPanel(const std::string& message, const FrameInfo& frame, std::function<void()> done);
+  void runConfirmPanel(const std::string& message, const FrameInfo& frame, std::function<void(bool)> done);
+  void runTextInputPanel(const std::string& prompt, const std::string& defaultText, const FrameInfo& frame,
+                         std::function<void(std::optional<std::string>)> done);
+  // The page asks for a new window: the UI delegate's web view, which must
+  // have been made from the configuration offered (opener: this web view);
+  // null for none, or for one made otherwise (logged).
+  std::shared_ptr<WebView> requestNewWindow(const NavigationAction& action, const WindowFeatures& features);
 
  private:
+  Configuration configuration_;
+  fnd::RunLoop& loop_;
   NavigationDelegate* navigationDelegate_ = nullptr;
   UIDelegate* uiDelegate_ = nullptr;
+  std::string customUserAgent_;
   std::map<int, PropertyObserver> observers_;
   bool backForwardGestures_ = false;
   int nextObserver_ = 1;
-  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<PageScrollView> scrollView_;
 };
 
 }  // namespace qvb::web

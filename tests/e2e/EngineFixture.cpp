@@ -1,54 +1,54 @@
 #include "e2e/EngineFixture.h"
 
-#include <chrono>
-
 namespace qvb::test {
 
 Site::Site() {
-  // The engine keeps connections open; without this, stopping waits out
-  // the keep-alive time of each.
-  server_.set_keep_alive_max_count(1);
-  server_.set_read_timeout(1, 0);
-  port_ = server_.bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-Site::~Site() {
-  server_.stop();
-  thread_.join();
+  server().set_keep_alive_max_count(1);
+  server().set_read_timeout(1, 0);
+  start();
 }
 
 void Site::page(const std::string& path, std::string html) {
-  server_.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+  server().Get(path, [html = std::move(html)](const httplib::Request&, httplib::Response& res) {
     res.set_content(html, "text/html; charset=utf-8");
   });
 }
 
-void EngineTest::SetUp() {
+void startEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory) {
   if (!web::engine::EngineWebViewFactory::displayAvailable())
     GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
-  loop_ = fnd::makeMainRunLoop();
+  loop = fnd::makeMainRunLoop();
   std::string error;
-  factory_ = web::engine::EngineWebViewFactory::create(*loop_, {}, &error);
-  ASSERT_TRUE(factory_) << error;
+  factory = web::engine::EngineWebViewFactory::create(*loop, {}, &error);
+  ASSERT_TRUE(factory) << error;
 }
+
+void stopEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                std::unique_ptr<web::engine::EngineWebViewFactory>& factory) {
+  factory.reset();
+  if (loop) loop->run(0.05);
+}
+
+bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, double seconds) {
+  double end = loop.now() + seconds;
+  while (!done()) {
+    if (loop.now() >= end) return false;
+    loop.run(0.01);
+  }
+  return true;
+}
+
+void EngineTest::SetUp() { startEngine(loop_, factory_); }
 
 void EngineTest::TearDown() {
   for (auto& v : views_) v->setNavigationDelegate(nullptr);
   views_.clear();
-  factory_.reset();
-  // Let the engine finish tearing down before the loop goes.
-  if (loop_) loop_->run(0.05);
+  stopEngine(loop_, factory_);
 }
 
 bool EngineTest::waitFor(const std::function<bool()>& done, double seconds) {
-  double end = loop_->now() + seconds;
-  while (!done()) {
-    if (loop_->now() >= end) return false;
-    loop_->run(0.01);
-  }
-  return true;
+  return runUntil(*loop_, done, seconds);
 }
 
 std::shared_ptr<web::WebView> EngineTest::makeWebView(web::Configuration configuration) {

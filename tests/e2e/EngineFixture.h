@@ -3,37 +3,40 @@
 // load. Skips, saying why, where no display can be opened.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "support/LocalHttpServer.h"
 #include "web/WebView.h"
 #include "web/engine/EngineWebViewFactory.h"
 
 namespace qvb::test {
 
-// An HTTP server on 127.0.0.1 and a port of its own (so two are two origins).
-class Site {
+// The shared local server, started at once, on a port of its own (so two
+// are two origins). It lets go of the engine's kept-alive connections
+// quickly, so stopping it does not wait them out.
+class Site : public LocalHttpServer {
  public:
   Site();
-  ~Site();
-  httplib::Server& server() { return server_; }
   // Serves `html` as text/html at `path`.
   void page(const std::string& path, std::string html);
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string url(const std::string& path) const { return origin() + path; }
-  int port() const { return port_; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
 };
+
+// The engine on GLib's main loop, as every engine test starts it: skips,
+// saying why, where no display can be opened.
+void startEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory);
+// Drops the factory and lets the engine finish tearing down before the loop
+// goes.
+void stopEngine(std::unique_ptr<fnd::RunLoop>& loop,
+                std::unique_ptr<web::engine::EngineWebViewFactory>& factory);
+// Runs the loop until `done` holds or `seconds` pass.
+bool runUntil(fnd::RunLoop& loop, const std::function<bool()>& done, double seconds = 20);
 
 // Records the load events and the script messages of one web view.
 struct Recorder : web::NavigationDelegate {

@@ -1,9 +1,9 @@
-// The web view interface on the real engine: loads, scripts, user agent,
-// policies, failures, panels, windows, cookies.
+// The engine beyond the contract both web views share (that one is
+// WebViewContractEngineTest.cpp): the page's size, what requests carry,
+// what the policies see, cookies reaching pages, media gestures, the error
+// mapping.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <mutex>
 
 #include "e2e/EngineFixture.h"
 #include "web/engine/EngineErrors.h"
@@ -13,27 +13,6 @@ namespace {
 
 using web::NavigationActionPolicy;
 using web::NavigationType;
-using web::WebViewProperty;
-
-TEST_F(EngineTest, LoadsAPageAndReportsItsState) {
-  Site site;
-  site.page("/", "<title>Hello</title><p id='x'>hi there</p>");
-  auto view = makeWebView();
-  std::vector<WebViewProperty> seen;
-  view->addObserver([&](web::WebView&, WebViewProperty p) { seen.push_back(p); });
-  ASSERT_TRUE(load(*view, site.url("/")));
-  EXPECT_EQ(recorder_.started, 1);
-  EXPECT_EQ(recorder_.committed, 1);
-  // The title reaches the UI process on its own, not always before the finish.
-  EXPECT_TRUE(waitFor([&] { return view->title() == "Hello"; }, 5));
-  EXPECT_EQ(view->url(), site.url("/"));
-  EXPECT_DOUBLE_EQ(view->estimatedProgress(), 1.0);
-  EXPECT_FALSE(view->isLoading());
-  for (auto p : {WebViewProperty::Url, WebViewProperty::Title, WebViewProperty::EstimatedProgress,
-                 WebViewProperty::Loading})
-    EXPECT_NE(std::find(seen.begin(), seen.end(), p), seen.end()) << static_cast<int>(p);
-  EXPECT_EQ(evaluate(*view, "document.getElementById('x').textContent").value, "hi there");
-}
 
 TEST_F(EngineTest, ThePageTakesTheSizeOfTheView) {
   Site site;
@@ -47,38 +26,9 @@ TEST_F(EngineTest, ThePageTakesTheSizeOfTheView) {
   EXPECT_EQ(evaluate(*view, "window.innerHeight").value, 480);
 }
 
-TEST_F(EngineTest, ScriptResultsArriveAsJson) {
-  Site site;
-  site.page("/", "<p>x</p>");
-  auto view = makeWebView();
-  ASSERT_TRUE(load(*view, site.url("/")));
-  struct Case {
-    const char* script;
-    fnd::Value expected;
-  } cases[] = {
-      {"1 + 1", 2},
-      {"0.5", 0.5},
-      {"'a' + 'b'", "ab"},
-      {"'it\\'s \"x\" \\\\ \\n \\u2028'", "it's \"x\" \\ \n \u2028"},
-      {"true", true},
-      {"null", nullptr},
-      {"undefined", nullptr},
-      {"({a: [1, 'two', null, {b: false}]})", fnd::Value::parse(R"({"a":[1,"two",null,{"b":false}]})")},
-      {"[]", fnd::Value::array()},
-  };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.script);
-    auto r = evaluate(*view, c.script);
-    EXPECT_TRUE(r.ok()) << (r.error ? r.error->message : "");
-    EXPECT_EQ(r.value, c.expected);
-  }
-  auto thrown = evaluate(*view, "throw new Error('boom')");
-  ASSERT_FALSE(thrown.ok());
-  EXPECT_EQ(thrown.error->domain, web::errors::kWebViewDomain);
-  EXPECT_EQ(thrown.error->code, web::errors::kJavaScriptExceptionOccurred);
-}
-
-TEST_F(EngineTest, TheApplicationNameEndsTheUserAgentAndACustomOneReplacesIt) {
+// The agent in effect (proved on both web views by the contract) is also
+// what requests carry.
+TEST_F(EngineTest, RequestsCarryTheAgentInEffect) {
   Site site;
   std::string sentAgent;
   std::mutex mutex;
@@ -91,45 +41,15 @@ TEST_F(EngineTest, TheApplicationNameEndsTheUserAgentAndACustomOneReplacesIt) {
   config.applicationNameForUserAgent = "qvb/1.0";
   auto view = makeWebView(config);
   ASSERT_TRUE(load(*view, site.url("/")));
-  std::string agent = evaluate(*view, "navigator.userAgent").value;
-  EXPECT_TRUE(agent.size() > 8 && agent.ends_with(" qvb/1.0")) << agent;
-  EXPECT_NE(agent.find("AppleWebKit"), std::string::npos) << agent;
+  EXPECT_NE(view->userAgent().find("AppleWebKit"), std::string::npos) << view->userAgent();
   {
     std::lock_guard lock(mutex);
-    EXPECT_EQ(sentAgent, agent);
+    EXPECT_EQ(sentAgent, view->userAgent());
   }
-  EXPECT_EQ(view->customUserAgent(), "");
-
-  view->setCustomUserAgent(agent + " MicroMessenger/5.0.1 qvb/1.0");
+  view->setCustomUserAgent(view->userAgent() + " MicroMessenger/5.0.1");
   ASSERT_TRUE(load(*view, site.url("/")));
-  EXPECT_EQ(evaluate(*view, "navigator.userAgent").value, agent + " MicroMessenger/5.0.1 qvb/1.0");
-  EXPECT_EQ(view->customUserAgent(), agent + " MicroMessenger/5.0.1 qvb/1.0");
-}
-
-int closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);  // nothing listens there now
-  return ntohs(addr.sin_port);
-}
-
-TEST_F(EngineTest, ARefusedConnectionFailsProvisionallyWithCannotConnect) {
-  auto view = makeWebView();
-  std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
-  EXPECT_FALSE(load(*view, url));
-  ASSERT_EQ(recorder_.provisionalFailures.size(), 1u);
-  const web::Error& e = recorder_.provisionalFailures[0];
-  EXPECT_EQ(e.domain, web::errors::kUrlDomain);
-  EXPECT_EQ(e.code, web::errors::kCannotConnectToHost);
-  EXPECT_EQ(e.failingUrl, url);
-  EXPECT_EQ(recorder_.finished, 0);
-  EXPECT_TRUE(recorder_.failures.empty());
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sentAgent, view->customUserAgent());
 }
 
 TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
@@ -192,126 +112,48 @@ TEST_F(EngineTest, PoliciesSeeTheNavigationAndTheResponse) {
   recorder_.onResponse = nullptr;
 }
 
-TEST_F(EngineTest, ACancelledResponseFailsWithFrameLoadInterrupted) {
-  Site site;
-  site.page("/", "<p>x</p>");
-  struct CancelResponses : Recorder {
-    void decidePolicyForNavigationResponse(web::WebView&, const web::NavigationResponse&,
-                                           web::ResponseDecisionHandler handler) override {
-      handler(web::NavigationResponsePolicy::Cancel);
-    }
-  } recorder;
+TEST_F(EngineTest, ACookieInTheStoreReachesThePage) {
   auto view = makeWebView();
-  view->setNavigationDelegate(&recorder);
-  view->loadRequest({site.url("/")});
-  ASSERT_TRUE(waitFor([&] { return !recorder.provisionalFailures.empty(); }));
-  EXPECT_EQ(recorder.provisionalFailures[0].code, web::errors::kFrameLoadInterrupted);
-  EXPECT_EQ(recorder.provisionalFailures[0].domain, web::errors::kWebKitDomain);
-  view->setNavigationDelegate(nullptr);
-}
-
-TEST_F(EngineTest, CookiesCanBeSetReadAndRemoved) {
-  auto view = makeWebView();
-  auto& store = view->websiteDataStore();
-  web::Cookie cookie{"token", "it's;ok", "127.0.0.1", "/", std::nullopt, false, false};
-  cookie.value = "v1";
   bool done = false;
-  store.setCookie(cookie, [&] { done = true; });
+  view->websiteDataStore().setCookie({"token", "v1", "127.0.0.1", "/", std::nullopt, false, false},
+                                     [&] { done = true; });
   ASSERT_TRUE(waitFor([&] { return done; }));
-  std::optional<std::vector<web::Cookie>> cookies;
-  store.getAllCookies([&](std::vector<web::Cookie> c) { cookies = std::move(c); });
-  ASSERT_TRUE(waitFor([&] { return cookies.has_value(); }));
-  ASSERT_EQ(cookies->size(), 1u);
-  EXPECT_EQ((*cookies)[0].value, "v1");
-  EXPECT_TRUE((*cookies)[0].isSessionOnly());
-
   Site site;
   site.page("/", "<p>x</p>");
   ASSERT_TRUE(load(*view, site.url("/")));
   EXPECT_EQ(evaluate(*view, "document.cookie").value, "token=v1");
-
-  done = false;
-  store.removeData(web::kCookies, 0, [&] { done = true; });
-  ASSERT_TRUE(waitFor([&] { return done; }));
-  cookies.reset();
-  store.getAllCookies([&](std::vector<web::Cookie> c) { cookies = std::move(c); });
-  ASSERT_TRUE(waitFor([&] { return cookies.has_value(); }));
-  EXPECT_TRUE(cookies->empty());
 }
 
-struct Panels : web::UIDelegate {
-  std::vector<std::string> alerts, confirms, prompts;
-  std::vector<web::NavigationAction> windowRequests;
-  std::function<std::shared_ptr<web::WebView>(const web::Configuration&)> makeWindow;
-  void runJavaScriptAlertPanel(web::WebView&, const std::string& message, const web::FrameInfo&,
-                               std::function<void()> done) override {
-    alerts.push_back(message);
-    done();
-  }
-  void runJavaScriptConfirmPanel(web::WebView&, const std::string& message, const web::FrameInfo&,
-                                 std::function<void(bool)> done) override {
-    confirms.push_back(message);
-    done(true);
-  }
-  void runJavaScriptTextInputPanel(web::WebView&, const std::string& prompt, const std::string& defaultText,
-                                   const web::FrameInfo&,
-                                   std::function<void(std::optional<std::string>)> done) override {
-    prompts.push_back(prompt + "|" + defaultText);
-    done("typed");
-  }
-  std::shared_ptr<web::WebView> createWebView(web::WebView&, const web::Configuration& configuration,
-                                              const web::NavigationAction& action,
-                                              const web::WindowFeatures&) override {
-    windowRequests.push_back(action);
-    return makeWindow ? makeWindow(configuration) : nullptr;
-  }
-};
-
-TEST_F(EngineTest, PanelsGoToTheUIDelegateAndItsAnswersReachThePage) {
+// Which media need a gesture: as it loads, the page tries to play an audio
+// element and a muted video without one.
+TEST_F(EngineTest, MediaNeedAGestureAsTheConfigurationSays) {
   Site site;
-  site.page("/", "<p>x</p>");
-  auto view = makeWebView();
-  Panels panels;
-  view->setUIDelegate(&panels);
-  ASSERT_TRUE(load(*view, site.url("/")));
-  auto r = evaluate(*view, "alert('hello'); [confirm('sure?'), prompt('name?', 'def')]");
-  EXPECT_EQ(r.value, fnd::Value::parse(R"([true, "typed"])"));
-  EXPECT_EQ(panels.alerts, std::vector<std::string>{"hello"});
-  EXPECT_EQ(panels.confirms, std::vector<std::string>{"sure?"});
-  EXPECT_EQ(panels.prompts, std::vector<std::string>{"name?|def"});
-  view->setUIDelegate(nullptr);
-}
-
-TEST_F(EngineTest, WindowOpenAsksTheUIDelegateForANewWebView) {
-  Site site;
-  site.page("/", "<p>x</p>");
-  site.page("/popup", "<title>Popup</title>");
-  auto view = makeWebView();
-  Panels panels;
-  view->setUIDelegate(&panels);
-  ASSERT_TRUE(load(*view, site.url("/")));
-
-  // No new web view: the page gets no window.
-  EXPECT_EQ(evaluate(*view, "window.open('/popup') === null").value, true);
-  ASSERT_EQ(panels.windowRequests.size(), 1u);
-  EXPECT_FALSE(panels.windowRequests[0].targetFrame.has_value());
-  EXPECT_EQ(panels.windowRequests[0].request.url, site.url("/popup"));
-
-  // A web view made from the offered configuration becomes the window.
-  std::shared_ptr<web::WebView> popup;
-  Recorder popupRecorder;
-  panels.makeWindow = [&](const web::Configuration& c) {
-    popup = factory_->makeWebView(c);
-    popup->setNavigationDelegate(&popupRecorder);
-    return popup;
+  site.page("/", R"(<script>
+    var audio = new Audio('/a.wav');
+    audio.play().catch(function () {});
+    var video = document.createElement('video');
+    video.muted = true;
+    video.src = '/v.mp4';
+    video.play().catch(function () {});
+    var plays = [!audio.paused, !video.paused];
+  </script>)");
+  using web::MediaTypesRequiringUserAction;
+  struct Case {
+    MediaTypesRequiringUserAction types;
+    fnd::Value plays;  // [audio, muted video]
+  } cases[] = {
+      {MediaTypesRequiringUserAction::None, fnd::Value::array({true, true})},
+      {MediaTypesRequiringUserAction::Audio, fnd::Value::array({false, true})},
+      {MediaTypesRequiringUserAction::All, fnd::Value::array({false, false})},
   };
-  EXPECT_EQ(evaluate(*view, "window.open('/popup') !== null").value, true);
-  ASSERT_TRUE(popup);
-  ASSERT_TRUE(waitFor([&] { return popupRecorder.finished > 0; }));
-  EXPECT_TRUE(waitFor([&] { return popup->title() == "Popup"; }, 5));
-  EXPECT_EQ(evaluate(*popup, "window.opener !== null").value, true);
-  popup->setNavigationDelegate(nullptr);
-  view->setUIDelegate(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.types));
+    web::Configuration config;
+    config.mediaTypesRequiringUserActionForPlayback = c.types;
+    auto view = makeWebView(config);
+    ASSERT_TRUE(load(*view, site.url("/")));
+    EXPECT_EQ(evaluate(*view, "plays").value, c.plays);
+  }
 }
 
 // The one mapping of engine errors, read against the domains and codes the

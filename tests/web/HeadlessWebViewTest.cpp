@@ -389,6 +389,7 @@ TEST_F(HeadlessWebViewTest, PanelsAndWindowsGoToTheUIDelegate) {
 
   struct Ui : UIDelegate {
     std::function<void(bool)> pending;
+    std::function<std::shared_ptr<WebView>(const Configuration&)> makeWindow;
     std::shared_ptr<WebView> window;
     void runJavaScriptConfirmPanel(WebView&, const std::string&, const FrameInfo&,
                                    std::function<void(bool)> done) override {
@@ -398,8 +399,9 @@ TEST_F(HeadlessWebViewTest, PanelsAndWindowsGoToTheUIDelegate) {
                                      std::function<void(std::optional<std::string>)> done) override {
       done(def + "!");
     }
-    std::shared_ptr<WebView> createWebView(WebView&, const Configuration&, const NavigationAction&,
+    std::shared_ptr<WebView> createWebView(WebView&, const Configuration& offered, const NavigationAction&,
                                            const WindowFeatures&) override {
+      window = makeWindow ? makeWindow(offered) : nullptr;
       return window;
     }
   } ui;
@@ -411,8 +413,16 @@ TEST_F(HeadlessWebViewTest, PanelsAndWindowsGoToTheUIDelegate) {
   NavigationAction open;
   open.request = Request("http://a.example/pop");
   EXPECT_EQ(view->simulateNewWindow(open), nullptr);
-  ui.window = factory.makeWebView({});
-  EXPECT_EQ(view->simulateNewWindow(open), ui.window);
+  // A window must be made from the configuration offered, as the engine asks.
+  ui.makeWindow = [&](const Configuration&) { return factory.makeWebView({}); };
+  EXPECT_EQ(view->simulateNewWindow(open), nullptr);
+  ui.makeWindow = [&](const Configuration& offered) { return factory.makeWebView(offered); };
+  auto window = view->simulateNewWindow(open);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window, ui.window);
+  EXPECT_EQ(window->configuration().opener.lock(), view);
+  // It loads what the page asked for.
+  EXPECT_EQ(factory.lastWebView()->loadedRequests().at(0).url, "http://a.example/pop");
 }
 
 TEST(OnceHandler, ActsOnceAndCancelsWhenDropped) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "web/engine/EngineInternal.h"
 #include "web/engine/EngineWebViewFactory.h"
@@ -160,29 +161,136 @@ void EngineWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
 
 // ---------------------------------------------------------------- pool
 
+namespace {
+
+// Made in each data folder by the pool and by nothing else: the engine may
+// make a removed folder again on its own, but never this file in it.
+constexpr const char* kFolderMark = ".qvb-website-data";
+
+// What the engine keeps under its cache folder; everything else is under
+// the data folder.
+constexpr unsigned kCacheFolderData = WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                      WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE;
+
+}  // namespace
+
 EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
                                      const std::filesystem::path& cacheDir,
-                                     const std::filesystem::path& extensionDir) {
-  if (dataDir.empty()) {
+                                     const std::filesystem::path& extensionDir)
+    : dataDir_(dataDir), cacheDir_(dataDir.empty() || !cacheDir.empty() ? cacheDir : dataDir / "Caches") {
+  if (dataDir_.empty()) {
     manager_ = webkit_website_data_manager_new_ephemeral();
   } else {
-    std::filesystem::path cache = cacheDir.empty() ? dataDir / "Caches" : cacheDir;
-    manager_ = webkit_website_data_manager_new("base-data-directory", dataDir.c_str(), "base-cache-directory",
-                                               cache.c_str(), nullptr);
+    manager_ = webkit_website_data_manager_new("base-data-directory", dataDir_.c_str(),
+                                               "base-cache-directory", cacheDir_.c_str(), nullptr);
   }
   context_ = webkit_web_context_new_with_website_data_manager(manager_);
   webkit_web_context_set_web_extensions_directory(context_, extensionDir.c_str());
-  if (!dataDir.empty()) {
-    std::filesystem::path cookies = dataDir / "cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
-                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  }
+  makeFolders();
   store_ = std::make_unique<EngineWebsiteDataStore>(loop, manager_);
 }
 
 EngineProcessPool::~EngineProcessPool() {
+  *alive_ = false;
   g_object_unref(context_);
   g_object_unref(manager_);
+}
+
+void EngineProcessPool::makeFolders() {
+  if (dataDir_.empty()) return;
+  for (const auto& dir : {dataDir_, cacheDir_})
+    if (auto written = fnd::writeFileAtomic(dir / kFolderMark, ""); !written)
+      fnd::log("web: cannot mark the website data folder: " + written.error);
+  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+// The engine makes the folders it writes into once, when it starts, and
+// keeps the salts it names its files with in memory; after a removal it would
+// write into nothing, or under names the next start cannot find. So the
+// folders near the top and the salt files are noted while they are there,
+// and put back after a removal.
+void EngineProcessPool::noteLayout() {
+  layout_.clear();
+  for (const auto& root : {dataDir_, cacheDir_}) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it.depth() >= 2) it.disable_recursion_pending();
+      if (it->is_directory(ec))
+        layout_.push_back({it->path(), std::nullopt});
+      else if (it->path().filename() == "salt")
+        if (auto bytes = fnd::readFile(it->path())) layout_.push_back({it->path(), std::move(*bytes)});
+    }
+  }
+}
+
+void EngineProcessPool::restoreLayout() {
+  std::error_code ec;
+  for (const auto& [path, bytes] : layout_) {
+    if (!bytes) {
+      std::filesystem::create_directories(path, ec);
+      continue;
+    }
+    if (auto written = fnd::writeFileAtomic(path, *bytes); !written)
+      fnd::log("web: cannot put back " + path.string() + ": " + written.error);
+  }
+  // The cookie database opens afresh (the engine ignores the same file asked
+  // again, so another kind comes in between): the old file is gone.
+  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
+  webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+  webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+unsigned EngineProcessPool::removedData() const {
+  if (dataDir_.empty()) return 0;
+  std::error_code ec;
+  if (!std::filesystem::exists(dataDir_ / kFolderMark, ec)) return WEBKIT_WEBSITE_DATA_ALL;
+  if (!std::filesystem::exists(cacheDir_ / kFolderMark, ec)) return kCacheFolderData;
+  return 0;
+}
+
+void EngineProcessPool::whenDataCurrent(std::function<void()> then) {
+  if (!clearing_) {
+    unsigned removed = removedData();
+    if (!removed) {
+      if (!dataDir_.empty()) noteLayout();
+      then();
+      return;
+    }
+    fnd::log("web: website data folders were removed; clearing what the engine still holds");
+    clearing_ = true;
+    struct Clear {
+      EngineProcessPool* pool;
+      std::weak_ptr<bool> alive;
+    };
+    webkit_website_data_manager_clear(
+        manager_, static_cast<WebKitWebsiteDataTypes>(removed), 0, nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer data) {
+          std::unique_ptr<Clear> clear(static_cast<Clear*>(data));
+          GError* error = nullptr;
+          if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), res, &error) &&
+              error) {
+            fnd::log(std::string("web: clearing website data failed: ") + error->message);
+            g_error_free(error);
+          }
+          if (clear->alive.expired()) return;
+          EngineProcessPool* pool = clear->pool;
+          pool->makeFolders();
+          pool->restoreLayout();
+          ++pool->dataGeneration_;
+          pool->clearing_ = false;
+          auto waiting = std::move(pool->waiting_);
+          pool->waiting_.clear();
+          for (auto& w : waiting) w();
+        },
+        new Clear{this, alive_});
+  }
+  waiting_.push_back(std::move(then));
 }
 
 // ---------------------------------------------------------------- factory

@@ -5,22 +5,18 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/RunLoop.h"
 #include "web/WebView.h"
+#include "web/engine/EngineMessages.h"
 
 namespace qvb::web::engine {
-
-// The isolated world of the bridge's install script, and the user message the
-// web-process extension sends; both names are shared with extension/.
-inline constexpr const char* kBridgeWorldName = "qvb-bridge";
-inline constexpr const char* kScriptMessageName = "qvb.script-message";
-// A script for one frame's document: (frame id, generation, script); the
-// answer: (status, result JSON or error text), status 0 evaluated,
-// 1 exception, 2 no such frame document.
-inline constexpr const char* kEvaluateInFrameName = "qvb.evaluate-in-frame";
 
 class EngineWebsiteDataStore final : public WebsiteDataStore {
  public:
@@ -36,6 +32,11 @@ class EngineWebsiteDataStore final : public WebsiteDataStore {
   WebKitWebsiteDataManager* manager_;
 };
 
+// A web context with its website data manager. With folders, the engine
+// keeps cookies, storage and caches there; the app clears them by removing
+// the folders (the page controller's home reload does), so the pool notices
+// a removal before the next navigation and clears what the engine still
+// holds in memory first.
 class EngineProcessPool final : public ProcessPool {
  public:
   EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
@@ -44,10 +45,33 @@ class EngineProcessPool final : public ProcessPool {
   WebsiteDataStore& websiteDataStore() override { return *store_; }
   WebKitWebContext* context() const { return context_; }
 
+  // Runs `then`, at once or once the engine has let go of the data of
+  // folders removed since the last time: their live data is cleared and the
+  // folders are made again, so pages loaded after a removal start empty.
+  void whenDataCurrent(std::function<void()> then);
+  // A folder was removed and its data not cleared yet.
+  bool dataRemoved() const { return removedData() != 0; }
+  // Counts the clears after removals: a web process started before the last
+  // one may still hold data of its pages from before.
+  unsigned dataGeneration() const { return dataGeneration_; }
+
  private:
+  // The kinds of data whose folder has gone; 0 when both are in place.
+  unsigned removedData() const;
+  void makeFolders();
+  void noteLayout();
+  void restoreLayout();
+
+  std::filesystem::path dataDir_, cacheDir_;
   WebKitWebsiteDataManager* manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<EngineWebsiteDataStore> store_;
+  bool clearing_ = false;
+  unsigned dataGeneration_ = 0;
+  std::vector<std::function<void()>> waiting_;
+  // Folders (no bytes) and salt files (their bytes) of the engine's layout.
+  std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> layout_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,

@@ -5,9 +5,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/Value.h"
-#include "web/OnceHandler.h"
 #include "web/engine/EngineErrors.h"
 #include "web/engine/EngineInternal.h"
+#include "web/engine/EngineWebViewFactory.h"
 
 namespace qvb::web::engine {
 
@@ -62,6 +62,28 @@ Error scriptError(const GError* error) {
   return Error{std::string(errors::kWebViewDomain), code, text(error->message), ""};
 }
 
+// Which media need a gesture, as the engine's autoplay policy. The policy
+// decides over the engine's gesture settings, and it has no video-only
+// form: video alone asks a gesture for all media (the stricter choice).
+WebKitAutoplayPolicy autoplayPolicy(MediaTypesRequiringUserAction types) {
+  switch (types) {
+    case MediaTypesRequiringUserAction::None:
+      return WEBKIT_AUTOPLAY_ALLOW;
+    case MediaTypesRequiringUserAction::Audio:
+      return WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND;
+    case MediaTypesRequiringUserAction::Video:
+    case MediaTypesRequiringUserAction::All:
+      break;
+  }
+  return WEBKIT_AUTOPLAY_DENY;
+}
+
+// A user's scrolling gesture: the engine scrolls a line (40 pixels) per unit
+// of a wheel or touchpad delta; a pull beyond the top moves as far. A wheel
+// has no end event: a pause this long ends the gesture.
+constexpr double kScrollLineStep = 40;
+constexpr double kScrollGesturePause = 0.25;
+
 }  // namespace
 
 class EngineWebView final : public WebView {
@@ -72,21 +94,29 @@ class EngineWebView final : public WebView {
 
   void start();
 
-  const Configuration& configuration() const override { return config_; }
   void loadRequest(const Request& request) override;
   void loadHTMLString(const std::string& html, const std::string& baseUrl) override;
-  void reload() override { webkit_web_view_reload(view_); }
+  void reload() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_reload(view_);
+  }
   void stopLoading() override { webkit_web_view_stop_loading(view_); }
-  void goBack() override { webkit_web_view_go_back(view_); }
-  void goForward() override { webkit_web_view_go_forward(view_); }
+  void goBack() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_go_back(view_);
+  }
+  void goForward() override {
+    startFreshIfDataRemoved();
+    webkit_web_view_go_forward(view_);
+  }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
   std::string title() const override { return text(webkit_web_view_get_title(view_)); }
-  std::string url() const override { return text(webkit_web_view_get_uri(view_)); }
+  // The engine's own address moves to a requested one as soon as a load is
+  // asked for; this one moves at the commit and at same-document moves.
+  std::string url() const override { return committedUrl_; }
   double estimatedProgress() const override { return webkit_web_view_get_estimated_load_progress(view_); }
   bool isLoading() const override { return webkit_web_view_is_loading(view_); }
-  std::string customUserAgent() const override { return customUserAgent_; }
-  void setCustomUserAgent(const std::string& userAgent) override;
   void evaluateJavaScript(const std::string& script, EvaluateCompletion completion = {}) override;
   void evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                  EvaluateCompletion completion = {}) override;
@@ -96,7 +126,11 @@ class EngineWebView final : public WebView {
   void layoutSubviews() override;
 
   WebKitWebView* widget() const { return view_; }
-  WebKitWebView* openerWidget() const { return openerView_; }
+
+ protected:
+  std::string engineUserAgent() const override { return engineUserAgent_; }
+  void userAgentDidChange() override { webkit_settings_set_user_agent(settings_, userAgent().c_str()); }
+  void scrollPageTo(ui::Point offset) override;
 
  private:
   std::shared_ptr<EngineWebView> shared_from_this() {
@@ -104,7 +138,11 @@ class EngineWebView final : public WebView {
   }
   std::weak_ptr<EngineWebView> weak_from_this() { return shared_from_this(); }
   void rebuildUserContent();
-  void applyUserAgent();
+  void startFreshIfDataRemoved();
+  void setCommittedUrl(std::string url);
+  void pageDidScroll(GVariant* report);
+  bool userScrolled(GdkEvent* event);
+  void endUserScroll();
   // The engine does not say which document of the main frame a navigation or
   // panel belongs to.
   FrameInfo mainFrame() const { return FrameInfo{true, SecurityOrigin::ofUrl(url()), url(), ""}; }
@@ -123,45 +161,50 @@ class EngineWebView final : public WebView {
   static void onNotify(GObject*, GParamSpec* pspec, gpointer self);
   static void onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
                                    gpointer self);
+  static gboolean onScrollEvent(GtkWidget*, GdkEvent* event, gpointer self);
 
-  Configuration config_;
   fnd::RunLoop& loop_;
   std::shared_ptr<EngineProcessPool> pool_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  WebKitWebView* openerView_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   GCancellable* cancellable_ = nullptr;
-  std::string engineUserAgent_, customUserAgent_;
+  std::string engineUserAgent_, committedUrl_;
   int contentListener_ = 0;
   bool loadFailed_ = false;
   bool couldGoBack_ = false, couldGoForward_ = false;
+  // Scrolls of the page the system asked for whose answer has not come:
+  // the page's own reports meanwhile are older than the answer.
+  int scrollsInFlight_ = 0;
+  fnd::RunLoop::TimerId gestureEnd_ = 0;
+  // The pool's data generation this view's web process has seen.
+  unsigned dataGeneration_ = 0;
 };
 
 EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
                              std::shared_ptr<EngineProcessPool> pool, int width, int height)
-    : config_(configuration), loop_(loop), pool_(std::move(pool)) {
-  if (!config_.userContentController)
-    config_.userContentController = std::make_shared<UserContentController>();
-  customUserAgent_ = config_.customUserAgent;
+    : WebView(configuration, loop), loop_(loop), pool_(std::move(pool)) {
+  dataGeneration_ = pool_->dataGeneration();
   cancellable_ = g_cancellable_new();
   content_ = webkit_user_content_manager_new();
   settings_ = webkit_settings_new();
   engineUserAgent_ = text(webkit_settings_get_user_agent(settings_));
-  webkit_settings_set_media_playback_requires_user_gesture(
-      settings_, config_.mediaTypesRequiringUserActionForPlayback != MediaTypesRequiringUserAction::None);
   webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
+      "autoplay", autoplayPolicy(this->configuration().mediaTypesRequiringUserActionForPlayback), nullptr);
 
-  auto opener = std::dynamic_pointer_cast<EngineWebView>(config_.opener.lock());
+  auto opener = std::dynamic_pointer_cast<EngineWebView>(this->configuration().opener.lock());
   if (opener) {
-    openerView_ = opener->view_;
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->view_,
-                                         "user-content-manager", content_, "settings", settings_, nullptr));
+                                         "user-content-manager", content_, "settings", settings_,
+                                         "website-policies", policies, nullptr));
   } else {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", pool_->context(),
-                                         "user-content-manager", content_, "settings", settings_, nullptr));
+                                         "user-content-manager", content_, "settings", settings_,
+                                         "website-policies", policies, nullptr));
   }
+  g_object_unref(policies);
   g_object_ref_sink(view_);
   window_ = gtk_offscreen_window_new();
   gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
@@ -169,7 +212,7 @@ EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& l
   gtk_widget_show_all(window_);
 
   rebuildUserContent();
-  applyUserAgent();
+  userAgentDidChange();
 }
 
 // Signals are connected once the object is owned by a shared_ptr, so that
@@ -183,19 +226,21 @@ void EngineWebView::start() {
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
-  for (const char* property :
-       {"notify::estimated-load-progress", "notify::uri", "notify::title", "notify::is-loading"})
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(onScrollEvent), this);
+  // The address is reported at commits and same-document moves instead.
+  for (const char* property : {"notify::estimated-load-progress", "notify::title", "notify::is-loading"})
     g_signal_connect(view_, property, G_CALLBACK(onNotify), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(view_), "changed", G_CALLBACK(onBackForwardChanged),
                    this);
   std::weak_ptr<EngineWebView> weak = weak_from_this();
-  contentListener_ = config_.userContentController->addChangeListener([weak] {
+  contentListener_ = configuration().userContentController->addChangeListener([weak] {
     if (auto self = weak.lock()) self->rebuildUserContent();
   });
 }
 
 EngineWebView::~EngineWebView() {
-  config_.userContentController->removeChangeListener(contentListener_);
+  configuration().userContentController->removeChangeListener(contentListener_);
+  if (gestureEnd_) loop_.cancel(gestureEnd_);
   g_cancellable_cancel(cancellable_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -211,7 +256,7 @@ EngineWebView::~EngineWebView() {
 // before any other script of the document runs.
 void EngineWebView::rebuildUserContent() {
   webkit_user_content_manager_remove_all_scripts(content_);
-  const auto& names = config_.userContentController->scriptMessageHandlerNames();
+  const auto& names = configuration().userContentController->scriptMessageHandlerNames();
   if (!names.empty()) {
     std::string install = "qvbInstallMessageHandlers(" + fnd::toJson(fnd::Value(names)) + ");";
     WebKitUserScript* script = webkit_user_script_new_for_world(
@@ -220,7 +265,7 @@ void EngineWebView::rebuildUserContent() {
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
-  for (const auto& s : config_.userContentController->userScripts()) {
+  for (const auto& s : configuration().userContentController->userScripts()) {
     WebKitUserScript* script = webkit_user_script_new(
         s.source.c_str(),
         s.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -242,21 +287,20 @@ void EngineWebView::layoutSubviews() {
   gtk_window_resize(GTK_WINDOW(window_), w, h);
 }
 
-void EngineWebView::applyUserAgent() {
-  std::string agent = customUserAgent_;
-  if (agent.empty()) {
-    agent = engineUserAgent_;
-    if (!config_.applicationNameForUserAgent.empty()) agent += " " + config_.applicationNameForUserAgent;
-  }
-  webkit_settings_set_user_agent(settings_, agent.c_str());
-}
-
-void EngineWebView::setCustomUserAgent(const std::string& userAgent) {
-  customUserAgent_ = userAgent;
-  applyUserAgent();
+// A web process keeps what it has read of a site's storage; after the data
+// folders were removed (and their data cleared) the next page the system
+// loads starts in a new process, so it cannot see the old data. Pages the
+// user navigates to meanwhile stay in the process they are in.
+void EngineWebView::startFreshIfDataRemoved() {
+  bool removed = pool_->dataRemoved();
+  if (!removed && dataGeneration_ == pool_->dataGeneration()) return;
+  // A removal not cleared yet is cleared before this load goes ahead.
+  dataGeneration_ = pool_->dataGeneration() + (removed ? 1 : 0);
+  webkit_web_view_terminate_web_process(view_);
 }
 
 void EngineWebView::loadRequest(const Request& request) {
+  startFreshIfDataRemoved();
   WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
     for (auto& [name, value] : request.headers.fields())
@@ -272,6 +316,7 @@ void EngineWebView::loadRequest(const Request& request) {
 }
 
 void EngineWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+  startFreshIfDataRemoved();
   fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
@@ -393,8 +438,14 @@ NavigationAction EngineWebView::convertAction(WebKitNavigationAction* action, bo
 gboolean EngineWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
-  NavigationDelegate* delegate = self->navigationDelegate();
   g_object_ref(decision);
+  auto decide = [decision](bool allow) {
+    if (allow)
+      webkit_policy_decision_use(decision);
+    else
+      webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  };
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     WebKitURIResponse* r = webkit_response_policy_decision_get_response(rd);
@@ -405,39 +456,25 @@ gboolean EngineWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     copyHeaders(webkit_uri_response_get_http_headers(r), response.response.headers);
     response.isForMainFrame = webkit_response_policy_decision_is_main_frame_main_resource(rd);
     response.canShowMimeType = webkit_response_policy_decision_is_mime_type_supported(rd);
-    auto handler = makeOnceHandler<NavigationResponsePolicy>(
-        self->loop_,
-        [decision](NavigationResponsePolicy p) {
-          if (p == NavigationResponsePolicy::Allow)
-            webkit_policy_decision_use(decision);
-          else
-            webkit_policy_decision_ignore(decision);
-          g_object_unref(decision);
-        },
-        NavigationResponsePolicy::Cancel);
-    if (delegate)
-      delegate->decidePolicyForNavigationResponse(*self, response, handler);
-    else
-      handler(NavigationResponsePolicy::Allow);
+    self->decideNavigationResponse(
+        response, [decide](NavigationResponsePolicy p) { decide(p == NavigationResponsePolicy::Allow); });
     return TRUE;
   }
   auto* nd = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   NavigationAction action = self->convertAction(webkit_navigation_policy_decision_get_navigation_action(nd),
                                                 type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
-  auto handler = makeOnceHandler<NavigationActionPolicy>(
-      self->loop_,
-      [decision](NavigationActionPolicy p) {
-        if (p == NavigationActionPolicy::Allow)
-          webkit_policy_decision_use(decision);
-        else
-          webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-      },
-      NavigationActionPolicy::Cancel);
-  if (delegate)
-    delegate->decidePolicyForNavigationAction(*self, action, handler);
-  else
-    handler(NavigationActionPolicy::Allow);
+  // A navigation goes ahead only once website data removed since is gone
+  // from the engine's memory too.
+  std::weak_ptr<EngineWebView> weak = self;
+  self->pool_->whenDataCurrent([weak, action, decide] {
+    auto view = weak.lock();
+    if (!view) {
+      decide(false);
+      return;
+    }
+    view->decideNavigationAction(
+        action, [decide](NavigationActionPolicy p) { decide(p == NavigationActionPolicy::Allow); });
+  });
   return TRUE;
 }
 
@@ -453,6 +490,8 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
       if (d) d->didReceiveServerRedirectForProvisionalNavigation(*self);
       break;
     case WEBKIT_LOAD_COMMITTED:
+      // Now the engine's address is the committed one.
+      self->setCommittedUrl(text(webkit_web_view_get_uri(self->view_)));
       if (d) d->didCommitNavigation(*self);
       break;
     case WEBKIT_LOAD_FINISHED:
@@ -479,25 +518,45 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, cons
   return TRUE;  // no engine error page: the system shows its own
 }
 
-// A script message from the web-process extension: the frame facts in it were
-// read there from the WebKitFrame, not from the page.
+void EngineWebView::setCommittedUrl(std::string url) {
+  if (url == committedUrl_) return;
+  committedUrl_ = std::move(url);
+  notify(WebViewProperty::Url);
+}
+
+// What the web-process extension tells of the page. A script message's frame
+// facts were read there from the WebKitFrame, not from the page.
 gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-  if (std::strcmp(webkit_user_message_get_name(message), kScriptMessageName) != 0) return FALSE;
-  auto self = static_cast<EngineWebView*>(data)->shared_from_this();
+  const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssbsss)"))) return TRUE;
-  const char *name, *json, *origin, *url, *frameId;
-  gboolean isMainFrame;
-  g_variant_get(parameters, "(&s&sb&s&s&s)", &name, &json, &isMainFrame, &origin, &url, &frameId);
-  auto body = fnd::parseJson(json);
-  if (!body) {
-    fnd::log(std::string("web: dropped a message to ") + name + " whose body is not JSON");
+  auto self = static_cast<EngineWebView*>(data)->shared_from_this();
+  if (std::strcmp(name, kSameDocumentUrlName) == 0) {
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kSameDocumentUrlType))) {
+      const char* url = nullptr;
+      g_variant_get(parameters, "(&s)", &url);
+      self->setCommittedUrl(url);
+    }
     return TRUE;
   }
-  ScriptMessage m{name, std::move(*body),
+  if (std::strcmp(name, kPageScrollName) == 0) {
+    // The answer to a scroll the system asked for is the newer news.
+    if (self->scrollsInFlight_ == 0) self->pageDidScroll(parameters);
+    return TRUE;
+  }
+  if (std::strcmp(name, kScriptMessageName) != 0) return FALSE;
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kScriptMessageType))) return TRUE;
+  const char *handler, *json, *origin, *url, *frameId;
+  gboolean isMainFrame;
+  g_variant_get(parameters, "(&s&sb&s&s&s)", &handler, &json, &isMainFrame, &origin, &url, &frameId);
+  auto body = fnd::parseJson(json);
+  if (!body) {
+    fnd::log(std::string("web: dropped a message to ") + handler + " whose body is not JSON");
+    return TRUE;
+  }
+  ScriptMessage m{handler, std::move(*body),
                   FrameInfo{isMainFrame != FALSE, SecurityOrigin::parse(origin), url, frameId}, self.get()};
   fnd::trace("web message " + m.name + " from " + m.frameInfo.securityOrigin.toString());
-  auto controller = self->config_.userContentController;
+  auto controller = self->configuration().userContentController;
   controller->deliver(m);
   return TRUE;
 }
@@ -506,7 +565,6 @@ gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message
 // later is held (ref) and closed then, as the engine asks.
 gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
-  UIDelegate* ui = self->uiDelegate();
   std::string message = text(webkit_script_dialog_get_message(dialog));
   FrameInfo frame = self->mainFrame();  // the engine does not name the frame of a panel
   struct State {
@@ -525,45 +583,23 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
     }
   };
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_ALERT: {
-      auto done = makeOnceHandler<bool>(
-          self->loop_, [finish](bool) { finish([](WebKitScriptDialog*) {}); }, true);
-      if (ui)
-        ui->runJavaScriptAlertPanel(*self, message, frame, [done] { done(true); });
-      else
-        done(true);
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      self->runAlertPanel(message, frame, [finish] { finish([](WebKitScriptDialog*) {}); });
       break;
-    }
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: {
-      auto done = makeOnceHandler<bool>(
-          self->loop_,
-          [finish](bool ok) {
-            finish([ok](WebKitScriptDialog* d) { webkit_script_dialog_confirm_set_confirmed(d, ok); });
-          },
-          false);
-      if (ui)
-        ui->runJavaScriptConfirmPanel(*self, message, frame, done);
-      else
-        done(false);
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      self->runConfirmPanel(message, frame, [finish](bool ok) {
+        finish([ok](WebKitScriptDialog* d) { webkit_script_dialog_confirm_set_confirmed(d, ok); });
+      });
       break;
-    }
-    case WEBKIT_SCRIPT_DIALOG_PROMPT: {
-      auto done = makeOnceHandler<std::optional<std::string>>(
-          self->loop_,
-          [finish](std::optional<std::string> answer) {
-            finish([answer](WebKitScriptDialog* d) {
-              if (answer) webkit_script_dialog_prompt_set_text(d, answer->c_str());
-            });
-          },
-          std::nullopt);
-      std::string defaultText = text(webkit_script_dialog_prompt_get_default_text(dialog));
-      if (ui)
-        ui->runJavaScriptTextInputPanel(*self, message, defaultText, frame, done);
-      else
-        done(std::nullopt);
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      self->runTextInputPanel(message, text(webkit_script_dialog_prompt_get_default_text(dialog)), frame,
+                              [finish](const std::optional<std::string>& answer) {
+                                finish([answer](WebKitScriptDialog* d) {
+                                  if (answer) webkit_script_dialog_prompt_set_text(d, answer->c_str());
+                                });
+                              });
       break;
-    }
   }
   if (!state->done) {
     webkit_script_dialog_ref(dialog);
@@ -574,18 +610,9 @@ gboolean EngineWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
 
 GtkWidget* EngineWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
-  UIDelegate* ui = self->uiDelegate();
-  if (!ui) return nullptr;
-  Configuration configuration = self->config_;
-  configuration.opener = self;
-  auto made = ui->createWebView(*self, configuration, self->convertAction(action, true), WindowFeatures{});
-  auto engineView = std::dynamic_pointer_cast<EngineWebView>(made);
-  if (!engineView) return nullptr;
-  if (engineView->openerWidget() != self->view_) {
-    fnd::log("web: a new window must be made from the configuration the engine offered");
-    return nullptr;
-  }
-  return GTK_WIDGET(engineView->widget());
+  auto made = std::dynamic_pointer_cast<EngineWebView>(
+      self->requestNewWindow(self->convertAction(action, true), WindowFeatures{}));
+  return made ? GTK_WIDGET(made->widget()) : nullptr;
 }
 
 void EngineWebView::onClose(WebKitWebView*, gpointer data) {
@@ -593,7 +620,11 @@ void EngineWebView::onClose(WebKitWebView*, gpointer data) {
   if (UIDelegate* ui = self->uiDelegate()) ui->webViewDidClose(*self);
 }
 
-void EngineWebView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+void EngineWebView::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+  // Only a process that ended on its own is news: this view ends one itself
+  // to start fresh (startFreshIfDataRemoved).
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
   if (NavigationDelegate* d = self->navigationDelegate()) d->webContentProcessDidTerminate(*self);
 }
@@ -603,8 +634,6 @@ void EngineWebView::onNotify(GObject*, GParamSpec* pspec, gpointer data) {
   std::string name = pspec->name;
   if (name == "estimated-load-progress")
     self->notify(WebViewProperty::EstimatedProgress);
-  else if (name == "uri")
-    self->notify(WebViewProperty::Url);
   else if (name == "title")
     self->notify(WebViewProperty::Title);
   else if (name == "is-loading")
@@ -625,12 +654,103 @@ void EngineWebView::onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwa
   }
 }
 
+// ---- Scrolling ----
+
+void EngineWebView::scrollPageTo(ui::Point offset) {
+  ++scrollsInFlight_;
+  auto* weak = new std::weak_ptr<EngineWebView>(weak_from_this());
+  webkit_web_view_send_message_to_page(
+      view_, webkit_user_message_new(kScrollPageName, g_variant_new(kScrollPageType, offset.x, offset.y)),
+      cancellable_,
+      [](GObject* source, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<std::weak_ptr<EngineWebView>> weak(static_cast<std::weak_ptr<EngineWebView>*>(data));
+        GError* error = nullptr;
+        WebKitUserMessage* answer =
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        // No page to scroll (none loaded yet, or the view went): nothing to follow.
+        if (error) g_error_free(error);
+        auto self = weak->lock();
+        if (self) {
+          --self->scrollsInFlight_;
+          if (answer) self->pageDidScroll(webkit_user_message_get_parameters(answer));
+        }
+        if (answer) g_object_unref(answer);
+      },
+      weak);
+}
+
+void EngineWebView::pageDidScroll(GVariant* report) {
+  if (!report || !g_variant_is_of_type(report, G_VARIANT_TYPE(kPageScrollType))) return;
+  double x, y, width, height;
+  g_variant_get(report, kPageScrollType, &x, &y, &width, &height);
+  if (x < 0 || y < 0) return;  // the extension had no page to read
+  pageScrollView().pageDidScroll({x, y}, {width, height});
+}
+
+gboolean EngineWebView::onScrollEvent(GtkWidget*, GdkEvent* event, gpointer data) {
+  auto self = static_cast<EngineWebView*>(data)->shared_from_this();
+  // True keeps the event from the engine: the pull beyond the top took it.
+  return self->userScrolled(event) ? TRUE : FALSE;
+}
+
+bool EngineWebView::userScrolled(GdkEvent* event) {
+  if (gdk_event_is_scroll_stop_event(event)) {
+    endUserScroll();
+    return false;
+  }
+  double dx = 0, dy = 0;
+  GdkScrollDirection direction;
+  if (gdk_event_get_scroll_direction(event, &direction))
+    dy = direction == GDK_SCROLL_UP ? -1 : direction == GDK_SCROLL_DOWN ? 1 : 0;
+  else
+    gdk_event_get_scroll_deltas(event, &dx, &dy);
+  bool taken = pageScrollView().userDidScroll(dy * kScrollLineStep);
+  if (gestureEnd_) loop_.cancel(gestureEnd_);
+  std::weak_ptr<EngineWebView> weak = weak_from_this();
+  gestureEnd_ = loop_.postAfter(kScrollGesturePause, [weak] {
+    if (auto self = weak.lock()) {
+      self->gestureEnd_ = 0;
+      self->pageScrollView().userDidEndScrolling();
+    }
+  });
+  return taken;
+}
+
+void EngineWebView::endUserScroll() {
+  if (gestureEnd_) loop_.cancel(gestureEnd_);
+  gestureEnd_ = 0;
+  pageScrollView().userDidEndScrolling();
+}
+
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
                                            std::shared_ptr<EngineProcessPool> pool, int width, int height) {
   auto view = std::make_shared<EngineWebView>(configuration, loop, std::move(pool), width, height);
   view->setFrame(ui::Rect{0, 0, static_cast<double>(width), static_cast<double>(height)});
   view->start();
   return view;
+}
+
+bool deliverScroll(WebView& view, double dx, double dy, bool stop) {
+  auto* engineView = dynamic_cast<EngineWebView*>(&view);
+  if (!engineView) return false;
+  GtkWidget* widget = GTK_WIDGET(engineView->widget());
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return false;
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(window));
+  event->scroll.send_event = TRUE;
+  event->scroll.time = GDK_CURRENT_TIME;
+  event->scroll.x = gtk_widget_get_allocated_width(widget) / 2.0;
+  event->scroll.y = gtk_widget_get_allocated_height(widget) / 2.0;
+  event->scroll.direction = GDK_SCROLL_SMOOTH;
+  event->scroll.delta_x = dx;
+  event->scroll.delta_y = dy;
+  event->scroll.is_stop = stop;
+  gdk_event_set_device(event,
+                       gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+  return true;
 }
 
 }  // namespace qvb::web::engine

@@ -7,6 +7,12 @@
 // What the engine tells differently from the interface's ideal:
 // - Script messages carry frame facts read natively in the web process
 //   (extension/QvbWebExtension.cpp); a page cannot choose them.
+// - The committed address (url()) comes from the commit and, for moves
+//   within a document, from the extension: the engine's own address moves to
+//   a requested one as soon as a load is asked for.
+// - The scroll view follows the page through the extension's reports, a
+//   little after the page moved; the user's scrolling is GTK's scroll events
+//   on the view (a drag from the first to a touchpad's stop or a pause).
 // - A navigation action does not say which frame it targets: frame
 //   navigations reach the policy too, all with the main frame as target
 //   (new-window actions have none). Responses do say (isForMainFrame).
@@ -15,6 +21,12 @@
 //   the response is decided.
 // - JavaScript panels do not name their frame: they read as the main frame.
 // - loadRequest() loads with GET; a method or body is logged and dropped.
+// - Media needing a gesture is the engine's autoplay policy, which has no
+//   video-only form: video alone asks a gesture for all media.
+// - Website data kept in folders is cleared by removing the folders: the
+//   pool clears what the engine holds in memory before the next navigation,
+//   and the next page the system loads in a view starts in a new web process
+//   (a page the user reaches by a link before that stays in its process).
 
 #include <filesystem>
 #include <memory>
@@ -28,8 +40,9 @@ namespace qvb::web::engine {
 class EngineWebViewFactory final : public WebViewFactory {
  public:
   struct Options {
-    // Where the default pool keeps cookies, storage and caches (other pools
-    // in numbered folders below); empty: kept in memory only.
+    // Where the default pool keeps cookies and storage, and its caches (other
+    // pools in numbered folders below); empty: kept in memory only. Removing
+    // a folder clears its data, for the pages loaded after.
     std::filesystem::path dataDirectory;
     std::filesystem::path cacheDirectory;
     // The folder of the web-process extension that carries script messages;
@@ -38,6 +51,15 @@ class EngineWebViewFactory final : public WebViewFactory {
     // The offscreen window's size in pixels.
     int width = 390;
     int height = 844;
+
+    // An app's folders, as the phone's engine keeps them: the sandbox's
+    // Library/WebKit and Library/Caches/<bundle identifier>/WebKit.
+    static Options forApp(const std::filesystem::path& library, const std::string& bundleIdentifier) {
+      Options options;
+      options.dataDirectory = library / "WebKit";
+      options.cacheDirectory = library / "Caches" / bundleIdentifier / "WebKit";
+      return options;
+    }
   };
 
   // Null when the engine cannot run here (no display, no extension), with
@@ -58,5 +80,11 @@ class EngineWebViewFactory final : public WebViewFactory {
   explicit EngineWebViewFactory(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// For tests and tools: a scroll of the pointer's wheel or touchpad, `dx` and
+// `dy` in the device's units (down the page positive), delivered to the web
+// view through GTK as the device would; `stop` is the touchpad's lift. False
+// when `view` is not an engine web view.
+bool deliverScroll(WebView& view, double dx, double dy, bool stop = false);
 
 }  // namespace qvb::web::engine

@@ -20,9 +20,17 @@
 // document start, before any script of the page runs.
 //
 // Each message names its frame's document as "<frame id>:<generation>". The
-// app can send a script back to that document ("qvb.evaluate-in-frame"); it
+// app can send a script back to that document (kEvaluateInFrameName); it
 // runs there only while the frame still shows that document, so a reply
 // never lands in a page the frame navigated to.
+//
+// For the main frame's document it also tells the app what the app cannot
+// learn from the engine's own API: a move to another address within the
+// document (a fragment, history.pushState; the engine's address of the view
+// follows loads that have only started), and the page's scroll offset and
+// content size, read from the bridge world; the app may scroll the page.
+//
+// Message names and shapes: ../EngineMessages.h, shared with the app.
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -30,14 +38,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "web/engine/EngineMessages.h"
+
 namespace {
 
-constexpr const char* kWorldName = "qvb-bridge";
-constexpr const char* kMessageName = "qvb.script-message";
-constexpr const char* kEvaluateName = "qvb.evaluate-in-frame";
-
-// Answers to kEvaluateName: (status, result JSON or error text).
-enum EvaluateStatus : guint32 { kEvaluated = 0, kException = 1, kNoSuchFrame = 2 };
+using namespace qvb::web::engine;
 
 WebKitWebExtension* gExtension = nullptr;
 WebKitScriptWorld* gWorld = nullptr;
@@ -54,6 +59,14 @@ struct KnownFrame {
   guint64 pageId;
 };
 std::unordered_map<guint64, KnownFrame> gFrames;
+
+// What the app last heard of each page's main frame.
+struct PageState {
+  guint64 mainFrameId = 0;
+  std::string url;
+  double scroll[4] = {-1, -1, -1, -1};
+};
+std::unordered_map<guint64, PageState> gPages;  // page id → state
 
 void frameFinalized(gpointer data, GObject* gone) {
   auto id = static_cast<guint64>(reinterpret_cast<guintptr>(data));
@@ -135,10 +148,10 @@ void postMessage(JSCValue* body, gpointer data) {
   if (b->origin.empty()) b->origin = frameOrigin(b->frame);
   const char* uri = webkit_frame_get_uri(b->frame);
   GVariant* parameters =
-      g_variant_new("(ssbsss)", b->name.c_str(), json, webkit_frame_is_main_frame(b->frame),
+      g_variant_new(kScriptMessageType, b->name.c_str(), json, webkit_frame_is_main_frame(b->frame),
                     b->origin.c_str(), uri ? uri : "", documentId(b->frame, b->generation).c_str());
   g_free(json);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kMessageName, parameters), nullptr,
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kScriptMessageName, parameters), nullptr,
                                        nullptr, nullptr);
 }
 
@@ -261,18 +274,217 @@ void pageWorldCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* fram
   ++gGeneration[webkit_frame_get_id(frame)];
   gHidden.erase(webkit_frame_get_id(frame));
   rememberFrame(frame, webkit_web_page_get_id(page));
+  if (webkit_frame_is_main_frame(frame)) {
+    PageState& state = gPages[webkit_web_page_get_id(page)];
+    state.mainFrameId = webkit_frame_get_id(frame);
+    // The app learns a new document's address from the commit itself.
+    const char* uri = webkit_frame_get_uri(frame);
+    state.url = uri ? uri : "";
+    for (double& v : state.scroll) v = -1;
+  }
+}
+
+// ---- The main frame's document, for the app ----
+
+// The bridge world of a page's main frame while its document shows; null
+// otherwise. The caller unrefs.
+JSCContext* mainFrameWorld(WebKitWebPage* page) {
+  auto state = gPages.find(webkit_web_page_get_id(page));
+  if (state == gPages.end()) return nullptr;
+  auto known = gFrames.find(state->second.mainFrameId);
+  if (known == gFrames.end() || gHidden.count(state->second.mainFrameId)) return nullptr;
+  return webkit_frame_get_js_context_for_script_world(known->second.frame, gWorld);
+}
+
+double numberAt(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  double n = value && jsc_value_is_number(value) ? jsc_value_to_double(value) : 0;
+  if (value) g_object_unref(value);
+  return n;
+}
+
+// (offset x, offset y, content width, content height) of the page.
+GVariant* scrollReport(JSCContext* world) {
+  JSCValue* window = jsc_context_get_global_object(world);
+  JSCValue* document = jsc_value_object_get_property(window, "document");
+  JSCValue* scroller = document && jsc_value_is_object(document)
+                           ? jsc_value_object_get_property(document, "scrollingElement")
+                           : nullptr;
+  bool hasScroller = scroller && jsc_value_is_object(scroller);
+  GVariant* report = g_variant_new(kPageScrollType, numberAt(window, "scrollX"), numberAt(window, "scrollY"),
+                                   hasScroller ? numberAt(scroller, "scrollWidth") : 0.0,
+                                   hasScroller ? numberAt(scroller, "scrollHeight") : 0.0);
+  if (scroller) g_object_unref(scroller);
+  if (document) g_object_unref(document);
+  g_object_unref(window);
+  jsc_context_clear_exception(world);
+  return report;
+}
+
+// Remembers a report as the last the app heard; false when it is no news.
+bool remember(PageState& state, GVariant* report) {
+  double v[4];
+  g_variant_get(report, kPageScrollType, &v[0], &v[1], &v[2], &v[3]);
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    changed = changed || v[i] != state.scroll[i];
+    state.scroll[i] = v[i];
+  }
+  return changed;
+}
+
+// Listeners live on one document's window, so they hear only that document.
+struct ScrollWatch {
+  guint64 pageId;
+};
+
+void freeScrollWatch(gpointer data) { delete static_cast<ScrollWatch*>(data); }
+
+// Scroll, resize and load of the main frame's document, and the size of its
+// content: the page may have moved or grown. Called from the bridge world.
+void pageMayHaveScrolled(GPtrArray*, gpointer data) {
+  auto* watch = static_cast<ScrollWatch*>(data);
+  WebKitWebPage* page = webkit_web_extension_get_page(gExtension, watch->pageId);
+  JSCContext* world = page ? mainFrameWorld(page) : nullptr;
+  if (!world) return;
+  GVariant* report = g_variant_ref_sink(scrollReport(world));
+  g_object_unref(world);
+  if (remember(gPages[watch->pageId], report))
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(kPageScrollName, report), nullptr,
+                                         nullptr, nullptr);
+  g_variant_unref(report);
+}
+
+JSCValue* watchFunction(JSCContext* world, const ScrollWatch& watch) {
+  return jsc_value_new_function_variadic(world, nullptr, G_CALLBACK(pageMayHaveScrolled),
+                                         new ScrollWatch(watch), freeScrollWatch, G_TYPE_NONE);
+}
+
+void listen(JSCValue* target, const char* event, JSCValue* fn) {
+  JSCValue* result = jsc_value_object_invoke_method(target, "addEventListener", G_TYPE_STRING, event,
+                                                    JSC_TYPE_VALUE, fn, G_TYPE_BOOLEAN, TRUE, G_TYPE_NONE);
+  if (result) g_object_unref(result);
+}
+
+// Once the document is parsed: its root and body changing size changes the
+// content size, which no scroll event reports.
+void observeContentSize(GPtrArray* arguments, gpointer data) {
+  auto* watch = static_cast<ScrollWatch*>(data);
+  pageMayHaveScrolled(arguments, data);
+  if (!arguments || arguments->len == 0) return;
+  JSCContext* world = jsc_value_get_context(static_cast<JSCValue*>(g_ptr_array_index(arguments, 0)));
+  JSCValue* window = jsc_context_get_global_object(world);
+  JSCValue* constructor = jsc_value_object_get_property(window, "ResizeObserver");
+  JSCValue* document = jsc_value_object_get_property(window, "document");
+  if (constructor && jsc_value_is_constructor(constructor) && document && jsc_value_is_object(document)) {
+    JSCValue* fn = watchFunction(world, *watch);
+    JSCValue* observer = jsc_value_constructor_call(constructor, JSC_TYPE_VALUE, fn, G_TYPE_NONE);
+    for (const char* part : {"documentElement", "body"}) {
+      JSCValue* element = jsc_value_object_get_property(document, part);
+      if (observer && element && jsc_value_is_object(element)) {
+        JSCValue* result =
+            jsc_value_object_invoke_method(observer, "observe", JSC_TYPE_VALUE, element, G_TYPE_NONE);
+        if (result) g_object_unref(result);
+      }
+      if (element) g_object_unref(element);
+    }
+    if (observer) g_object_unref(observer);
+    g_object_unref(fn);
+  }
+  if (document) g_object_unref(document);
+  if (constructor) g_object_unref(constructor);
+  g_object_unref(window);
+  jsc_context_clear_exception(world);
+}
+
+// Listens, from the bridge world, for the main frame's document scrolling
+// and changing size.
+void watchScrolling(JSCContext* world, const ScrollWatch& watch) {
+  JSCValue* window = jsc_context_get_global_object(world);
+  JSCValue* fn = watchFunction(world, watch);
+  for (const char* event : {"scroll", "resize", "load"}) listen(window, event, fn);
+  g_object_unref(fn);
+  JSCValue* parsed = jsc_value_new_function_variadic(world, nullptr, G_CALLBACK(observeContentSize),
+                                                     new ScrollWatch(watch), freeScrollWatch, G_TYPE_NONE);
+  listen(window, "DOMContentLoaded", parsed);
+  g_object_unref(parsed);
+  g_object_unref(window);
+  jsc_context_clear_exception(world);
+}
+
+// The app scrolls the page; the reply says where the page is then.
+void scrollPage(WebKitWebPage* page, WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  JSCContext* world = mainFrameWorld(page);
+  if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kScrollPageType)) && world) {
+    double x = 0, y = 0;
+    g_variant_get(parameters, kScrollPageType, &x, &y);
+    // Instant, whatever scroll behaviour the page's style asks for.
+    JSCValue* options = jsc_value_new_object(world, nullptr, nullptr);
+    JSCValue* left = jsc_value_new_number(world, x);
+    JSCValue* top = jsc_value_new_number(world, y);
+    JSCValue* behavior = jsc_value_new_string(world, "instant");
+    jsc_value_object_set_property(options, "left", left);
+    jsc_value_object_set_property(options, "top", top);
+    jsc_value_object_set_property(options, "behavior", behavior);
+    JSCValue* window = jsc_context_get_global_object(world);
+    JSCValue* result =
+        jsc_value_object_invoke_method(window, "scrollTo", JSC_TYPE_VALUE, options, G_TYPE_NONE);
+    if (result) g_object_unref(result);
+    for (JSCValue* v : {window, behavior, top, left, options}) g_object_unref(v);
+    jsc_context_clear_exception(world);
+  }
+  GVariant* report = world ? scrollReport(world) : g_variant_new(kPageScrollType, -1.0, -1.0, -1.0, -1.0);
+  if (world) {
+    g_variant_ref_sink(report);
+    remember(gPages[webkit_web_page_get_id(page)], report);
+    g_object_unref(world);
+  }
+  webkit_user_message_send_reply(message, webkit_user_message_new(kScrollPageName, report));
+  if (world) g_variant_unref(report);
+}
+
+// The page's address changes when a load starts, when it commits and when
+// the document moves within itself; only the last is news for the app,
+// which learns of commits from the engine. The document's own address,
+// read in the bridge world, tells them apart.
+void pageAddressChanged(WebKitWebPage* page, GParamSpec*, gpointer) {
+  JSCContext* world = mainFrameWorld(page);
+  if (!world) return;
+  JSCValue* window = jsc_context_get_global_object(world);
+  JSCValue* document = jsc_value_object_get_property(window, "document");
+  JSCValue* address =
+      document && jsc_value_is_object(document) ? jsc_value_object_get_property(document, "URL") : nullptr;
+  std::string url;
+  if (address && jsc_value_is_string(address)) {
+    gchar* text = jsc_value_to_string(address);
+    url = text;
+    g_free(text);
+  }
+  if (address) g_object_unref(address);
+  if (document) g_object_unref(document);
+  g_object_unref(window);
+  jsc_context_clear_exception(world);
+  g_object_unref(world);
+  PageState& state = gPages[webkit_web_page_get_id(page)];
+  if (url.empty() || url == state.url) return;
+  state.url = url;
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(kSameDocumentUrlName, g_variant_new(kSameDocumentUrlType, url.c_str())),
+      nullptr, nullptr, nullptr);
 }
 
 void reply(WebKitUserMessage* message, EvaluateStatus status, const std::string& text) {
   webkit_user_message_send_reply(
-      message, webkit_user_message_new(kEvaluateName,
-                                       g_variant_new("(us)", static_cast<guint32>(status), text.c_str())));
+      message, webkit_user_message_new(
+                   kEvaluateInFrameName,
+                   g_variant_new(kEvaluateInFrameReplyType, static_cast<guint32>(status), text.c_str())));
 }
 
 // Runs the app's script in the page world of the frame document it names.
 void evaluateInFrame(WebKitWebPage* page, WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(tts)"))) {
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kEvaluateInFrameType))) {
     reply(message, kNoSuchFrame, "malformed request");
     return;
   }
@@ -317,13 +529,21 @@ void evaluateInFrame(WebKitWebPage* page, WebKitUserMessage* message) {
 }
 
 gboolean pageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kEvaluateName) != 0) return FALSE;
-  evaluateInFrame(page, message);
-  return TRUE;
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kEvaluateInFrameName) == 0) {
+    evaluateInFrame(page, message);
+    return TRUE;
+  }
+  if (g_strcmp0(name, kScrollPageName) == 0) {
+    scrollPage(page, message);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(pageMessage), nullptr);
+  g_signal_connect(page, "notify::uri", G_CALLBACK(pageAddressChanged), nullptr);
 }
 
 void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -336,6 +556,7 @@ void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFra
   jsc_value_object_set_property(global, "qvbInstallMessageHandlers", fn);
   g_object_unref(fn);
   g_object_unref(global);
+  if (webkit_frame_is_main_frame(frame)) watchScrolling(context, ScrollWatch{webkit_web_page_get_id(page)});
   g_object_unref(context);
 }
 
@@ -343,7 +564,7 @@ void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFra
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   gExtension = extension;
-  gWorld = webkit_script_world_new_with_name(kWorldName);
+  gWorld = webkit_script_world_new_with_name(kBridgeWorldName);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(pageWorldCleared),
                    nullptr);
   g_signal_connect(gWorld, "window-object-cleared", G_CALLBACK(bridgeWorldCleared), nullptr);
