@@ -114,8 +114,21 @@ TEST_F(FrameReplyEngineTest, CallsMadeOnLoadByBothWindowsAnswerEach) {
   ASSERT_TRUE(waitFor([&] { return valueOf("got.length") == 1 && valueOf(kFrame + ".got.length") == 1; }));
   EXPECT_EQ(valueOf("got"), fnd::Value::array({"answer for top"}));
   EXPECT_EQ(valueOf(kFrame + ".got"), fnd::Value::array({"answer for frame"}));
-  // The page still learns which frame called last.
-  EXPECT_EQ(valueOf("self.iframeOJB === null || self.iframeOJB === " + kFrame), true);
+}
+
+// The page still learns which window called last, as replies without a
+// message at hand need: a frame's call names it on its parent, a top call
+// clears it.
+TEST_F(FrameReplyEngineTest, TheBridgeFunctionsTellThePageWhichWindowCalledLast) {
+  evaluate(*view_, call("top"));
+  ASSERT_TRUE(waitFor([&] { return messages_.size() == 1; }));
+  EXPECT_EQ(valueOf("self.iframeOJB === null"), true);
+  evaluate(*view_, kFrame + "." + call("frame"));
+  ASSERT_TRUE(waitFor([&] { return messages_.size() == 2; }));
+  EXPECT_EQ(valueOf("self.iframeOJB === " + kFrame), true);
+  evaluate(*view_, call("top"));
+  ASSERT_TRUE(waitFor([&] { return messages_.size() == 3; }));
+  EXPECT_EQ(valueOf("self.iframeOJB === null"), true);
 }
 
 // The function form runs in the asking frame too.
