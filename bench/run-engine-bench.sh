@@ -1,8 +1,8 @@
 #!/bin/sh
 # The app beside the bare engine, on the same pages served from 127.0.0.1:
-#   - bridge round trips per second (goal: at least 0.8 of the bare engine);
+#   - bridge round trips per second (goal: at least 0.9 of the bare engine);
 #   - process start to the first finished load of the demo page (goal: at
-#     most 1.5 times the bare engine).
+#     most 1.1 times the bare engine).
 # Usage: run-engine-bench.sh BUILD_DIR (a build with -DQVB_BUILD_BENCH=ON).
 # Needs a display: `make bench` runs it under xvfb-run when there is none.
 # Exits 1 when a goal is missed.
@@ -67,16 +67,16 @@ awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" 'BEGIN {
   if (o <= 0 || b <= 0) { print "bridge round trips: no figure"; status = 1 }
   else {
     r = o / b
-    printf "bridge round trips per second: app %.0f, bare engine %.0f, ratio %.2f (goal: at least 0.8): %s\n",
-           o, b, r, (r >= 0.8 ? "ok" : "below the goal")
-    if (r < 0.8) status = 1
+    printf "bridge round trips per second: app %.0f, bare engine %.0f, ratio %.2f (goal: at least 0.9): %s\n",
+           o, b, r, (r >= 0.9 ? "ok" : "below the goal")
+    if (r < 0.9) status = 1
   }
   if (os <= 0 || bs <= 0) { print "start-up: no figure"; status = 1 }
   else {
     r = os / bs
-    printf "start to first load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.5): %s\n",
-           os, bs, r, (r <= 1.5 ? "ok" : "above the goal")
-    if (r > 1.5) status = 1
+    printf "start to first load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.1): %s\n",
+           os, bs, r, (r <= 1.1 ? "ok" : "above the goal")
+    if (r > 1.1) status = 1
   }
   exit status
 }'
