@@ -15,9 +15,9 @@
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
-#include "sdk/Clients.h"
 #include "shell/AppDelegate.h"
 #include "support/TestContext.h"
+#include "support/sdk/FakeClients.h"
 
 namespace qvb::test {
 
@@ -62,7 +62,7 @@ class LaunchFixture {
                          std::filesystem::path dataDir = {})
       : tc_([&](const std::filesystem::path& dir) { fillBundle(dir, bundle, settings); }, settings,
             std::move(dataDir)) {
-    tc_.ctx().clients() = sdk::Clients::fakes(log_);
+    tc_.ctx().clients() = sdk::fakeClients(log_);
     fnd::setTraceSink([log = log_](std::string_view event) { log->add("trace " + std::string(event)); });
   }
   ~LaunchFixture() { fnd::setTraceSink({}); }
