@@ -1,14 +1,10 @@
 #pragma once
-// What every outside client shares: how a stand-in answers later, how one
-// call is written down for the trace and the fakes' call log, and that log.
+// What every outside client shares: how a stand-in answers later, and how
+// one call is written down, for the trace and for a recording fake's log.
 
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "foundation/Value.h"
 
@@ -38,7 +34,8 @@ class Call {
 
   // For the log and the trace.
   const std::string& masked() const { return masked_; }
-  // For the fakes' call log, so a test sees the values that were handed over.
+  // For a recording fake's log, so a test sees the values that were handed
+  // over.
   const std::string& clear() const { return clear_; }
 
  private:
@@ -51,29 +48,5 @@ class Call {
 // and the masked call, with `outcome` (what the stand-in answers) appended to
 // the log line only.
 void announce(const Call& call, std::string_view outcome = {});
-
-// The calls that reached the fakes, in order, one text line each. Shared by
-// all fakes of one set; any thread.
-class CallLog {
- public:
-  void add(std::string line);
-  std::vector<std::string> lines() const;
-  // The lines joined with "\n".
-  std::string text() const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
-// The fake behind an interface pointer, for a test to fire its callbacks.
-// Throws when the client is not that fake.
-template <class Fake, class Client>
-Fake& fakeOf(const std::shared_ptr<Client>& client) {
-  auto* fake = dynamic_cast<Fake*>(client.get());
-  if (!fake) throw std::logic_error("sdk client is not the expected fake");
-  return *fake;
-}
 
 }  // namespace qvb::sdk

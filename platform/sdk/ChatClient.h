@@ -3,10 +3,7 @@
 // the device token, connected while the app is in front, and asked by pages
 // to open its chat screen.
 
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -36,6 +33,16 @@ class ChatClient {
   virtual void openChat(const ChatScreenRequest& request) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct ChatCalls {
+  static Call setup(const std::string& appKey);
+  static Call registerDeviceToken(const fnd::Bytes& token);
+  static Call openServiceConnection();
+  static Call closeServiceConnection();
+  static Call openChat(const ChatScreenRequest& request);
+};
+
 // Without a network the client cannot reach its service: set-up fails.
 class StandInChatClient final : public ChatClient {
  public:
@@ -49,23 +56,6 @@ class StandInChatClient final : public ChatClient {
 
  private:
   Deliver deliver_;
-};
-
-class FakeChatClient final : public ChatClient {
- public:
-  explicit FakeChatClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void setup(const std::string& appKey, SetupCompletion completion) override;
-  void registerDeviceToken(const fnd::Bytes& token) override;
-  void openServiceConnection() override;
-  void closeServiceConnection() override;
-  void openChat(const ChatScreenRequest& request) override;
-  // Fires the oldest waiting set-up; false when none waits.
-  bool fireSetup(const std::optional<std::string>& error);
-
- private:
-  std::shared_ptr<CallLog> log_;
-  std::mutex mutex_;
-  std::deque<SetupCompletion> pending_;
 };
 
 }  // namespace qvb::sdk

@@ -1,6 +1,7 @@
 #pragma once
 // Every outside client that the app registers at launch, in one place: the
-// app context holds one set, and a test swaps in the recording fakes.
+// app context holds one set, and a test swaps in the recording fakes of the
+// test-support library.
 
 #include <memory>
 
@@ -16,6 +17,10 @@
 namespace qvb::sdk {
 
 struct Clients {
+  // The advertising networks' names in the trace and the call log.
+  static constexpr const char* kSlotAdsNetwork = "ads.slot";
+  static constexpr const char* kPlacementAdsNetwork = "ads.placement";
+
   std::shared_ptr<PushClient> push;
   // The first advertising network ("isOpenCsjAd"), addressed by slot ids.
   std::shared_ptr<AdNetworkClient> slotAds;
@@ -32,9 +37,7 @@ struct Clients {
 
   // The stand-ins of a device without these services; their answers go
   // through `deliver` (the app passes its main run loop's post).
-  static Clients standIns(Deliver deliver = {});
-  // Recording fakes, all writing to `log`; reach one with fakeOf<FakeX>().
-  static Clients fakes(std::shared_ptr<CallLog> log);
+  static Clients standIns(const Deliver& deliver = {});
 };
 
 }  // namespace qvb::sdk

@@ -3,10 +3,8 @@
 // device token and arriving payloads handed to it, the badge, and the tags,
 // alias and registration identifier that pages set and read.
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -61,6 +59,21 @@ class PushClient {
   virtual void registrationID(RegistrationIdCompletion completion) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct PushCalls {
+  static Call registerForNotifications(unsigned types);
+  static Call setup(const std::string& appKey, const std::string& channel, bool isProduction,
+                    const fnd::Value& launchOptions);
+  static Call registerDeviceToken(const fnd::Bytes& token);
+  static Call handleRemoteNotification(const fnd::Value& payload);
+  static Call resetBadge();
+  static Call addTags(const std::set<std::string>& tags, long seq);
+  static Call setTags(const std::set<std::string>& tags, long seq);
+  static Call setAlias(const std::string& alias, long seq);
+  static Call registrationID();
+};
+
 // A phone without the push service: set-up succeeds locally, no token ever
 // arrives, and everything that needs the service answers kNotRegistered.
 class StandInPushClient final : public PushClient {
@@ -79,52 +92,6 @@ class StandInPushClient final : public PushClient {
 
  private:
   Deliver deliver_;
-};
-
-// Records every call; completions wait until the test fires them, oldest
-// first.
-class FakePushClient final : public PushClient {
- public:
-  explicit FakePushClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) override;
-  void setup(const std::string& appKey, const std::string& channel, bool isProduction,
-             const fnd::Value& launchOptions) override;
-  void registerDeviceToken(const fnd::Bytes& token) override;
-  void handleRemoteNotification(const fnd::Value& payload) override;
-  void resetBadge() override;
-  void addTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
-  void setTags(const std::set<std::string>& tags, long seq, TagsCompletion completion) override;
-  void setAlias(const std::string& alias, long seq, AliasCompletion completion) override;
-  void registrationID(RegistrationIdCompletion completion) override;
-
-  // Each fires the oldest waiting completion of its kind (addTags and setTags
-  // share one queue); false when none waits.
-  bool fireTags(long code);
-  bool fireAlias(long code);
-  bool fireRegistrationID(long code, const std::string& registrationId);
-  // The registered delegate, as the client would call it; false without one.
-  bool fireWillPresent(const fnd::Value& payload, std::function<void(unsigned)> completion);
-  bool fireResponse(const fnd::Value& payload, std::function<void()> completion);
-
- private:
-  struct PendingTags {
-    std::set<std::string> tags;
-    long seq;
-    TagsCompletion completion;
-  };
-  struct PendingAlias {
-    std::string alias;
-    long seq;
-    AliasCompletion completion;
-  };
-  std::shared_ptr<PushDelegate> delegate();
-
-  std::shared_ptr<CallLog> log_;
-  std::mutex mutex_;
-  std::weak_ptr<PushDelegate> delegate_;
-  std::deque<PendingTags> tags_;
-  std::deque<PendingAlias> aliases_;
-  std::deque<RegistrationIdCompletion> registrationIds_;
 };
 
 }  // namespace qvb::sdk

@@ -2,12 +2,9 @@
 // The cloud text-to-speech service: a client made per use with the app's
 // credentials, spoken to with settings, reporting its playback to a delegate.
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "sdk/Call.h"
 
@@ -52,6 +49,14 @@ class TextToSpeechService {
                                                      const std::string& secretKey) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct TextToSpeechCalls {
+  static Call create(long long appId, const std::string& secretId, const std::string& secretKey);
+  static Call speak(const std::string& text, const SpeechSettings& settings);
+  static Call stop();
+};
+
 // Without a network the cloud cannot be reached: every text fails.
 class StandInTextToSpeechService final : public TextToSpeechService {
  public:
@@ -62,39 +67,6 @@ class StandInTextToSpeechService final : public TextToSpeechService {
 
  private:
   Deliver deliver_;
-};
-
-class FakeTextToSpeechClient final : public TextToSpeechClient {
- public:
-  explicit FakeTextToSpeechClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void setDelegate(std::weak_ptr<SpeechDelegate> delegate) override;
-  void speak(const std::string& text, const SpeechSettings& settings, Failure failure) override;
-  void stop() override;
-  // Fails the oldest text not yet failed; false when none waits.
-  bool fireFailure(const std::string& error);
-  // The delegate, for a test to send playback events; null without one.
-  std::shared_ptr<SpeechDelegate> delegate();
-
- private:
-  std::shared_ptr<CallLog> log_;
-  std::mutex mutex_;
-  std::weak_ptr<SpeechDelegate> delegate_;
-  std::deque<Failure> pending_;
-};
-
-class FakeTextToSpeechService final : public TextToSpeechService {
- public:
-  explicit FakeTextToSpeechService(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  std::shared_ptr<TextToSpeechClient> create(long long appId, const std::string& secretId,
-                                             const std::string& secretKey) override;
-  // The clients made so far, oldest first; null when none.
-  std::vector<std::shared_ptr<FakeTextToSpeechClient>> clients();
-  std::shared_ptr<FakeTextToSpeechClient> lastClient();
-
- private:
-  std::shared_ptr<CallLog> log_;
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<FakeTextToSpeechClient>> clients_;
 };
 
 }  // namespace qvb::sdk

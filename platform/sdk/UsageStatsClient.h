@@ -2,7 +2,6 @@
 // The two usage-statistics clients started at launch: the first takes an app
 // key and a channel, the second only an app key.
 
-#include <memory>
 #include <string>
 
 #include "sdk/Call.h"
@@ -22,6 +21,16 @@ class VisitStatsClient {
   virtual void start(const std::string& appKey) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct UsageStatsCalls {
+  static Call start(const std::string& appKey, const std::string& channel);
+};
+
+struct VisitStatsCalls {
+  static Call start(const std::string& appKey);
+};
+
 // Without a network the clients only keep their counts on the device.
 class StandInUsageStatsClient final : public UsageStatsClient {
  public:
@@ -31,24 +40,6 @@ class StandInUsageStatsClient final : public UsageStatsClient {
 class StandInVisitStatsClient final : public VisitStatsClient {
  public:
   void start(const std::string& appKey) override;
-};
-
-class FakeUsageStatsClient final : public UsageStatsClient {
- public:
-  explicit FakeUsageStatsClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void start(const std::string& appKey, const std::string& channel) override;
-
- private:
-  std::shared_ptr<CallLog> log_;
-};
-
-class FakeVisitStatsClient final : public VisitStatsClient {
- public:
-  explicit FakeVisitStatsClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void start(const std::string& appKey) override;
-
- private:
-  std::shared_ptr<CallLog> log_;
 };
 
 }  // namespace qvb::sdk

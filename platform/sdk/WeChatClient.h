@@ -2,7 +2,6 @@
 // The WeChat app's client, registered at launch so that logins, shares and
 // payments can go through WeChat later.
 
-#include <memory>
 #include <string>
 
 #include "sdk/Call.h"
@@ -16,19 +15,16 @@ class WeChatClient {
   virtual void registerApp(const std::string& appId, const std::string& universalLink) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct WeChatCalls {
+  static Call registerApp(const std::string& appId, const std::string& universalLink);
+};
+
 // Registration is local to the client; WeChat itself is not installed.
 class StandInWeChatClient final : public WeChatClient {
  public:
   void registerApp(const std::string& appId, const std::string& universalLink) override;
-};
-
-class FakeWeChatClient final : public WeChatClient {
- public:
-  explicit FakeWeChatClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void registerApp(const std::string& appId, const std::string& universalLink) override;
-
- private:
-  std::shared_ptr<CallLog> log_;
 };
 
 }  // namespace qvb::sdk

@@ -2,7 +2,6 @@
 // The Weibo app's client, registered at launch so that logins and shares can
 // go through Weibo later.
 
-#include <memory>
 #include <string>
 
 #include "sdk/Call.h"
@@ -17,21 +16,18 @@ class WeiboClient {
   virtual void registerApp(const std::string& appKey) = 0;
 };
 
+// How each call is written down, by the stand-in and the recording fake
+// alike.
+struct WeiboCalls {
+  static Call enableDebugMode(bool on);
+  static Call registerApp(const std::string& appKey);
+};
+
 // Registration is local to the client; Weibo itself is not installed.
 class StandInWeiboClient final : public WeiboClient {
  public:
   void enableDebugMode(bool on) override;
   void registerApp(const std::string& appKey) override;
-};
-
-class FakeWeiboClient final : public WeiboClient {
- public:
-  explicit FakeWeiboClient(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
-  void enableDebugMode(bool on) override;
-  void registerApp(const std::string& appKey) override;
-
- private:
-  std::shared_ptr<CallLog> log_;
 };
 
 }  // namespace qvb::sdk

@@ -26,20 +26,13 @@ namespace {
 class EventRunnerTest : public ui::test::UiTest {
  protected:
   EventRunnerTest() {
-    fnd::setTraceSink([this](std::string_view line) {
-      traces.emplace_back(line);
-      if (runner) runner->observe(line);
-    });
     window = std::make_shared<ui::Window>(ui::Rect{0, 0, 375, 667});
     root = std::make_shared<ui::ViewController>();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     traces.clear();
   }
-  ~EventRunnerTest() override {
-    fnd::setTraceSink({});
-    runner.reset();
-  }
+  ~EventRunnerTest() override { runner.reset(); }
 
   // Starts a runner on `script` and runs the loop until it is idle; `before`
   // runs between making the runner and starting it, as the launch does.
@@ -51,7 +44,8 @@ class EventRunnerTest : public ui::test::UiTest {
   }
   // The trace lines from `from` on.
   std::vector<std::string> since(std::size_t from) const {
-    return {traces.begin() + static_cast<long>(std::min(from, traces.size())), traces.end()};
+    auto all = traces.lines();
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
   }
   // Runs `script` to its end; the lines it traced.
   std::vector<std::string> run(std::string_view script) {
@@ -73,6 +67,10 @@ class EventRunnerTest : public ui::test::UiTest {
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> root;
   std::unique_ptr<EventRunner> runner;
+  // The runner sees the trace as qvb-app's sink shows it to it.
+  qvb::test::LogCapture observed{qvb::test::LogCapture::Trace, [this](std::string_view line) {
+                                   if (runner) runner->observe(line);
+                                 }};
 };
 
 using Lines = std::vector<std::string>;
@@ -101,21 +99,21 @@ TEST_F(EventRunnerTest, LinesRunInOrderAndThoseThatCannotRunAreRefusedWithTheirR
   EXPECT_TRUE(loop.run(60));
   EXPECT_TRUE(runner->finished());
   EXPECT_EQ(runner->linesLeft(), 1u);
-  EXPECT_EQ(traces, (Lines{
-                        "event tap   OK",
-                        "tapped ok",
-                        "event refused fly away: unknown event",
-                        "event refused wait: wait needs a number of seconds from 0 to 86400",
-                        "event refused wait -1: wait needs a number of seconds from 0 to 86400",
-                        "event refused wait soon: wait needs a number of seconds from 0 to 86400",
-                        "event refused wait 2s: wait needs a number of seconds from 0 to 86400",
-                        "event refused wait 86401: wait needs a number of seconds from 0 to 86400",
-                        "event refused wait-for: wait-for needs a text",
-                        "event refused tap: tap needs a title or identifier",
-                        "event refused tap Missing: nothing on screen is called \"Missing\"",
-                        "event refused end now: end takes nothing after it",
-                        "event end",
-                    }));
+  EXPECT_EQ(traces.lines(), (Lines{
+                                "event tap   OK",
+                                "tapped ok",
+                                "event refused fly away: unknown event",
+                                "event refused wait: wait needs a number of seconds from 0 to 86400",
+                                "event refused wait -1: wait needs a number of seconds from 0 to 86400",
+                                "event refused wait soon: wait needs a number of seconds from 0 to 86400",
+                                "event refused wait 2s: wait needs a number of seconds from 0 to 86400",
+                                "event refused wait 86401: wait needs a number of seconds from 0 to 86400",
+                                "event refused wait-for: wait-for needs a text",
+                                "event refused tap: tap needs a title or identifier",
+                                "event refused tap Missing: nothing on screen is called \"Missing\"",
+                                "event refused end now: end takes nothing after it",
+                                "event end",
+                            }));
 }
 
 TEST_F(EventRunnerTest, WaitHoldsTheLaterLinesOnTheLoopsClock) {

@@ -4,45 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/QvbAppProcess.h"
-#include "foundation/Crypto.h"
-#include "foundation/Files.h"
-#include "foundation/Plist.h"
-#include "shell/Settings.h"
+#include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 #include "web/engine/EngineWebViewFactory.h"
 
 namespace qvb::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The built demo bundle with its main page moved to `mainUrl`, enciphered
-// with the build's key as the packager does.
-void copyDemoBundle(const fs::path& to, const std::string& mainUrl) {
-  const fs::path demo = binaryDir() / "examples" / "demo";
-  fs::copy(demo, to, fs::copy_options::recursive);
-  Settings settings;
-  auto cipher = fnd::base64Decode(fnd::readFile(demo / "Setting.txt").value_or(""));
-  ASSERT_TRUE(cipher) << "the built demo bundle has no readable Setting.txt";
-  auto plain = fnd::aes128CbcDecrypt(*cipher, settings.configKey, settings.configIV);
-  ASSERT_TRUE(plain);
-  auto dic = fnd::plistParse(*plain);
-  ASSERT_TRUE(dic && dic->is_object());
-  (*dic)["MainUrl"] = mainUrl;
-  auto xml = fnd::plistToXml(*dic);
-  ASSERT_TRUE(xml);
-  auto again = fnd::aes128CbcEncrypt(*xml, settings.configKey, settings.configIV);
-  ASSERT_TRUE(again);
-  std::ofstream(to / "Setting.txt", std::ios::binary | std::ios::trunc) << fnd::base64Encode(*again) << "\n";
-}
 
 TEST(QvbAppEngine, TraceShowsThePageLoadingItsCommandArrivingAndTheReplyGoingBack) {
   if (!web::engine::EngineWebViewFactory::displayAvailable())
@@ -54,8 +27,7 @@ TEST(QvbAppEngine, TraceShowsThePageLoadingItsCommandArrivingAndTheReplyGoingBac
   site.server().set_mount_point("/", (binaryDir() / "examples" / "demo" / "site").string());
   site.start();
   const std::string mainUrl = site.url("/index.html");
-  copyDemoBundle(dir / "bundle", mainUrl);
-  if (HasFatalFailure()) return;
+  copyDemoBundle(dir / "bundle", fnd::Value{{"MainUrl", mainUrl}});
 
   // The top window's reply and the end of the load may come in either order.
   std::vector<std::string> args = {"--bundle", (dir / "bundle").string(),

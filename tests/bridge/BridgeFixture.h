@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
 #include "shell/AppDelegate.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
@@ -27,7 +27,6 @@ class BridgeFixture {
   static constexpr const char* kPageUrl = "https://shop.example/index.html";
 
   explicit BridgeFixture(fnd::Value config = fnd::Value::object()) {
-    fnd::setLogSink([this](std::string_view line) { logLines.emplace_back(line); });
     AppDelegate::shared().setPlistDic(std::move(config));
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();
@@ -38,9 +37,8 @@ class BridgeFixture {
     page = std::static_pointer_cast<web::HeadlessWebView>(wrapper->myWebView());
     page->simulateLoad(kPageUrl, {.title = "Page title"});
     tc.loop().runUntilIdle();
-    logLines.clear();
+    log.clear();
   }
-  ~BridgeFixture() { fnd::setLogSink({}); }
 
   // Posts as the page's main frame would, then lets queued work run.
   void post(const std::string& handler, fnd::Value body) {
@@ -64,7 +62,7 @@ class BridgeFixture {
   bool nothingShown() { return !root->presentedViewController() && alertViews().empty(); }
 
   TestContext tc;
-  std::vector<std::string> logLines;
+  LogCapture log{LogCapture::Log};
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> root;
   std::shared_ptr<HVKWebView> wrapper;

@@ -151,10 +151,10 @@ TEST(DispatcherTest, AGatedCommandWithItsSwitchAbsentShowsItsDisabledAlert) {
   BridgeFixture f;
   for (const auto& [name, gate] : expectedGates()) {
     SCOPED_TRACE(name);
-    f.logLines.clear();
+    f.log.clear();
     f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});
     EXPECT_TRUE(f.newScripts().empty());
-    EXPECT_TRUE(f.logLines.empty()) << f.logLines.front();
+    EXPECT_TRUE(f.log.empty()) << f.log.lines().front();
     if (gate.message.empty()) {
       EXPECT_TRUE(f.nothingShown());
     } else if (gate.older) {
@@ -208,7 +208,7 @@ TEST(DispatcherTest, AGatedCommandWithItsSwitchPresentButOffShowsItsDisabledAler
     // A silent gate stays silent.
     f.post("local_tarvex_obj", {{"methodName", "getWifiSSID"}, {"callbackMethod", "cb"}});
     EXPECT_TRUE(f.nothingShown());
-    EXPECT_TRUE(f.logLines.empty()) << f.logLines.front();
+    EXPECT_TRUE(f.log.empty()) << f.log.lines().front();
   }
   // The same switch on lets the command through.
   BridgeFixture on(fnd::Value{{"JSControlDeviceID", "yes"}});
@@ -271,18 +271,18 @@ TEST(DispatcherTest, MessagesThatNameNoCommandAreIgnored) {
     EXPECT_TRUE(f.newScripts().empty());
     EXPECT_TRUE(f.nothingShown());
   }
-  EXPECT_TRUE(f.logLines.empty()) << f.logLines.front();
+  EXPECT_TRUE(f.log.empty()) << f.log.lines().front();
 }
 
 TEST(DispatcherTest, ACommandWhoseFamilyIsNotBuiltLogsOneLineNamingIt) {
   BridgeFixture f(fnd::Value{{"buildVersion", "7"}, {"is_share", "1"}});
   for (const char* name : {"getBuild", "share"}) {
     SCOPED_TRACE(name);
-    f.logLines.clear();
+    f.log.clear();
     f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});
-    ASSERT_EQ(f.logLines.size(), 1u);
-    EXPECT_NE(f.logLines[0].find(std::string("not built yet: ") + name + " "), std::string::npos)
-        << f.logLines[0];
+    ASSERT_EQ(f.log.size(), 1u);
+    const std::string line = f.log.lines()[0];
+    EXPECT_NE(line.find(std::string("not built yet: ") + name + " "), std::string::npos) << line;
     EXPECT_TRUE(f.newScripts().empty());
     EXPECT_TRUE(f.nothingShown());
   }

@@ -70,14 +70,12 @@ TEST_F(FrameReplyTest, AFrameGoneBeforeTheReplyGetsNothingAndNoOneElseDoes) {
     SCOPED_TRACE(c.name);
     frame = f.page->simulateFrame("https://shop.example/frame.html");
     before = f.page->evaluations().size();
-    f.logLines.clear();
+    f.log.clear();
     f.page->postMessage("local_tarvex_obj", kAsk, frame);
     c.leave();
     f.tc.loop().runUntilIdle();
     EXPECT_TRUE(evaluations().empty());
-    EXPECT_EQ(std::count_if(f.logLines.begin(), f.logLines.end(),
-                            [](const std::string& l) { return l.find("dropped") != std::string::npos; }),
-              1);
+    EXPECT_EQ(f.log.count("dropped"), 1);
   }
 }
 
@@ -127,9 +125,10 @@ TEST_F(FrameReplyTest, AKeptCallWhoseWrapperIsGoneRepliesNothing) {
   kept.reply("late");
   f.tc.loop().runUntilIdle();
   EXPECT_TRUE(evaluations().empty());
-  EXPECT_NE(std::find(f.logLines.begin(), f.logLines.end(),
+  const auto logged = f.log.lines();
+  EXPECT_NE(std::find(logged.begin(), logged.end(),
                       "bridge: reply to getDeviceIdentifier dropped, its web view is gone"),
-            f.logLines.end());
+            logged.end());
 }
 
 }  // namespace

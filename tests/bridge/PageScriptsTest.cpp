@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "bridge/JSSDKManager.h"
-#include "foundation/Log.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/Application.h"
 #include "web/UserContentController.h"
@@ -157,10 +157,9 @@ TEST(PageScriptsTest, AMissingBridgeFunctionIsAStartUpError) {
           std::filesystem::copy_file(sourceDir() / "resources" / (std::string(name) + ".js"),
                                      dir / (std::string(name) + ".js"));
     });
-    std::vector<std::string> traced;
-    fnd::setTraceSink([&traced](std::string_view event) { traced.emplace_back(event); });
+    LogCapture trace(LogCapture::Trace);
     AppDelegate::shared().didFinishLaunchingWithOptions(fnd::Value::object());
-    fnd::setTraceSink({});
+    const auto traced = trace.lines();
     EXPECT_EQ(AppContext::current().ui().application().exitCode(), AppDelegate::kStartupErrorExitCode);
     ASSERT_FALSE(traced.empty());
     EXPECT_EQ(traced[0], std::string("start-up error: the bridge function ") + missing +

@@ -8,7 +8,7 @@
 #include "bridge/JSSDKManager.h"
 #include "bridge/JsLiteral.h"
 #include "bridge/ReplyEncoding.h"
-#include "foundation/Log.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "web/HeadlessWebView.h"
 
@@ -21,7 +21,6 @@ class ReplyPathTest : public ::testing::Test {
     auto made = tc.ctx().webViewFactory().makeWebView({});
     view = std::static_pointer_cast<web::HeadlessWebView>(made);
   }
-  ~ReplyPathTest() override { fnd::setLogSink({}); }
   const std::vector<std::string>& scripts() const { return view->evaluatedScripts(); }
 
   TestContext tc;
@@ -56,16 +55,16 @@ TEST_F(ReplyPathTest, AReplyAimedAtAFrameRunsInItsDocument) {
 }
 
 TEST_F(ReplyPathTest, FunctionSourceIsRewrittenAndCalledWithAStringLiteral) {
-  std::optional<std::string> logged;
-  fnd::setLogSink([&](std::string_view line) { logged = std::string(line); });
+  LogCapture logged(LogCapture::Log);
   JSSDKManager::callBackWebView(view, R"(function(v){document.title = "got " + v})", "x'y");
   tc.loop().runUntilIdle();
   ASSERT_EQ(scripts().size(), 1u);
   EXPECT_EQ(scripts()[0],
             R"js(var d = eval("(false || function a(v){document.title = \"got \" + v})");d('x\'y');)js");
   // Each completion of the function form logs, also without an error.
-  ASSERT_TRUE(logged);
-  EXPECT_NE(logged->find("evaluateJavaScript error :(null)"), std::string::npos) << *logged;
+  ASSERT_FALSE(logged.empty());
+  const std::string last = logged.lines().back();
+  EXPECT_NE(last.find("evaluateJavaScript error :(null)"), std::string::npos) << last;
 }
 
 TEST_F(ReplyPathTest, NamesThatOnlyLookLikeFunctionsUseTheNameForm) {

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/GlobalQueue.h"
 #include "foundation/HttpClient.h"
-#include "foundation/Log.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 
 using namespace qvb;
 using namespace qvb::fnd;
@@ -26,7 +25,6 @@ class HttpClientSyncTest : public ::testing::Test {
     });
     server.start();
   }
-  ~HttpClientSyncTest() override { setLogSink({}); }
 
   // Runs `work` on a global-queue thread and waits for it on the main loop.
   template <class F>
@@ -66,12 +64,7 @@ TEST_F(HttpClientSyncTest, RunsOnTheCallingThreadOffTheMainThread) {
 }
 
 TEST_F(HttpClientSyncTest, RefusedOnTheMainThreadWithoutSendingAndLogs) {
-  std::mutex m;
-  std::vector<std::string> lines;
-  setLogSink([&](std::string_view line) {
-    std::lock_guard lock(m);
-    lines.emplace_back(line);
-  });
+  test::LogCapture logged(test::LogCapture::Log);
   HttpRequest rq;
   rq.url = server.url("/hello");
   HttpResult result = client.sendSynchronous(rq);
@@ -80,7 +73,7 @@ TEST_F(HttpClientSyncTest, RefusedOnTheMainThreadWithoutSendingAndLogs) {
   EXPECT_EQ(result.error->domain, kUrlErrorDomain);
   EXPECT_EQ(result.error->code, UrlError::Unknown);
   EXPECT_EQ(hits.load(), 0);
-  std::lock_guard lock(m);
+  const auto lines = logged.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("main thread"), std::string::npos);
 }

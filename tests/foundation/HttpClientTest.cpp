@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/HttpClient.h"
-#include "foundation/Log.h"
 #include "foundation/Reachability.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 
 using namespace qvb;
@@ -69,15 +69,8 @@ class HttpClientTest : public ::testing::Test {
       res.set_content("late", "text/plain");
     });
     server.start();
-    setTraceSink([this](std::string_view line) {
-      std::lock_guard lock(traceMutex);
-      traces.emplace_back(line);
-    });
   }
-  ~HttpClientTest() override {
-    setTraceSink({});
-    gate.release();
-  }
+  ~HttpClientTest() override { gate.release(); }
 
   // Sends and runs the loop until the completion has run; checks it ran on
   // the main loop's thread, once.
@@ -107,8 +100,7 @@ class HttpClientTest : public ::testing::Test {
   Gate gate;
   test::LocalHttpServer server;
   test::TestContext tc;
-  std::mutex traceMutex;
-  std::vector<std::string> traces;
+  test::LogCapture traces{test::LogCapture::Trace};
 };
 
 TEST_F(HttpClientTest, DeliversTheResponseAfterRedirectsWithHeadersOnTheMainLoop) {
@@ -122,8 +114,7 @@ TEST_F(HttpClientTest, DeliversTheResponseAfterRedirectsWithHeadersOnTheMainLoop
   EXPECT_EQ(r.response->contentType(), "application/json");
   EXPECT_EQ(echoed(r)["method"], "GET");
   // One line per request, without the query that may carry secrets.
-  std::lock_guard lock(traceMutex);
-  EXPECT_EQ(traces, (std::vector<std::string>{"request GET " + server.url("/redirect")}));
+  EXPECT_EQ(traces.lines(), (std::vector<std::string>{"request GET " + server.url("/redirect")}));
 }
 
 TEST_F(HttpClientTest, PostsTheBodyAndHeadersGiven) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/Clients.h"
+#include "support/sdk/FakeClients.h"
 
 using namespace qvb;
 using namespace qvb::sdk;
@@ -28,7 +28,7 @@ struct RecordingDelegate : PushDelegate, SpeechDelegate {
 
 TEST(SdkFakes, RecordEveryClientInOneLogInCallOrderWithValuesInClear) {
   auto log = std::make_shared<CallLog>();
-  Clients clients = Clients::fakes(log);
+  Clients clients = fakeClients(log);
 
   clients.chat->setup("mq-key", nullptr);
   clients.push->setup("jp-key", "appstore", true, nullptr);
@@ -56,7 +56,7 @@ TEST(SdkFakes, RecordEveryClientInOneLogInCallOrderWithValuesInClear) {
 
 TEST(SdkFakes, CompletionsWaitUntilFiredOldestFirst) {
   auto log = std::make_shared<CallLog>();
-  Clients clients = Clients::fakes(log);
+  Clients clients = fakeClients(log);
   auto& push = fakeOf<FakePushClient>(clients.push);
 
   std::vector<std::string> got;
@@ -95,7 +95,7 @@ TEST(SdkFakes, CompletionsWaitUntilFiredOldestFirst) {
 
 TEST(SdkFakes, DelegatesReceiveWhatTheTestFires) {
   auto log = std::make_shared<CallLog>();
-  Clients clients = Clients::fakes(log);
+  Clients clients = fakeClients(log);
   auto& push = fakeOf<FakePushClient>(clients.push);
   auto& tts = fakeOf<FakeTextToSpeechService>(clients.textToSpeech);
   fnd::Value payload = {{"type", "2"}, {"url", "https://example.com/"}};

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "sdk/Clients.h"
+#include "support/LogCapture.h"
 
 using namespace qvb;
 using namespace qvb::sdk;
@@ -16,16 +16,8 @@ namespace {
 // Captures the log and the trace for one test.
 class SdkStandIns : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fnd::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
-    fnd::setTraceSink([this](std::string_view line) { traced.emplace_back(line); });
-  }
-  void TearDown() override {
-    fnd::setLogSink({});
-    fnd::setTraceSink({});
-  }
-  std::vector<std::string> logged;
-  std::vector<std::string> traced;
+  test::LogCapture log{test::LogCapture::Log};
+  test::LogCapture trace{test::LogCapture::Trace};
 };
 
 }  // namespace
@@ -47,6 +39,7 @@ TEST_F(SdkStandIns, LaunchRegistrationsTraceOneStableLineEach) {
   clients.usageStats->start("um-key", "");
   clients.visitStats->start("bd-key");
 
+  const auto traced = trace.lines();
   EXPECT_EQ(traced,
             (std::vector<std::string>{
                 "sdk chat setup appKey=mq-key",
@@ -63,6 +56,7 @@ TEST_F(SdkStandIns, LaunchRegistrationsTraceOneStableLineEach) {
                 "sdk stats.visit start appKey=bd-key",
             }));
   // Every call is logged too, and no secret reaches either.
+  const auto logged = log.lines();
   ASSERT_EQ(logged.size(), traced.size());
   for (std::size_t i = 0; i < logged.size(); ++i) {
     EXPECT_EQ(logged[i].rfind(traced[i], 0), 0u) << logged[i];
@@ -105,6 +99,7 @@ TEST_F(SdkStandIns, AnswersComeLaterThroughDeliverAsOnADeviceWithoutTheServices)
                          "id 1 []",
                          std::string("tts ") + StandInTextToSpeechService::kNoServiceError,
                      }));
+  const auto traced = trace.lines();
   EXPECT_NE(std::find(traced.begin(), traced.end(), "sdk push addTags tags=a,b seq=0"), traced.end());
   EXPECT_NE(
       std::find(traced.begin(), traced.end(),

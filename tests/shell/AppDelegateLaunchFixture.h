@@ -6,18 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/Crypto.h"
-#include "foundation/Log.h"
-#include "foundation/Plist.h"
-#include "sdk/Clients.h"
+#include "foundation/Files.h"
 #include "shell/AppDelegate.h"
+#include "support/BundleFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
+#include "support/sdk/FakeClients.h"
 
 namespace qvb::test {
 
@@ -36,21 +35,14 @@ struct LaunchBundle {
   std::vector<std::pair<std::filesystem::path, std::string>> files;
 };
 
-inline void writeText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
 inline void fillBundle(const std::filesystem::path& dir, const LaunchBundle& bundle,
                        const Settings& settings) {
-  writeText(dir / "Info.plist", *fnd::plistToXml(bundle.info));
+  writeInfoPlist(dir, bundle.info);
   if (bundle.config) {
     if (bundle.config->is_string()) {
-      writeText(dir / "Setting.txt", bundle.config->get<std::string>());
+      ASSERT_TRUE(fnd::writeFileAtomic(dir / "Setting.txt", bundle.config->get<std::string>()));
     } else {
-      auto cipher =
-          fnd::aes128CbcEncrypt(*fnd::plistToXml(*bundle.config), settings.configKey, settings.configIV);
-      writeText(dir / "Setting.txt", fnd::base64Encode(*cipher));
+      writeConfig(dir, *bundle.config, settings);
     }
   }
   for (const auto& [source, name] : bundle.files) std::filesystem::copy_file(source, dir / name);
@@ -62,10 +54,8 @@ class LaunchFixture {
                          std::filesystem::path dataDir = {})
       : tc_([&](const std::filesystem::path& dir) { fillBundle(dir, bundle, settings); }, settings,
             std::move(dataDir)) {
-    tc_.ctx().clients() = sdk::Clients::fakes(log_);
-    fnd::setTraceSink([log = log_](std::string_view event) { log->add("trace " + std::string(event)); });
+    tc_.ctx().clients() = sdk::fakeClients(log_);
   }
-  ~LaunchFixture() { fnd::setTraceSink({}); }
 
   static Settings launchSettings() {
     Settings s = TestContext::testSettings();
@@ -103,6 +93,8 @@ class LaunchFixture {
  private:
   std::shared_ptr<sdk::CallLog> log_ = std::make_shared<sdk::CallLog>();
   TestContext tc_;
+  LogCapture trace_{LogCapture::Trace,
+                    [log = log_](std::string_view event) { log->add("trace " + std::string(event)); }};
 };
 
 }  // namespace qvb::test

@@ -142,11 +142,7 @@ TEST(AppDelegateFaceToken, LaunchPostsTheClientCredentialsAndKeepsTheToken) {
   Settings settings = LaunchFixture::launchSettings();
   settings.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
 
-  std::vector<std::string> logLines;
-  fnd::setLogSink([&](std::string_view line) {
-    std::lock_guard lock(mutex);
-    logLines.emplace_back(line);
-  });
+  LogCapture logged(LogCapture::Log);
   LaunchFixture f({Value{{"isFaceLiveness", "1"},
                          {"baidu_face_api_key", "face-ak"},
                          {"baidu_face_secret_key", "face-secret-42"}}},
@@ -162,8 +158,7 @@ TEST(AppDelegateFaceToken, LaunchPostsTheClientCredentialsAndKeepsTheToken) {
         {"grant_type", "client_credentials"}, {"client_id", "face-ak"}, {"client_secret", "face-secret-42"}};
     EXPECT_EQ(Fields(fields.begin(), fields.end()), expected);
   }
-  fnd::setLogSink({});
-  for (const auto& line : logLines) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
+  for (const auto& line : logged.lines()) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
   EXPECT_EQ(f.log().text().find("face-secret-42"), std::string::npos);
 }
 
@@ -176,23 +171,12 @@ TEST(AppDelegateFaceToken, FailedRequestLeavesNoTokenAndLogsNoSecret) {
   http.start();
   Settings settings = LaunchFixture::launchSettings();
   settings.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
-  std::mutex mutex;
-  std::vector<std::string> logLines;
-  fnd::setLogSink([&](std::string_view line) {
-    std::lock_guard lock(mutex);
-    logLines.emplace_back(line);
-  });
+  LogCapture logged(LogCapture::Log);
   LaunchFixture f({Value::object()}, settings);
   NetAccessModel::sharedInstance().getAccessTokenWithAK("face-ak", "face-secret-42");
-  ASSERT_TRUE(f.loop().waitUntil([&] {
-    std::lock_guard lock(mutex);
-    for (const auto& l : logLines)
-      if (l.find("face cloud token failed") != std::string::npos) return true;
-    return false;
-  }));
-  fnd::setLogSink({});
+  ASSERT_TRUE(f.loop().waitUntil([&] { return logged.contains("face cloud token failed"); }));
   EXPECT_FALSE(NetAccessModel::sharedInstance().accessToken());
-  for (const auto& line : logLines) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
+  for (const auto& line : logged.lines()) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,12 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "foundation/Log.h"
 #include "shell/ButtonCategories.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 
 using namespace qvb;
@@ -29,17 +27,11 @@ class ButtonCategoriesTest : public ::testing::Test {
         }) {
     // A readable image just outside the bundle.
     copyFixture("picture-30x20.png", tc.bundleDir().parent_path() / "secret.png");
-    fnd::setLogSink([this](std::string_view line) {
-      std::lock_guard lock(mutex);
-      logs.emplace_back(line);
-    });
   }
-  ~ButtonCategoriesTest() override { fnd::setLogSink({}); }
 
   test::TestContext tc;
   ui::Button button;
-  std::mutex mutex;
-  std::vector<std::string> logs;
+  test::LogCapture logs{test::LogCapture::Log};
 };
 
 TEST_F(ButtonCategoriesTest, ReadsTheNormalImageFromTheBundleFile) {
@@ -76,9 +68,8 @@ TEST_F(ButtonCategoriesTest, RefusesNamesThatLeaveTheBundle) {
     logs.clear();
     y_setImage(button, name);
     EXPECT_FALSE(button.imageForState(ui::ControlState::Normal));
-    std::lock_guard lock(mutex);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_NE(logs[0].find("refused"), std::string::npos);
+    EXPECT_NE(logs.lines()[0].find("refused"), std::string::npos);
   }
 }
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Log.h"
 #include "shell/ImageCategories.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/UIContext.h"
 
@@ -185,21 +185,16 @@ TEST_F(ImageCategoriesTest, NoAddressOrNoServerGivesTheZeroSize) {
 }
 
 TEST_F(ImageCategoriesTest, NeverRunsOnTheMainThread) {
-  std::vector<std::string> logs;
-  std::mutex logMutex;
-  fnd::setLogSink([&](std::string_view line) {
-    std::lock_guard lock(logMutex);
-    logs.emplace_back(line);
-  });
-  ASSERT_TRUE(tc.loop().isMainThread());
-  EXPECT_TRUE(getImageSizeWithURL(server.url("/r/picture.png")).isZero());
-  fnd::HttpRequest request;
-  request.url = server.url("/r/anim.gif");
-  EXPECT_TRUE(getGIFImageSizeWithRequest(request).isZero());
-  fnd::setLogSink({});
+  {
+    test::LogCapture logs(test::LogCapture::Log);
+    ASSERT_TRUE(tc.loop().isMainThread());
+    EXPECT_TRUE(getImageSizeWithURL(server.url("/r/picture.png")).isZero());
+    fnd::HttpRequest request;
+    request.url = server.url("/r/anim.gif");
+    EXPECT_TRUE(getGIFImageSizeWithRequest(request).isZero());
+    EXPECT_FALSE(logs.empty());
+  }
   EXPECT_TRUE(takeRanges().empty());
-  std::lock_guard lock(logMutex);
-  EXPECT_FALSE(logs.empty());
 
   // The same calls from a global-queue thread do their work.
   EXPECT_EQ(probe(server.url("/r/picture.png")), (ImagePixelSize{30, 20}));

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "foundation/Plist.h"
 #include "shell/OrientationPolicy.h"
 #include "shell/SliderViewController.h"
+#include "support/BundleFiles.h"
 #include "support/TestContext.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
@@ -18,7 +16,7 @@ auto bundleWith(Value orientations) {
   return [orientations](const std::filesystem::path& bundle) {
     Value info = Value::object();
     if (!orientations.is_null()) info["UISupportedInterfaceOrientations"] = orientations;
-    std::ofstream(bundle / "Info.plist") << *qvb::fnd::plistToXml(info);
+    qvb::test::writeInfoPlist(bundle, info);
   };
 }
 

@@ -38,8 +38,9 @@ TEST_F(AlertTest, ShownAlertIsTracedAndATapRunsTheHandlerAfterItIsGone) {
   EXPECT_TRUE(goneWhenHandled);
   EXPECT_EQ(tapped, std::vector<std::string>{"确定"});
   EXPECT_FALSE(alert->tapAction("取消"));  // no longer shown
-  EXPECT_EQ(traces, (std::vector<std::string>{"alert \"提示\" \"没有开启扫码功能\" [取消] [确定]",
-                                              "alert tap [确定]", "dismiss UIAlertController animated=0"}));
+  EXPECT_EQ(traces.lines(),
+            (std::vector<std::string>{"alert \"提示\" \"没有开启扫码功能\" [取消] [确定]", "alert tap [确定]",
+                                      "dismiss UIAlertController animated=0"}));
 }
 
 TEST_F(AlertTest, TapsOnMissingOrDisabledButtonsAreRefused) {
@@ -55,14 +56,14 @@ TEST_F(AlertTest, TapsOnMissingOrDisabledButtonsAreRefused) {
   EXPECT_FALSE(sheet->tapActionAt(9));
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(sheet->tapActionAt(1));
-  EXPECT_EQ(traces.front(), "sheet \"\" \"pick\" [a] [x]");
+  EXPECT_EQ(traces.lines().front(), "sheet \"\" \"pick\" [a] [x]");
 }
 
 TEST_F(AlertTest, TracedTextsStayOnOneLine) {
   auto alert = AlertController::make("a \"quoted\"\nline", "m");
   alert->addAction({"o\nk", AlertAction::Style::Default, {}});
   root->presentViewController(alert, false);
-  EXPECT_EQ(traces.front(), "alert \"a \\\"quoted\\\"\\nline\" \"m\" [o\\nk]");
+  EXPECT_EQ(traces.lines().front(), "alert \"a \\\"quoted\\\"\\nline\" \"m\" [o\\nk]");
 }
 
 TEST_F(AlertTest, OldAlertViewKeepsItselfAliveUntilTapped) {
@@ -78,7 +79,7 @@ TEST_F(AlertTest, OldAlertViewKeepsItselfAliveUntilTapped) {
   EXPECT_EQ(clicked, 0);
   EXPECT_TRUE(ctx->shownAlertViews().empty());
   EXPECT_FALSE(shown->tapButtonAt(0));
-  EXPECT_EQ(traces, (std::vector<std::string>{"alert \"t\" \"m\" [OK]", "alert tap [OK]"}));
+  EXPECT_EQ(traces.lines(), (std::vector<std::string>{"alert \"t\" \"m\" [OK]", "alert tap [OK]"}));
 }
 
 }  // namespace

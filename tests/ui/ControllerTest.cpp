@@ -47,7 +47,7 @@ TEST_F(ControllerTest, RootLoadsWhenInstalledAndAppearsWhenTheWindowShows) {
   EXPECT_EQ(root->view()->frame(), Rect(0, 0, 375, 667));
   w->makeKeyAndVisible();
   EXPECT_EQ(journal, (Journal{"Root.load", "Root.willAppear", "Root.didAppear"}));
-  EXPECT_EQ(traces, Journal{"window key root=Root"});
+  EXPECT_EQ(traces.lines(), Journal{"window key root=Root"});
   EXPECT_EQ(ctx->application().keyWindow(), w);
   EXPECT_TRUE(w->isKeyWindow());
 }
@@ -78,7 +78,7 @@ TEST_F(ControllerTest, AnimatedFullScreenPresentationCompletesAfterItsDuration) 
   EXPECT_EQ(root->presentedViewController(), nullptr);
   EXPECT_EQ(root->view()->window(), w.get());
   EXPECT_EQ(sheet->view()->window(), nullptr);
-  EXPECT_EQ(traces, (Journal{"present Sheet animated=1", "dismiss Sheet animated=0"}));
+  EXPECT_EQ(traces.lines(), (Journal{"present Sheet animated=1", "dismiss Sheet animated=0"}));
 }
 
 TEST_F(ControllerTest, PresentingIsRefusedWhenItCannotShow) {
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, NavigationPushAndPop) {
   EXPECT_EQ(journal,
             (Journal{"Second.willDisappear", "First.willAppear", "Second.didDisappear", "First.didAppear"}));
   EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
-  EXPECT_EQ(traces, (Journal{"push Second animated=1", "pop Second animated=0"}));
+  EXPECT_EQ(traces.lines(), (Journal{"push Second animated=1", "pop Second animated=0"}));
 }
 
 TEST_F(ControllerTest, LeftEdgeSwipePopsTheTopPage) {
@@ -186,7 +186,7 @@ TEST_F(ControllerTest, LeftEdgeSwipePopsTheTopPage) {
   swipe.testEnd({200, 0});
   loop.advance(0.35);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
-  EXPECT_EQ(traces.back(), "pop B animated=1");
+  EXPECT_EQ(traces.lines().back(), "pop B animated=1");
 }
 
 TEST_F(ControllerTest, PopToRootRemovesEveryPageAbove) {
@@ -219,7 +219,7 @@ TEST_F(ControllerTest, TabSelectionSwapsTheShownChild) {
   EXPECT_EQ(b->tabBarController(), tabs.get());
   tabs->setSelectedIndex(5);
   EXPECT_EQ(tabs->selectedIndex(), 1u);
-  EXPECT_EQ(traces.back(), "tab 1 B");
+  EXPECT_EQ(traces.lines().back(), "tab 1 B");
   w->layoutIfNeeded();
   EXPECT_EQ(tabs->tabBar()->frame(), Rect(0, 667 - 49, 375, 49));
 }

@@ -95,7 +95,7 @@ TEST_F(PlatformTest, ExitEndsTheRunLoopAndKeepsTheProcess) {
   bool quitByExit = loop.run(30);
   EXPECT_TRUE(quitByExit);
   EXPECT_EQ(ctx->application().exitCode(), 0);
-  EXPECT_EQ(traces, std::vector<std::string>{"exit 0"});
+  EXPECT_EQ(traces.lines(), std::vector<std::string>{"exit 0"});
 }
 
 TEST_F(PlatformTest, OpenUrlAnswersForBrowsersAndInstalledAppsOnly) {
@@ -111,7 +111,8 @@ TEST_F(PlatformTest, OpenUrlAnswersForBrowsersAndInstalledAppsOnly) {
   EXPECT_TRUE(outcomes.empty());  // answered on the run loop
   loop.runUntilIdle();
   EXPECT_EQ(outcomes, (std::vector<bool>{false, true, true}));
-  EXPECT_EQ(traces, (std::vector<std::string>{"open-url weixin://dl", "open-url HTTP://example.com"}));
+  EXPECT_EQ(traces.lines(),
+            (std::vector<std::string>{"open-url weixin://dl", "open-url HTTP://example.com"}));
 }
 
 TEST_F(PlatformTest, ApplicationAndScreenState) {

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "support/LogCapture.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui::test {
@@ -22,10 +20,8 @@ class UiTest : public ::testing::Test {
     options.notifications = &notifications;
     ctx = std::make_unique<UIContext>(loop, options);
     scope = std::make_unique<UIContext::Scope>(*ctx);
-    fnd::setTraceSink([this](std::string_view line) { traces.emplace_back(line); });
   }
   ~UiTest() override {
-    fnd::setTraceSink({});
     scope.reset();
     ctx.reset();
   }
@@ -34,7 +30,7 @@ class UiTest : public ::testing::Test {
   fnd::NotificationCenter notifications;
   std::unique_ptr<UIContext> ctx;
   std::unique_ptr<UIContext::Scope> scope;
-  std::vector<std::string> traces;
+  qvb::test::LogCapture traces{qvb::test::LogCapture::Trace};
 };
 
 }  // namespace qvb::ui::test

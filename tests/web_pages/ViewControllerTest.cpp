@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Crypto.h"
-#include "foundation/Log.h"
-#include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
 #include "shell/SliderViewController.h"
+#include "support/BundleFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
@@ -54,10 +53,8 @@ class Page {
     auto bundle = dir_ / "bundle";
     std::filesystem::create_directories(bundle);
     Settings settings = test::TestContext::testSettings();
-    writeText(bundle / "Info.plist",
-              *fnd::plistToXml(Value{{"CFBundleIdentifier", "com.qvb.page"}, {"CFBundleVersion", "7"}}));
-    auto cipher = fnd::aes128CbcEncrypt(*fnd::plistToXml(config), settings.configKey, settings.configIV);
-    writeText(bundle / "Setting.txt", fnd::base64Encode(*cipher));
+    test::writeInfoPlist(bundle, Value{{"CFBundleIdentifier", "com.qvb.page"}, {"CFBundleVersion", "7"}});
+    test::writeConfig(bundle, config, settings);
     if (addFiles) addFiles(bundle);
     AppContext::Options options;
     options.bundleDir = bundle;
@@ -536,13 +533,8 @@ TEST(ViewControllerSetUp, ReloadHomePageDropsTheEngineDataAndLoadsTheStartAddres
 }
 
 TEST(ViewControllerSetUp, ResourceUpdateClearsTheCachesOnce) {
-  std::vector<std::string> logged;
-  fnd::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
-  auto cleaned = [&] {
-    int n = 0;
-    for (const auto& line : logged) n += line.find("cache cleaning") != std::string::npos;
-    return n;
-  };
+  test::LogCapture logged(test::LogCapture::Log);
+  auto cleaned = [&] { return logged.count("cache cleaning"); };
   Page page(Value{{"isReadResource", "1"}});
   page.ctx().userDefaults().setObject("myBundleVersion", "6");
   page.load();
@@ -550,7 +542,6 @@ TEST(ViewControllerSetUp, ResourceUpdateClearsTheCachesOnce) {
   EXPECT_EQ(cleaned(), 1);
   page.load();
   EXPECT_EQ(cleaned(), 1);
-  fnd::setLogSink({});
 }
 
 // ---- Host, failure view, observers ----

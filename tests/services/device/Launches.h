@@ -2,10 +2,11 @@
 // Launches of one installation: each launch is a fresh app context on the
 // same sandbox, with a bundle whose identifier is kBundleId.
 
-#include <fstream>
+#include <filesystem>
 #include <memory>
 
 #include "foundation/KeychainStore.h"
+#include "support/BundleFiles.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {
@@ -21,10 +22,7 @@ class Installation {
   std::unique_ptr<TestContext> launch() const {
     return std::make_unique<TestContext>(
         [](const std::filesystem::path& bundle) {
-          std::ofstream(bundle / "Info.plist")
-              << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>"
-              << kBundleId << "</string></dict></plist>\n";
+          writeInfoPlist(bundle, fnd::Value{{"CFBundleIdentifier", kBundleId}});
         },
         TestContext::testSettings(), dataDir());
   }

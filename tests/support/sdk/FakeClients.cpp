@@ -1,0 +1,19 @@
+#include "support/sdk/FakeClients.h"
+
+namespace qvb::sdk {
+
+Clients fakeClients(const std::shared_ptr<CallLog>& log) {
+  Clients c;
+  c.push = std::make_shared<FakePushClient>(log);
+  c.slotAds = std::make_shared<FakeAdNetworkClient>(Clients::kSlotAdsNetwork, log);
+  c.placementAds = std::make_shared<FakeAdNetworkClient>(Clients::kPlacementAdsNetwork, log);
+  c.usageStats = std::make_shared<FakeUsageStatsClient>(log);
+  c.visitStats = std::make_shared<FakeVisitStatsClient>(log);
+  c.chat = std::make_shared<FakeChatClient>(log);
+  c.textToSpeech = std::make_shared<FakeTextToSpeechService>(log);
+  c.weChat = std::make_shared<FakeWeChatClient>(log);
+  c.weibo = std::make_shared<FakeWeiboClient>(log);
+  return c;
+}
+
+}  // namespace qvb::sdk
