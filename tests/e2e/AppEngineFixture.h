@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/QvbAppProcess.h"
-#include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
@@ -25,6 +24,7 @@
 #include "foundation/Value.h"
 #include "services/device/UUID.h"
 #include "shell/AppContext.h"
+#include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 #include "web/engine/EngineWebViewFactory.h"
@@ -70,18 +70,10 @@ class AppEngineTest : public ::testing::Test {
     for (const char* name : {"Info.plist", "PreloadSetting.plist"})
       std::filesystem::copy_file(demo / name, bundle / name,
                                  std::filesystem::copy_options::overwrite_existing);
-    auto plain = fnd::readFile(demo / "Setting.plist");
-    ASSERT_TRUE(plain);
-    auto dic = fnd::plistParse(*plain);
-    ASSERT_TRUE(dic && dic->is_object());
-    (*dic)["MainUrl"] = mainUrl;
-    for (const auto& [key, value] : changes.items()) (*dic)[key] = value;
-    auto xml = fnd::plistToXml(*dic);
-    ASSERT_TRUE(xml);
-    const Settings settings;
-    auto cipher = fnd::aes128CbcEncrypt(*xml, settings.configKey, settings.configIV);
-    ASSERT_TRUE(cipher);
-    std::ofstream(bundle / "Setting.txt", std::ios::binary) << fnd::base64Encode(*cipher) << "\n";
+    fnd::Value config = demoConfig();
+    config["MainUrl"] = mainUrl;
+    for (const auto& [key, value] : changes.items()) config[key] = value;
+    writeConfig(bundle, config);
   }
 
   // Runs qvb-app in the engine on a bundle whose main page is `mainUrl`,

@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {
@@ -23,7 +24,6 @@ class FrameReplyEngineTest : public BridgeEngineTest {
     if (IsSkipped() || HasFatalFailure()) return;
     // The reply path reaches the main queue through the app context.
     installAppContext(fnd::Value::object());
-    fnd::setLogSink([this](std::string_view line) { logLines_.emplace_back(line); });
 
     site_.page("/", std::string(kCollector) + "<p>top</p><iframe src='/frame'></iframe>");
     site_.page("/frame", std::string(kCollector) + "<p>frame</p>");
@@ -37,11 +37,6 @@ class FrameReplyEngineTest : public BridgeEngineTest {
     ASSERT_TRUE(load(*view_, site_.url("/")));
     ASSERT_TRUE(waitFor([&] { return valueOf(kFrame + ".document.readyState") == "complete"; }));
   }
-  void TearDown() override {
-    fnd::setLogSink({});
-    BridgeEngineTest::TearDown();
-  }
-
   // Answers every message received so far, in order, in the frame that
   // posted it: "answer for " the message's "who".
   void replyToAll(const std::string& callback = "cb") {
@@ -55,10 +50,7 @@ class FrameReplyEngineTest : public BridgeEngineTest {
     EXPECT_TRUE(result.ok()) << script << ": " << (result.error ? result.error->message : "");
     return result.value;
   }
-  long droppedLines() const {
-    return std::count_if(logLines_.begin(), logLines_.end(),
-                         [](const std::string& l) { return l.find("dropped") != std::string::npos; });
-  }
+  long droppedLines() const { return log_.count("dropped"); }
   static std::string call(const std::string& who) {
     return "QVBJSBridge({methodName: 'getDeviceIdentifier', callbackMethod: 'cb', who: '" + who + "'});";
   }
@@ -69,7 +61,7 @@ class FrameReplyEngineTest : public BridgeEngineTest {
   Site site_;
   std::shared_ptr<web::WebView> view_;
   std::vector<web::ScriptMessage> messages_;
-  std::vector<std::string> logLines_;
+  LogCapture log_{LogCapture::Log};
 };
 
 TEST_F(FrameReplyEngineTest, TopAndFrameEachGetTheirOwnAnswerWhateverTheOrder) {

@@ -12,6 +12,7 @@
 
 #include "e2e/BridgeEngineFixture.h"
 #include "foundation/Log.h"
+#include "support/LogCapture.h"
 #include "web/HVKWebView.h"
 #include "web/engine/EngineWebViewFactory.h"
 
@@ -21,7 +22,7 @@ class WrapperEngineTest : public BridgeEngineTest {
  protected:
   void TearDown() override {
     wrappers_.clear();
-    fnd::setLogSink({});
+    log_.reset();
     BridgeEngineTest::TearDown();
   }
 
@@ -30,10 +31,7 @@ class WrapperEngineTest : public BridgeEngineTest {
   // under the sandbox's Library.
   void startApp(fnd::Value configuration, bool dataInSandbox = false) {
     installAppContext(std::move(configuration));
-    fnd::setLogSink([this](std::string_view line) {
-      std::lock_guard lock(logMutex_);
-      log_.emplace_back(line);
-    });
+    log_ = std::make_unique<LogCapture>(LogCapture::Log);
     if (dataInSandbox) {
       std::string error;
       factory_ = web::engine::EngineWebViewFactory::create(
@@ -64,17 +62,11 @@ class WrapperEngineTest : public BridgeEngineTest {
   bool waitForValue(web::WebView& view, const std::string& script, const fnd::Value& expected) {
     return waitFor([&] { return evaluate(view, script).value == expected; });
   }
-  int logLinesWith(std::string_view fragment) {
-    std::lock_guard lock(logMutex_);
-    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const std::string& line) {
-      return line.find(fragment) != std::string::npos;
-    }));
-  }
+  int logLinesWith(std::string_view fragment) { return log_ ? log_->count(fragment) : 0; }
 
  private:
   std::vector<std::shared_ptr<HVKWebView>> wrappers_;
-  std::mutex logMutex_;
-  std::vector<std::string> log_;
+  std::unique_ptr<LogCapture> log_;
 };
 
 }  // namespace qvb::test
