@@ -18,7 +18,6 @@
 
 #include "app/QvbAppProcess.h"
 #include "foundation/Files.h"
-#include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
