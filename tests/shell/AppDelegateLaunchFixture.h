@@ -51,9 +51,9 @@ inline void fillBundle(const std::filesystem::path& dir, const LaunchBundle& bun
 class LaunchFixture {
  public:
   explicit LaunchFixture(LaunchBundle bundle, Settings settings = launchSettings(),
-                         std::filesystem::path dataDir = {})
+                         std::filesystem::path dataDir = {}, unsigned backgroundThreads = 4)
       : tc_([&](const std::filesystem::path& dir) { fillBundle(dir, bundle, settings); }, settings,
-            std::move(dataDir)) {
+            std::move(dataDir), backgroundThreads) {
     tc_.ctx().clients() = sdk::fakeClients(log_);
   }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
+#include <vector>
 
 #include "foundation/Files.h"
 #include "services/face/NetAccessModel.h"
@@ -177,6 +180,107 @@ TEST(AppDelegateFaceToken, FailedRequestLeavesNoTokenAndLogsNoSecret) {
   ASSERT_TRUE(f.loop().waitUntil([&] { return logged.contains("face cloud token failed"); }));
   EXPECT_FALSE(NetAccessModel::sharedInstance().accessToken());
   for (const auto& line : logged.lines()) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
+}
+
+// The launch's network work, on a global queue of one thread held shut while
+// the launch runs: the requests, and the reachability test before them, wait
+// for the queue, so none runs on the main thread; opened, the queue runs them
+// in launch order: the social registration (step 18), the filter list
+// (step 19), the face cloud token (step 23).
+class HeldQueue {
+ public:
+  explicit HeldQueue(fnd::GlobalQueue& queue) {
+    auto running = std::make_shared<std::promise<void>>();
+    auto started = running->get_future();
+    queue.async([opened = opened_, running] {
+      running->set_value();
+      opened.wait();
+    });
+    started.wait();
+  }
+  ~HeldQueue() { open(); }
+  void open() {
+    if (!open_.exchange(true)) release_.set_value();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> opened_ = release_.get_future().share();
+  std::atomic<bool> open_{false};
+};
+
+struct LaunchServer {
+  LocalHttpServer http;
+  std::mutex mutex;
+  // Each request as it arrives, with how many lines the call log held then.
+  std::vector<std::pair<std::string, std::size_t>> arrivals;
+  std::shared_ptr<sdk::CallLog> log;
+
+  LaunchServer() {
+    auto note = [this](const std::string& what) {
+      std::lock_guard lock(mutex);
+      arrivals.emplace_back(what, log ? log->lines().size() : 0);
+    };
+    http.server().Post("/index.php", [note](const httplib::Request&, httplib::Response& res) {
+      note("filter list");
+      res.set_content(R"({"code":201})", "application/json");
+    });
+    http.server().Post("/oauth/2.0/token", [note](const httplib::Request&, httplib::Response& res) {
+      note("face token");
+      res.set_content(R"({"access_token":"tok"})", "application/json");
+    });
+    http.start();
+  }
+  Settings settings() {
+    Settings s = LaunchFixture::launchSettings();
+    s.builderHost = s.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
+    return s;
+  }
+  std::vector<std::pair<std::string, std::size_t>> seen() {
+    std::lock_guard lock(mutex);
+    return arrivals;
+  }
+};
+
+const Value kFaceOn = {
+    {"isFaceLiveness", "1"}, {"baidu_face_api_key", "ak"}, {"baidu_face_secret_key", "sk"}};
+
+TEST(AppDelegateLaunchNetwork, RequestsWaitForTheGlobalQueueAndGoInLaunchOrder) {
+  LaunchServer server;
+  LaunchFixture f({kFaceOn}, server.settings(), {}, 1);
+  server.log = f.logPtr();
+  {
+    HeldQueue held(f.ctx().globalQueue());
+    f.launch();
+    f.loop().runUntilIdle();
+    EXPECT_TRUE(server.seen().empty()) << "a request went out before the global queue ran";
+  }
+  ASSERT_TRUE(eventually(f.loop(), [&] { return server.seen().size() == 2; }));
+  auto seen = server.seen();
+  EXPECT_EQ(seen[0].first, "filter list");
+  EXPECT_EQ(seen[1].first, "face token");
+  // Both after the social registration queued before them had run.
+  auto lines = f.log().lines();
+  auto wechat = std::find_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.rfind("wechat register", 0) == 0; });
+  ASSERT_NE(wechat, lines.end());
+  EXPECT_GT(seen[0].second, static_cast<std::size_t>(wechat - lines.begin()));
+}
+
+TEST(AppDelegateLaunchNetwork, TheNoNetworkAnswerComesFromTheGlobalQueue) {
+  LaunchServer server;
+  LogCapture logged(LogCapture::Log);
+  LaunchFixture f({kFaceOn}, server.settings(), {}, 1);
+  f.ctx().reachability().setForcedStatus(fnd::Reachability::Status::NotReachable);
+  {
+    HeldQueue held(f.ctx().globalQueue());
+    f.launch();
+    f.loop().runUntilIdle();
+    EXPECT_FALSE(logged.contains("face cloud token failed")) << "reachability was asked on the main thread";
+  }
+  ASSERT_TRUE(
+      f.loop().waitUntil([&] { return logged.contains("face cloud token failed: NetWorkWrong -1"); }));
+  EXPECT_TRUE(server.seen().empty());
 }
 
 }  // namespace

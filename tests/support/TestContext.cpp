@@ -30,7 +30,7 @@ Settings TestContext::testSettings() {
 }
 
 TestContext::TestContext(const std::function<void(const std::filesystem::path&)>& prepareBundle,
-                         Settings settings, std::filesystem::path dataDir)
+                         Settings settings, std::filesystem::path dataDir, unsigned backgroundThreads)
     : bundleDir_(dir_ / "bundle"),
       dataDir_(dataDir.empty() ? dir_ / "data" : std::move(dataDir)),
       loop_(std::make_shared<fnd::VirtualRunLoop>()) {
@@ -41,6 +41,7 @@ TestContext::TestContext(const std::function<void(const std::filesystem::path&)>
   options.dataDir = dataDir_;
   options.settings = std::move(settings);
   options.runLoop = loop_;
+  options.backgroundThreads = backgroundThreads;
   ctx_ = std::make_unique<AppContext>(std::move(options));
   scope_ = std::make_unique<AppContext::Scope>(*ctx_);
 }

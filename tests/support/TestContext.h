@@ -28,9 +28,11 @@ class TestContext {
   // The bundle folder exists and is empty unless `prepareBundle` fills it
   // before the context is made. `dataDir` empty: a fresh sandbox of this
   // test; otherwise that sandbox, so two contexts made one after the other on
-  // the same folder are two launches of one installation.
+  // the same folder are two launches of one installation. `backgroundThreads`:
+  // the global queue's threads; with one, its work runs in the order queued.
   explicit TestContext(const std::function<void(const std::filesystem::path& bundleDir)>& prepareBundle = {},
-                       Settings settings = testSettings(), std::filesystem::path dataDir = {});
+                       Settings settings = testSettings(), std::filesystem::path dataDir = {},
+                       unsigned backgroundThreads = 4);
   ~TestContext();
 
   static Settings testSettings();
