@@ -10,7 +10,8 @@ set -eu
 
 build=$(cd "${1:?usage: run-engine-bench.sh BUILD_DIR}" && pwd)
 rounds=${BENCH_ROUNDS:-5000}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-7}
+pairs=${BENCH_PAIRS:-7}
 port=${BENCH_PORT:-18765}
 work=$build/bench/engine
 site=$build/bench/site
@@ -40,34 +41,46 @@ cp -R "$build/examples/demo/." "$work/bundle/"
 # The figure after "per second" or "median" in a program's output.
 rate() { sed -n 's/.*: \([0-9.]*\) per second$/\1/p' | tail -n 1; }
 median() { sed -n 's/^median \([0-9.]*\)$/\1/p'; }
-best() { awk -v a="$1" -v b="$2" -v hi="$3" 'BEGIN { print (hi ? (a > b ? a : b) : (a < b ? a : b)) }'; }
+# The median of the numbers on standard input, one a line.
+middle() { sort -n | awk '{ v[NR] = $1 } END {
+  if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "bridge round trips: $rounds each run, $origin/bench.html"
-ours=0 bare=0
-for i in 1 2 3; do
+# The app and the bare engine take turns, so the machine's other work falls
+# on both alike, and each is read as the median of its runs: one run in a
+# quiet or a busy moment does not decide.
+echo "bridge round trips: $rounds each run, $pairs runs each, $origin/bench.html"
+: >"$work/rt-app"; : >"$work/rt-bare"
+for i in $(seq "$pairs"); do
   b=$("$build/bench/bare_engine" roundtrip "$rounds" "$origin/bench.html" | rate)
   o=$("$build/bench/qvb-bench-bridge" "$rounds" "$origin/bench.html" 2>/dev/null | rate)
   echo "  run $i: app $o/s, bare engine $b/s"
-  ours=$(best "$ours" "${o:-0}" 1)
-  bare=$(best "$bare" "${b:-0}" 1)
+  echo "${o:-0}" >>"$work/rt-app"
+  echo "${b:-0}" >>"$work/rt-bare"
 done
+ours=$(middle <"$work/rt-app")
+bare=$(middle <"$work/rt-bare")
 
 echo "start-up to the first finished load: $runs runs each, $origin/index.html"
-app_out=$("$build/bench/qvb-bench-startup" "$runs" -- "$build/app/qvb-app" --bundle "$work/bundle" \
-  --data "$work/data" --trace --engine webkit) || { echo "$app_out"; exit 1; }
-bare_out=$("$build/bench/qvb-bench-startup" "$runs" -- "$build/bench/bare_engine" firstload "$origin/index.html") ||
-  { echo "$bare_out"; exit 1; }
-ours_start=$(echo "$app_out" | median)
-bare_start=$(echo "$bare_out" | median)
-echo "  app:         $(echo "$app_out" | grep '^run' | sed 's/^run [0-9]*: //' | tr '\n' ' ')"
-echo "  bare engine: $(echo "$bare_out" | grep '^run' | sed 's/^run [0-9]*: //' | tr '\n' ' ')"
+: >"$work/st-app"; : >"$work/st-bare"
+for i in $(seq "$runs"); do
+  a=$("$build/bench/qvb-bench-startup" 1 -- "$build/app/qvb-app" --bundle "$work/bundle" \
+    --data "$work/data" --trace --engine webkit) || { echo "$a"; exit 1; }
+  b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/index.html") ||
+    { echo "$b"; exit 1; }
+  a=$(echo "$a" | median); b=$(echo "$b" | median)
+  echo "  run $i: app $a s, bare engine $b s"
+  echo "$a" >>"$work/st-app"
+  echo "$b" >>"$work/st-bare"
+done
+ours_start=$(middle <"$work/st-app")
+bare_start=$(middle <"$work/st-bare")
 
 awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" 'BEGIN {
   status = 0
   if (o <= 0 || b <= 0) { print "bridge round trips: no figure"; status = 1 }
   else {
     r = o / b
-    printf "bridge round trips per second: app %.0f, bare engine %.0f, ratio %.2f (goal: at least 0.9): %s\n",
+    printf "bridge round trips per second (medians): app %.0f, bare engine %.0f, ratio %.2f (goal: at least 0.9): %s\n",
            o, b, r, (r >= 0.9 ? "ok" : "below the goal")
     if (r < 0.9) status = 1
   }
