@@ -1,5 +1,6 @@
 #include <glib.h>
 
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -42,7 +43,7 @@ class GlibRunLoop final : public RunLoop {
     constexpr double kLongest = G_MAXUINT / 1000.0;
     guint ms = !(seconds > 0)        ? 0
                : seconds >= kLongest ? G_MAXUINT
-                                     : static_cast<guint>(seconds * 1000.0 + 0.5);
+                                     : static_cast<guint>(std::llround(seconds * 1000.0));
     return attach(g_timeout_source_new(ms), std::move(task));
   }
 

@@ -310,7 +310,9 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
       continue;
     }
     hasUserAgent = hasUserAgent || equalsIgnoringAsciiCase(name, "User-Agent");
-    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    std::string line = name;
+    line += value.empty() ? ";" : ": ";
+    line += value;
     curl_slist* longer = curl_slist_append(list, line.c_str());
     if (!longer) {
       curl_slist_free_all(list);
@@ -477,7 +479,7 @@ std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Compl
   return operation;
 }
 
-HttpResult HttpClient::sendSynchronous(HttpRequest request) {
+HttpResult HttpClient::sendSynchronous(const HttpRequest& request) {
   if (mainLoop_.isMainThread()) {
     log("synchronous request refused on the main thread: " + traceUrl(request.url));
     return HttpResult{std::nullopt, urlError(UrlError::Unknown, "synchronous request on the main thread")};

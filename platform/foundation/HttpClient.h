@@ -151,7 +151,7 @@ class HttpClient {
   // error (UrlError::Unknown) and a log line, and nothing is sent. A client
   // or queue going away ends it with UrlError::Unknown as well. Any other
   // thread.
-  HttpResult sendSynchronous(HttpRequest request);
+  HttpResult sendSynchronous(const HttpRequest& request);
 
   // The User-Agent of requests that choose none.
   std::string defaultUserAgent() const;

@@ -82,7 +82,7 @@ void Application::exit(int code) {
   ctx_.runLoop().quit();
 }
 
-void Application::setKeyWindow(std::shared_ptr<Window> window) {
+void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
   if (!window) return;
   if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
   key_ = window;

@@ -71,7 +71,7 @@ class Application {
 
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
   std::shared_ptr<Window> keyWindow() const { return key_.lock(); }
-  void setKeyWindow(std::shared_ptr<Window> window);
+  void setKeyWindow(const std::shared_ptr<Window>& window);
 
  private:
   UIContext& ctx_;

@@ -13,7 +13,7 @@ bool onVisibleWindow(const View& v) {
 }
 }  // namespace
 
-NavigationController::NavigationController(ViewControllerPtr root)
+NavigationController::NavigationController(const ViewControllerPtr& root)
     : popGesture_(std::make_shared<ScreenEdgePanGestureRecognizer>()) {
   popGesture_->setEdges(rect_edge::Left);
   popGesture_->addTarget(
@@ -60,7 +60,7 @@ void NavigationController::viewDidLayoutSubviews() {
 }
 
 void NavigationController::swapTop(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated,
-                                   bool pushing, std::vector<ViewControllerPtr> leaving) {
+                                   bool pushing, const std::vector<ViewControllerPtr>& leaving) {
   auto self = std::static_pointer_cast<NavigationController>(weak_from_this().lock());
   if (!isViewLoaded()) {
     if (pushing && to) to->didMoveToParentViewController(this);
@@ -92,7 +92,7 @@ void NavigationController::swapTop(const ViewControllerPtr& from, const ViewCont
   });
 }
 
-void NavigationController::pushViewController(ViewControllerPtr controller, bool animated) {
+void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated) {
   if (!controller) return;
   if (controller->parentViewController() || controller->presentingViewController() ||
       controller.get() == this) {

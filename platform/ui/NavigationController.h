@@ -13,7 +13,7 @@ namespace qvb::ui {
 
 class NavigationController : public ViewController {
  public:
-  explicit NavigationController(ViewControllerPtr root = nullptr);
+  explicit NavigationController(const ViewControllerPtr& root = nullptr);
   ~NavigationController() override;
   std::string className() const override { return "UINavigationController"; }
 
@@ -23,7 +23,7 @@ class NavigationController : public ViewController {
   ViewControllerPtr visibleViewController() const;
 
   // A controller already contained or presented is refused (logged).
-  void pushViewController(ViewControllerPtr controller, bool animated);
+  void pushViewController(const ViewControllerPtr& controller, bool animated);
   // None when only the root is left.
   ViewControllerPtr popViewControllerAnimated(bool animated);
   std::vector<ViewControllerPtr> popToRootViewControllerAnimated(bool animated);
@@ -45,7 +45,7 @@ class NavigationController : public ViewController {
  private:
   std::vector<ViewControllerPtr> popTo(std::size_t keep, bool animated);
   void swapTop(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated, bool pushing,
-               std::vector<ViewControllerPtr> leaving);
+               const std::vector<ViewControllerPtr>& leaving);
 
   bool barHidden_ = false;
   std::shared_ptr<ScreenEdgePanGestureRecognizer> popGesture_;

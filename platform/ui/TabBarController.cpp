@@ -25,7 +25,7 @@ TabBarController::~TabBarController() {
     container->owner_ = nullptr;
 }
 
-void TabBarController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated) {
+void TabBarController::setViewControllers(const std::vector<ViewControllerPtr>& controllers, bool animated) {
   auto from = selectedViewController();
   auto old = childViewControllers();
   for (auto& c : old) {

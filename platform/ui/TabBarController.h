@@ -26,7 +26,7 @@ class TabBarController : public ViewController {
 
   const std::vector<ViewControllerPtr>& viewControllers() const { return childViewControllers(); }
   // Selects the first one.
-  void setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated = false);
+  void setViewControllers(const std::vector<ViewControllerPtr>& controllers, bool animated = false);
   std::size_t selectedIndex() const { return selected_; }
   // An index out of range is ignored.
   void setSelectedIndex(std::size_t index);

@@ -132,12 +132,13 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
     sibs.erase(std::remove(sibs.begin(), sibs.end(), view), sibs.end());
   }
   index = std::min(index, subviews_.size());
-  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-  bool moved = view->superview_ != this;
-  view->superview_ = this;
-  if (moved) view->didMoveToSuperview();
+  View* added = view.get();
+  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
+  bool moved = added->superview_ != this;
+  added->superview_ = this;
+  if (moved) added->didMoveToSuperview();
   setNeedsLayout();
-  ViewController::viewMoved(*view, wasVisible, inVisibleWindow(view.get()));
+  ViewController::viewMoved(*added, wasVisible, inVisibleWindow(added));
 }
 
 void View::addSubview(std::shared_ptr<View> view) { attach(std::move(view), subviews_.size()); }

@@ -244,7 +244,7 @@ std::string ViewController::presentationEvent(bool animated) const {
   return "present " + className() + " animated=" + (animated ? "1" : "0");
 }
 
-void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
+void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            Completion completion) {
   if (!controller) return;
   ViewController* presenter = rootAncestor();

@@ -87,7 +87,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Presentation. Presenting needs a presenter on a window and a controller
   // that is neither presented nor contained; a presenter that already
   // presents refuses too (each refusal is logged, no completion).
-  void presentViewController(std::shared_ptr<ViewController> controller, bool animated,
+  void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                              Completion completion = {});
   // Dismisses what this controller presents, or, when it presents nothing,
   // this controller from its presenter.

@@ -320,7 +320,8 @@ void HeadlessWebView::setLoading(bool loading) {
   notify(WebViewProperty::Loading);
 }
 
-HeadlessWebView::LoadOutcome HeadlessWebView::simulateLoad(const std::string& url, LoadOptions options) {
+HeadlessWebView::LoadOutcome HeadlessWebView::simulateLoad(const std::string& url,
+                                                           const LoadOptions& options) {
   NavigationAction action;
   action.request.url = url;
   action.request.method = options.method;
@@ -349,8 +350,8 @@ void HeadlessWebView::simulateStart(const std::string& url) {
   if (auto* d = navigationDelegate()) d->didStartProvisionalNavigation(*this);
 }
 
-void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
-                                          std::shared_ptr<LoadOutcome> outcome) {
+void HeadlessWebView::continueAfterAction(const std::string& url, const LoadOptions& options,
+                                          const std::shared_ptr<LoadOutcome>& outcome) {
   simulateStart(options.redirects.empty() ? url : options.redirects.front());
   const std::uint64_t id = loadId_;
   auto superseded = [this, id, outcome] {
@@ -380,9 +381,9 @@ void HeadlessWebView::continueAfterAction(std::string url, LoadOptions options,
                              });
 }
 
-void HeadlessWebView::continueAfterResponse(std::string url, LoadOptions options,
+void HeadlessWebView::continueAfterResponse(const std::string& url, const LoadOptions& options,
                                             NavigationResponsePolicy policy,
-                                            std::shared_ptr<LoadOutcome> outcome) {
+                                            const std::shared_ptr<LoadOutcome>& outcome) {
   if (policy != NavigationResponsePolicy::Allow) {
     *outcome = LoadOutcome::CancelledByResponse;
     // A cancelled response ends the provisional load as the engine does.

@@ -168,7 +168,7 @@ class HeadlessWebView final : public WebView {
   // A whole main-frame load: action policy, provisional start, (redirects),
   // response policy, commit, progress, finish. Pending when a delegate has
   // not decided yet; the load goes on when it does.
-  LoadOutcome simulateLoad(const std::string& url, LoadOptions options = {});
+  LoadOutcome simulateLoad(const std::string& url, const LoadOptions& options = {});
   // Just the provisional start (action policy not asked).
   void simulateStart(const std::string& url);
   // The current load fails: provisional (before commit) or not. The error
@@ -228,9 +228,10 @@ class HeadlessWebView final : public WebView {
   void setProgress(double p);
   void setLoading(bool loading);
   void commit(const std::string& url, const LoadOptions& options);
-  void continueAfterAction(std::string url, LoadOptions options, std::shared_ptr<LoadOutcome> outcome);
-  void continueAfterResponse(std::string url, LoadOptions options, NavigationResponsePolicy policy,
-                             std::shared_ptr<LoadOutcome> outcome);
+  void continueAfterAction(const std::string& url, const LoadOptions& options,
+                           const std::shared_ptr<LoadOutcome>& outcome);
+  void continueAfterResponse(const std::string& url, const LoadOptions& options,
+                             NavigationResponsePolicy policy, const std::shared_ptr<LoadOutcome>& outcome);
   void autoLoad(const std::string& url, NavigationType type);
   FrameInfo frameFor(const std::string& url, bool main) const;
   ScriptResult resultFor(const std::string& script) const;

@@ -20,11 +20,20 @@ std::string percentEncode(std::string_view text) {
   return fnd::percentEncode(text, fnd::UrlCharacterSet::unreserved());
 }
 
+// "name[key]", the field of a nested dictionary's member.
+std::string fieldOf(const std::string& name, const std::string& key) {
+  std::string field = name;
+  field += '[';
+  field += key;
+  field += ']';
+  return field;
+}
+
 void addPairs(const std::string& name, const fnd::Value& value, std::vector<std::string>& pairs) {
   if (value.is_object()) {
     // nlohmann keeps object keys sorted, which is the ascending order wanted.
     for (const auto& [key, member] : value.items())
-      addPairs(name.empty() ? key : name + "[" + key + "]", member, pairs);
+      addPairs(name.empty() ? key : fieldOf(name, key), member, pairs);
   } else if (value.is_array()) {
     for (const auto& element : value) addPairs(name + "[]", element, pairs);
   } else if (value.is_null()) {
@@ -46,7 +55,7 @@ void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::str
       });
       return;
     }
-    ctx.httpClient().send(std::move(request), [&acceptable, success, failure](DataRequest::Handle op,
+    ctx.httpClient().send(std::move(request), [&acceptable, success, failure](const DataRequest::Handle& op,
                                                                               const fnd::HttpResult& result) {
       if (!result.ok()) {
         if (failure) failure(op, *result.error);

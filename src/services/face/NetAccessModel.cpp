@@ -14,7 +14,7 @@ void NetAccessModel::getAccessTokenWithAK(const std::string& ak, const std::stri
   // The model is process-wide and lives as long as the context that answers.
   DataRequest().PostForUrl(
       url, fields,
-      [this](DataRequest::Handle, const fnd::Value& reply) {
+      [this](const DataRequest::Handle&, const fnd::Value& reply) {
         auto token = fnd::textValue(fnd::member(reply, "access_token"));
         if (!token || token->empty()) {
           fnd::log("face cloud token: no access_token in the reply");
@@ -22,7 +22,7 @@ void NetAccessModel::getAccessTokenWithAK(const std::string& ak, const std::stri
         }
         accessToken_ = std::move(token);
       },
-      [](DataRequest::Handle, const fnd::HttpError& error) {
+      [](const DataRequest::Handle&, const fnd::HttpError& error) {
         fnd::log("face cloud token failed: " + error.domain + " " + std::to_string(error.code) + " " +
                  error.message);
       });

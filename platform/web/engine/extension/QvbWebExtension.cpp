@@ -68,6 +68,12 @@ struct PageState {
 };
 std::unordered_map<guint64, PageState> gPages;  // page id → state
 
+// GLib's weak-reference data is a pointer: the frame id rides in it and is
+// never dereferenced.
+gpointer idAsData(guint64 id) {
+  return reinterpret_cast<gpointer>(static_cast<guintptr>(id));  // NOLINT(performance-no-int-to-ptr)
+}
+
 void frameFinalized(gpointer data, GObject* gone) {
   auto id = static_cast<guint64>(reinterpret_cast<guintptr>(data));
   auto it = gFrames.find(id);
@@ -81,11 +87,9 @@ void rememberFrame(WebKitFrame* frame, guint64 pageId) {
     it->second.pageId = pageId;
     return;
   }
-  if (it != gFrames.end())
-    g_object_weak_unref(G_OBJECT(it->second.frame), frameFinalized,
-                        reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
+  if (it != gFrames.end()) g_object_weak_unref(G_OBJECT(it->second.frame), frameFinalized, idAsData(id));
   gFrames[id] = KnownFrame{frame, pageId};
-  g_object_weak_ref(G_OBJECT(frame), frameFinalized, reinterpret_cast<gpointer>(static_cast<guintptr>(id)));
+  g_object_weak_ref(G_OBJECT(frame), frameFinalized, idAsData(id));
 }
 
 std::string documentId(WebKitFrame* frame, guint64 generation) {
