@@ -1,127 +1,107 @@
-#The two commands a user types are `make demo` and `make test`; each first
-#installs the Debian packages the project needs and the machine lacks.
+# The two commands a user types are `make demo` and `make test`; each first
+# installs the Debian packages the project needs and the machine lacks.
 
-BUILD ? = build BENCH_DIR
-              ? = build - bench FUZZ_DIR
-                      ? = build - fuzz JOBS
-                              ? = $(shell nproc) FUZZ_SECONDS ? = 60
-#Each runs FUZZ_SECONDS from its seeds in fuzz / seeds / NAME : the configuration
-#decoder, addresses and texts, and qvb - app's --events and --fakes readers.
-                                                                FUZZ_TARGETS
-                                                              : = config url events fakes
+BUILD      ?= build
+BENCH_DIR  ?= build-bench
+FUZZ_DIR   ?= build-fuzz
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+# Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
+# decoder, addresses and texts, and qvb-app's --events and --fakes readers.
+FUZZ_TARGETS := config url events fakes
 
-                                                                    PACKAGES
-                              : = cmake ninja - build g++ pkg - config ccache python3 clang - format clang -
-                                  tidy libssl - dev libcurl4 - openssl - dev libplist - dev nlohmann - json3 -
-                                  dev libicu - dev libglib2 .0 - dev libsqlite3 - dev libgdk - pixbuf - 2.0 -
-                                  dev libwebkit2gtk - 4.1 - dev libgtest - dev libgmock - dev libbenchmark -
-                                  dev libcpp - httplib - dev xvfb xauth openssl FUZZ_PACKAGES
-                      : = clang libclang - rt - 14 -
-                          dev
+PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
+            libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
+            libglib2.0-dev libsqlite3-dev libgdk-pixbuf-2.0-dev libwebkit2gtk-4.1-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev \
+            xvfb xauth openssl
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-                              SUDO
-              : = $(shell["$$(id -u)" = 0] || echo sudo)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-#ON turns every compiler warning into an error; CI builds so.
-                    WERROR
-                ? = OFF
+# ON turns every compiler warning into an error; CI builds so.
+WERROR ?= OFF
 
-#Installs what is missing, with one `apt - get update` first.
-                      define install_missing @missing = ""; for
-  p in $(1);
-do
-  dpkg - query - W - f = '$${Status}' $$p 2 > / dev / null | grep - q "install ok installed" || missing =
-                             "$$missing $$p";
-done;
-if
-  [-n "$$missing"];
-then echo "installing:$$missing";
-$(SUDO) apt - get update - qq&& DEBIAN_FRONTEND = noninteractive $(SUDO) apt - get install - y - qq $$missing;
-fi endef
+# Installs what is missing, with one `apt-get update` first.
+define install_missing
+	@missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+endef
 
-        .PHONY : deps build test demo bench fuzz lint clean
+.PHONY: deps build test demo bench fuzz lint clean
 
-                     deps : $(call install_missing, $(PACKAGES))
+deps:
+	$(call install_missing,$(PACKAGES))
 
-#Configured every time, so a changed WERROR takes effect; cheap when
-#nothing else changed.
-                                build : deps cmake
-    - S.- B $(BUILD) - G Ninja - DCMAKE_BUILD_TYPE =
-    RelWithDebInfo - DQVB_WARNINGS_AS_ERRORS = $(WERROR) > / dev / null cmake-- build $(BUILD) - j $(JOBS)
+# Configured every time, so a changed WERROR takes effect; cheap when
+# nothing else changed.
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVB_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 
-                                                                                                     test
-    : build cd $(BUILD) && xvfb - run - a ctest-- output - on - failure -
-                                                   j $(JOBS)-- timeout 300
+test: build
+	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) --timeout 300
 
-#Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
-#seconds with the trace on standard output; its sandbox stays in the build
-#tree.The reachability probe looks at this machine, so the launch's own
-#requests are sent rather than refused as "no network".Without a display
-#the web engine runs under xvfb - run.
-                                                   DEMO_PORT
-    ? = 8765 DEMO_SECONDS ? = 4 demo
-                          : build @$(BUILD) / tools / qvb - serve / qvb
-                                    - serve $(BUILD) / examples / demo / site $(DEMO_PORT) >
-                                / dev / null& server = $$ !;
-trap 'kill $$server 2>/dev/null' EXIT;
-        $$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
+# Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
+# seconds with the trace on standard output; its sandbox stays in the build
+# tree. The reachability probe looks at this machine, so the launch's own
+# requests are sent rather than refused as "no network". Without a display
+# the web engine runs under xvfb-run.
+DEMO_PORT ?= 8765
+DEMO_SECONDS ?= 4
+demo: build
+	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
+	trap 'kill $$server 2>/dev/null' EXIT; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) \
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
-#The configuration look - up, then the app beside the bare engine(bridge
-#round trips, start - up to the first load); without a display under
-#xvfb - run.Fails when a ratio misses its goal, after every measure ran.
+# The configuration look-up, then the app beside the bare engine (bridge
+# round trips, start-up to the first load); without a display under
+# xvfb-run. Fails when a ratio misses its goal, after every measure ran.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@status=0;
-        $(BENCH_DIR) / bench / qvb - bench || status = 1;
-        $$([-n "$$DISPLAY"] ||
-           echo xvfb - run -
-               a) bench
-                    / run
-                - engine - bench.sh $(BENCH_DIR) ||
-            status = 1;
-        exit $$status
+	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
+	exit $$status
 
 fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@for target in $(FUZZ_TARGETS);
-        do echo "fuzz-$$target for $(FUZZ_SECONDS) s";
-        mkdir - p $(FUZZ_DIR) / corpus / $$target&& $(FUZZ_DIR) / fuzz / fuzz
-            - $$target $(FUZZ_DIR) / corpus / $$target $(CURDIR) / fuzz / seeds / $$target
-            - max_total_time = $(FUZZ_SECONDS) || exit 1;
-        done
+	@for target in $(FUZZ_TARGETS); do \
+	  echo "fuzz-$$target for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target && \
+	  $(FUZZ_DIR)/fuzz/fuzz-$$target $(FUZZ_DIR)/corpus/$$target $(CURDIR)/fuzz/seeds/$$target \
+	    -max_total_time=$(FUZZ_SECONDS) || exit 1; \
+	done
 
-#The format of every tracked source, the layers of the includes, and
-#clang - tidy on the C++ files changed since LINT_BASE(default : the branch
-#point from origin / main, else the last commit's parent; nothing to tidy when
-#neither exists, as in a clone of one commit).
-                LINT_BASE
-            ? = lint
-            : deps git ls - files '*.cpp' '*.h' '*.c' | xargs clang - format-- dry -
-                                                            run-- Werror tools / check - layers cmake - S.-
-                                                            B $(BUILD) - G Ninja - DCMAKE_BUILD_TYPE =
-                  RelWithDebInfo - DQVB_WARNINGS_AS_ERRORS = $(WERROR) > / dev / null @base = "$(LINT_BASE)";
-        head = $$(git rev - parse HEAD);
-        if
-          [-z "$$base"];
-        then base = $$(git merge - base HEAD origin / main 2 > / dev / null || true);
-        ["$$base" = "$$head"]&& base = "";
-        fi;
-        [-n "$$base"] || base = $$(git rev - parse - q-- verify HEAD ~1 || true);
-        files = $$([-n "$$base"]&& git diff-- name - only-- diff - filter =
-                       AM $$base-- 'src/*.cpp' 'platform/*.cpp' 'app/*.cpp' 'tools/*.cpp');
-        if
-          [-n "$$files"];
-        then echo "clang-tidy (since $$base):" $$files;
-        printf '%s\n' $$files |
-            xargs - n 4 - P $(JOBS) clang - tidy - p $(BUILD)-- quiet-- warnings - as - errors = '*';
-        else echo "clang-tidy: no changed C++ files";
-        fi
+# The format of every tracked source, the layers of the includes, and
+# clang-tidy on the C++ files changed since LINT_BASE (default: the branch
+# point from origin/main, else the last commit's parent; nothing to tidy when
+# neither exists, as in a clone of one commit).
+LINT_BASE ?=
+lint: deps
+	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+	tools/check-layers
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVB_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	@base="$(LINT_BASE)"; head=$$(git rev-parse HEAD); \
+	if [ -z "$$base" ]; then base=$$(git merge-base HEAD origin/main 2>/dev/null || true); \
+	  [ "$$base" = "$$head" ] && base=""; fi; \
+	[ -n "$$base" ] || base=$$(git rev-parse -q --verify HEAD~1 || true); \
+	files=$$( [ -n "$$base" ] && git diff --name-only --diff-filter=AM $$base -- \
+	  'src/*.cpp' 'platform/*.cpp' 'app/*.cpp' 'tools/*.cpp' ); \
+	if [ -n "$$files" ]; then echo "clang-tidy (since $$base):" $$files; \
+	  printf '%s\n' $$files | xargs -n 4 -P $(JOBS) clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'; \
+	else echo "clang-tidy: no changed C++ files"; fi
 
-                clean : rm -
-                        rf $(BUILD) $(BENCH_DIR) $(FUZZ_DIR)
+clean:
+	rm -rf $(BUILD) $(BENCH_DIR) $(FUZZ_DIR)
