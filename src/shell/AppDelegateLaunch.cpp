@@ -64,7 +64,7 @@ std::optional<std::string> readFilterList(AppContext& ctx, const std::string& ur
   // so a reply cannot make the app copy a local file.
   fnd::HttpRequest request;
   request.url = url;
-  fnd::HttpResult result = ctx.httpClient().sendSynchronous(std::move(request));
+  fnd::HttpResult result = ctx.httpClient().sendSynchronous(request);
   if (!result.response || result.response->status < 200 || result.response->status > 299) return std::nullopt;
   if (result.response->body.empty() || !fnd::isValidUtf8(result.response->body)) return std::nullopt;
   return std::move(result.response->body);
