@@ -14,13 +14,20 @@ void Site::page(const std::string& path, std::string html) {
   });
 }
 
+web::engine::EngineWebViewFactory::Options testEngineOptions(
+    web::engine::EngineWebViewFactory::Options base) {
+  base.scrollGesturePause = 600;
+  return base;
+}
+
 void startEngine(std::unique_ptr<fnd::RunLoop>& loop,
-                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory) {
+                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory,
+                 const web::engine::EngineWebViewFactory::Options& options) {
   if (!web::engine::EngineWebViewFactory::displayAvailable())
     GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
   loop = fnd::makeMainRunLoop();
   std::string error;
-  factory = web::engine::EngineWebViewFactory::create(*loop, {}, &error);
+  factory = web::engine::EngineWebViewFactory::create(*loop, options, &error);
   ASSERT_TRUE(factory) << error;
 }
 

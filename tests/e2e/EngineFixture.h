@@ -27,10 +27,15 @@ class Site : public LocalHttpServer {
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
 };
 
+// The engine's options for tests: `base`, with the user's drags ended only
+// by the test (a stop event), never by a pause a busy machine may make.
+web::engine::EngineWebViewFactory::Options testEngineOptions(
+    web::engine::EngineWebViewFactory::Options base = {});
 // The engine on GLib's main loop, as every engine test starts it: skips,
 // saying why, where no display can be opened.
 void startEngine(std::unique_ptr<fnd::RunLoop>& loop,
-                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory);
+                 std::unique_ptr<web::engine::EngineWebViewFactory>& factory,
+                 const web::engine::EngineWebViewFactory::Options& options = testEngineOptions());
 // Drops the factory and lets the engine finish tearing down before the loop
 // goes.
 void stopEngine(std::unique_ptr<fnd::RunLoop>& loop,

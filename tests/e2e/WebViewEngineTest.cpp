@@ -126,6 +126,20 @@ TEST_F(EngineTest, ACookieInTheStoreReachesThePage) {
 
 // Which media need a gesture: as it loads, the page tries to play an audio
 // element and a muted video without one.
+// A wheel has no end event: the user's drag ends after a pause.
+TEST_F(EngineTest, AWheelDragEndsAfterAPause) {
+  stopEngine(loop_, factory_);
+  startEngine(loop_, factory_, web::engine::EngineWebViewFactory::Options{});
+  Site site;
+  site.page("/long", "<body style='margin:0'><div style='height:3000px'></div></body>");
+  auto view = makeWebView();
+  ASSERT_TRUE(load(*view, site.url("/long")));
+  ASSERT_TRUE(waitFor([&] { return view->scrollView().contentSize().height == 3000; }));
+  web::engine::deliverScroll(*view, 0, 1);
+  EXPECT_TRUE(view->scrollView().isDragging());
+  EXPECT_TRUE(waitFor([&] { return !view->scrollView().isDragging(); }, 10));
+}
+
 TEST_F(EngineTest, MediaNeedAGestureAsTheConfigurationSays) {
   Site site;
   site.page("/", R"(<script>

@@ -36,8 +36,8 @@ class WrapperEngineTest : public BridgeEngineTest {
       std::string error;
       factory_ = web::engine::EngineWebViewFactory::create(
           *loop_,
-          web::engine::EngineWebViewFactory::Options::forApp(ctx_->sandbox().library(),
-                                                             ctx_->bundle().bundleIdentifier()),
+          testEngineOptions(web::engine::EngineWebViewFactory::Options::forApp(
+              ctx_->sandbox().library(), ctx_->bundle().bundleIdentifier())),
           &error);
       ASSERT_TRUE(factory_) << error;
     }

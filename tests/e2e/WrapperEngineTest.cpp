@@ -285,7 +285,9 @@ TEST_F(WrapperEngineTest, ReloadingHomeDropsTheWebsiteDataForThePagesAfter) {
   stopEngine(loop_, factory_);
   std::string error;
   factory_ = web::engine::EngineWebViewFactory::create(
-      *loop_, web::engine::EngineWebViewFactory::Options::forApp(library, ctx_->bundle().bundleIdentifier()),
+      *loop_,
+      testEngineOptions(
+          web::engine::EngineWebViewFactory::Options::forApp(library, ctx_->bundle().bundleIdentifier())),
       &error);
   ASSERT_TRUE(factory_) << error;
   auto next = makeWebView();

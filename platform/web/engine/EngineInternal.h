@@ -75,6 +75,7 @@ class EngineProcessPool final : public ProcessPool {
 };
 
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
-                                           std::shared_ptr<EngineProcessPool> pool, int width, int height);
+                                           std::shared_ptr<EngineProcessPool> pool, int width, int height,
+                                           double scrollGesturePause);
 
 }  // namespace qvb::web::engine

@@ -79,10 +79,8 @@ WebKitAutoplayPolicy autoplayPolicy(MediaTypesRequiringUserAction types) {
 }
 
 // A user's scrolling gesture: the engine scrolls a line (40 pixels) per unit
-// of a wheel or touchpad delta; a pull beyond the top moves as far. A wheel
-// has no end event: a pause this long ends the gesture.
+// of a wheel or touchpad delta; a pull beyond the top moves as far.
 constexpr double kScrollLineStep = 40;
-constexpr double kScrollGesturePause = 0.25;
 
 }  // namespace
 
@@ -126,6 +124,7 @@ class EngineWebView final : public WebView {
   void layoutSubviews() override;
 
   WebKitWebView* widget() const { return view_; }
+  void setScrollGesturePause(double seconds) { scrollGesturePause_ = seconds; }
 
  protected:
   std::string engineUserAgent() const override { return engineUserAgent_; }
@@ -177,6 +176,7 @@ class EngineWebView final : public WebView {
   // Scrolls of the page the system asked for whose answer has not come:
   // the page's own reports meanwhile are older than the answer.
   int scrollsInFlight_ = 0;
+  double scrollGesturePause_ = 0.25;
   fnd::RunLoop::TimerId gestureEnd_ = 0;
   // The pool's data generation this view's web process has seen.
   unsigned dataGeneration_ = 0;
@@ -707,7 +707,7 @@ bool EngineWebView::userScrolled(GdkEvent* event) {
   bool taken = pageScrollView().userDidScroll(dy * kScrollLineStep);
   if (gestureEnd_) loop_.cancel(gestureEnd_);
   std::weak_ptr<EngineWebView> weak = weak_from_this();
-  gestureEnd_ = loop_.postAfter(kScrollGesturePause, [weak] {
+  gestureEnd_ = loop_.postAfter(scrollGesturePause_, [weak] {
     if (auto self = weak.lock()) {
       self->gestureEnd_ = 0;
       self->pageScrollView().userDidEndScrolling();
@@ -723,8 +723,10 @@ void EngineWebView::endUserScroll() {
 }
 
 std::shared_ptr<WebView> makeEngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
-                                           std::shared_ptr<EngineProcessPool> pool, int width, int height) {
+                                           std::shared_ptr<EngineProcessPool> pool, int width, int height,
+                                           double scrollGesturePause) {
   auto view = std::make_shared<EngineWebView>(configuration, loop, std::move(pool), width, height);
+  view->setScrollGesturePause(scrollGesturePause);
   view->setFrame(ui::Rect{0, 0, static_cast<double>(width), static_cast<double>(height)});
   view->start();
   return view;

@@ -51,6 +51,10 @@ class EngineWebViewFactory final : public WebViewFactory {
     // The offscreen window's size in pixels.
     int width = 390;
     int height = 844;
+    // A wheel has no end event: a pause this long in the user's scrolling
+    // ends the drag. Tests that end their drags themselves make it long, so
+    // a slow machine never ends one for them.
+    double scrollGesturePause = 0.25;
 
     // An app's folders, as the phone's engine keeps them: the sandbox's
     // Library/WebKit and Library/Caches/<bundle identifier>/WebKit.
