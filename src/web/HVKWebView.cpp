@@ -499,8 +499,6 @@ void HVKWebView::showMessage(const std::string& text) {
 
 // ---- Later work: the least for now ----
 
-void HVKWebView::wkRegisterScheme() { fnd::log("HVKWebView: local resource replacement is not built yet"); }
-
 void HVKWebView::getSystemVolumSlider() { fnd::log("HVKWebView: the system volume slider is not built yet"); }
 
 void HVKWebView::statusBarOrientationChange() {

@@ -170,8 +170,21 @@ class HVKWebView : public ui::View,
   // seconds and then removed.
   void showMessage(const std::string& text) override;
 
-  // ---- Members whose behaviour comes with later work ----
+  // ---- Local resources (HVKWebViewLocalResource.cpp) ----
+  // The replace list as [all keys, all values] in matching order; nullopt
+  // when "isReadResource" is off, the list is missing or not a JSON object.
+  using ReplaceList = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  static std::optional<ReplaceList> readFile();
+  // The JSON value of the text, or nullopt when it is not JSON.
+  static std::optional<fnd::Value> jsonStringToKeyValues(const std::string& text);
+  // Registers "http" and "https" for the app's URL protocols.
   void wkRegisterScheme();
+  void wkUNRegisterScheme();
+  // Nothing unless "isReadResource" is on; registers or unregisters when the
+  // state differs.
+  void openAndCloseWKRegisterSchemeWithSwitch(bool on);
+
+  // ---- Members whose behaviour comes with later work ----
   void getSystemVolumSlider();
   void statusBarOrientationChange();
   void handleLongPress(ui::GestureRecognizer& recognizer);
