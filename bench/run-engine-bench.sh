@@ -2,7 +2,10 @@
 # The app beside the bare engine, on the same pages served from 127.0.0.1:
 #   - bridge round trips per second (goal: at least 0.9 of the bare engine);
 #   - process start to the first finished load of the demo page (goal: at
-#     most 1.1 times the bare engine).
+#     most 1.1 times the bare engine);
+#   - the same for a page of 100 images and 20 scripts with the app's local
+#     resources on, so every request passes the app's interception check
+#     (goal: at most 1.25 times the bare engine).
 # Usage: run-engine-bench.sh BUILD_DIR (a build with -DQVB_BUILD_BENCH=ON).
 # Needs a display: `make bench` runs it under xvfb-run when there is none.
 # Exits 1 when a goal is missed.
@@ -37,6 +40,26 @@ cp -R "$build/examples/demo/." "$work/bundle/"
 "$build/tools/qvb-bundle/qvb-bundle" decrypt "$build/examples/demo/Setting.txt" |
   sed "s#http://127.0.0.1:8765/#$origin/#g" >"$work/Setting.plist"
 "$build/tools/qvb-bundle/qvb-bundle" encrypt "$work/Setting.plist" -o "$work/bundle/Setting.txt"
+
+# A heavy page beside the site: 100 images and 20 scripts, each its own file.
+mkdir -p "$site/heavy"
+png=$(ls "$build"/examples/demo/LocalResource/*.png | head -n 1)
+{
+  echo '<!DOCTYPE html><html><head><meta charset="utf-8"><title>heavy</title></head><body>'
+  for i in $(seq 100); do
+    cp "$png" "$site/heavy/img$i.png"
+    echo "<img src=\"img$i.png\">"
+  done
+  for i in $(seq 20); do
+    echo "var v$i = $i;" >"$site/heavy/s$i.js"
+    echo "<script src=\"s$i.js\"></script>"
+  done
+  echo '</body></html>'
+} >"$site/heavy/index.html"
+rm -rf "$work/heavy-bundle"
+cp -R "$work/bundle" "$work/heavy-bundle"
+sed "s#$origin/index.html#$origin/heavy/index.html#" "$work/Setting.plist" >"$work/heavy.plist"
+"$build/tools/qvb-bundle/qvb-bundle" encrypt "$work/heavy.plist" -o "$work/heavy-bundle/Setting.txt"
 
 # The figure after "per second" or "median" in a program's output.
 rate() { sed -n 's/.*: \([0-9.]*\) per second$/\1/p' | tail -n 1; }
@@ -75,7 +98,22 @@ done
 ours_start=$(middle <"$work/st-app")
 bare_start=$(middle <"$work/st-bare")
 
-awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" 'BEGIN {
+echo "a page of 100 images and 20 scripts, local resources on: $runs runs each, $origin/heavy/index.html"
+: >"$work/hv-app"; : >"$work/hv-bare"
+for i in $(seq "$runs"); do
+  a=$("$build/bench/qvb-bench-startup" 1 -- "$build/app/qvb-app" --bundle "$work/heavy-bundle" \
+    --data "$work/heavy-data" --trace --engine webkit) || { echo "$a"; exit 1; }
+  b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/heavy/index.html") ||
+    { echo "$b"; exit 1; }
+  a=$(echo "$a" | median); b=$(echo "$b" | median)
+  echo "  run $i: app $a s, bare engine $b s"
+  echo "$a" >>"$work/hv-app"
+  echo "$b" >>"$work/hv-bare"
+done
+ours_heavy=$(middle <"$work/hv-app")
+bare_heavy=$(middle <"$work/hv-bare")
+
+awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" -v oh="$ours_heavy" -v bh="$bare_heavy" 'BEGIN {
   status = 0
   if (o <= 0 || b <= 0) { print "bridge round trips: no figure"; status = 1 }
   else {
@@ -90,6 +128,13 @@ awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" 'BEGIN {
     printf "start to first load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.1): %s\n",
            os, bs, r, (r <= 1.1 ? "ok" : "above the goal")
     if (r > 1.1) status = 1
+  }
+  if (oh <= 0 || bh <= 0) { print "heavy page: no figure"; status = 1 }
+  else {
+    r = oh / bh
+    printf "heavy page to its load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.25): %s\n",
+           oh, bh, r, (r <= 1.25 ? "ok" : "above the goal")
+    if (r > 1.25) status = 1
   }
   exit status
 }'
