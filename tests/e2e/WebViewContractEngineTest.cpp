@@ -91,6 +91,15 @@ class EngineDriver {
     return run(view, "window.qvbOpened") == true;
   }
 
+  web::WebViewFactory& factory() { return *factory_; }
+  // What the page gets for a subresource, read by the page's own request.
+  std::string fetch(web::WebView& view, const std::string& pathOrUrl) {
+    fnd::Value got =
+        run(view, "var x = new XMLHttpRequest(); try { x.open('GET', " + fnd::toJson(pathOrUrl) +
+                      ", false); x.send(); x.status ? x.responseText : 'error' } catch (e) { 'error' }");
+    return got.is_string() ? got.get<std::string>() : "error";
+  }
+
   void pageScrollsTo(web::WebView& view, double y) { run(view, "scrollTo(0, " + std::to_string(y) + "); 0"); }
   double pageOffset(web::WebView& view) { return run(view, "scrollY").get<double>(); }
   void userScrolls(web::WebView& view, double lines) { web::engine::deliverScroll(view, 0, lines); }
