@@ -52,7 +52,11 @@ class ResourceServer::Load final : public UrlProtocolClient {
  public:
   Load(WebKitURISchemeRequest* request, std::function<void(Load*)> ended)
       : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), ended_(std::move(ended)) {}
-  ~Load() override { g_object_unref(request_); }
+  // A load still under way when the pool goes is stopped.
+  ~Load() override {
+    if (protocol_ && !done_) protocol_->stopLoading();
+    g_object_unref(request_);
+  }
   Load(const Load&) = delete;
   Load& operator=(const Load&) = delete;
 
