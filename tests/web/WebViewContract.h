@@ -676,7 +676,8 @@ TYPED_TEST_P(WebViewContract, AMainFrameNavigationIsNeverTakenByAProtocol) {
   this->d.loop().run(0.05);
   auto view = this->make();
   ASSERT_TRUE(this->load(*view, "/a"));
-  EXPECT_EQ(view->title(), "A");
+  // The site's page: its title, which the engine may tell after the finish.
+  EXPECT_TRUE(this->d.waitFor([&] { return view->title() == "A"; })) << view->title();
   EXPECT_TRUE(state->asked.empty());
   factory.unregisterSchemeForCustomProtocol("http");
   factory.urlProtocols().unregisterClass("TestProtocol");
