@@ -683,8 +683,10 @@ TYPED_TEST_P(WebViewContract, AMainFrameNavigationIsNeverTakenByAProtocol) {
   factory.urlProtocols().unregisterClass("TestProtocol");
 }
 
-TYPED_TEST_P(WebViewContract, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers) {
-  const std::string logo = "https://logo.invalid/static/logo.txt";
+// (An address of a host that does not resolve: UrlProtocolEngineTest; a
+// page's script reads only its own site's addresses.)
+TYPED_TEST_P(WebViewContract, TheUrlCacheAnswersItsAddresses) {
+  const std::string logo = this->d.url("/res/cached");
   auto& cache = this->d.factory().urlCache();
   cache.storeCachedResponse(logo + "#top", {"text/plain", 11, "", "cached body"});
   this->d.loop().run(0.05);
@@ -706,6 +708,6 @@ REGISTER_TYPED_TEST_SUITE_P(
     CookiesAreKeptPerPoolAndWebsiteDataRemovalTakesThem, TheScrollViewFollowsThePageAndMovesIt,
     TheUsersScrollingIsADragAndPullsBeyondTheTop, TheBackForwardListHoldsTheHistoryAndGoesToAnItem,
     ARegisteredProtocolServesTheSubresourcesItTakesUntilItsSchemeGoes,
-    AMainFrameNavigationIsNeverTakenByAProtocol, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers);
+    AMainFrameNavigationIsNeverTakenByAProtocol, TheUrlCacheAnswersItsAddresses);
 
 }  // namespace qvb::test
