@@ -1,6 +1,7 @@
 // WebView on WebKitGTK. Every signal arrives on GLib's default main context,
 // the app's main run loop.
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/Log.h"
@@ -109,6 +110,8 @@ class EngineWebView final : public WebView {
   }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
+  BackForwardList backForwardList() const override;
+  void goToBackForwardListItem(const BackForwardListItem& item) override;
   std::string title() const override { return text(webkit_web_view_get_title(view_)); }
   // The engine's own address moves to a requested one as soon as a load is
   // asked for; this one moves at the commit and at same-document moves.
@@ -190,7 +193,8 @@ EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& l
   content_ = webkit_user_content_manager_new();
   settings_ = webkit_settings_new();
   engineUserAgent_ = text(webkit_settings_get_user_agent(settings_));
-  webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
+  // As on the phone, a script opens a window only from a user's gesture.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", autoplayPolicy(this->configuration().mediaTypesRequiringUserActionForPlayback), nullptr);
 
@@ -507,7 +511,8 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, cons
                                      gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
   self->loadFailed_ = true;
-  Error e = mapEngineError(g_quark_to_string(error->domain), error->code, text(error->message), text(uri));
+  Error e = mapEngineError(g_quark_to_string(error->domain), error->code, text(error->message), text(uri),
+                           g_network_monitor_get_network_available(g_network_monitor_get_default()));
   fnd::trace("web failed " + std::to_string(e.code) + " " + e.failingUrl);
   if (NavigationDelegate* d = self->navigationDelegate()) {
     if (event == WEBKIT_LOAD_COMMITTED)
@@ -654,6 +659,52 @@ void EngineWebView::onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwa
   }
 }
 
+// ---- History ----
+
+namespace {
+
+// An item keeps the engine's item alive, which is also its identity.
+BackForwardListItem historyItem(WebKitBackForwardListItem* item) {
+  g_object_ref(item);
+  return BackForwardListItem{
+      text(webkit_back_forward_list_item_get_uri(item)), text(webkit_back_forward_list_item_get_title(item)),
+      std::shared_ptr<const void>(item, [](const void* p) {
+        g_object_unref(const_cast<void*>(p));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+      })};
+}
+
+}  // namespace
+
+BackForwardList EngineWebView::backForwardList() const {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  BackForwardList out;
+  GList* back = webkit_back_forward_list_get_back_list(list);
+  int backLength = static_cast<int>(g_list_length(back));
+  g_list_free(back);
+  for (int i = -backLength; i < 0; ++i)
+    if (auto* item = webkit_back_forward_list_get_nth_item(list, i))
+      out.backList.push_back(historyItem(item));
+  if (auto* current = webkit_back_forward_list_get_current_item(list)) out.currentItem = historyItem(current);
+  GList* forward = webkit_back_forward_list_get_forward_list(list);
+  int forwardLength = static_cast<int>(g_list_length(forward));
+  g_list_free(forward);
+  for (int i = 1; i <= forwardLength; ++i)
+    if (auto* item = webkit_back_forward_list_get_nth_item(list, i))
+      out.forwardList.push_back(historyItem(item));
+  return out;
+}
+
+void EngineWebView::goToBackForwardListItem(const BackForwardListItem& wanted) {
+  BackForwardList list = backForwardList();
+  auto in = [&](const std::vector<BackForwardListItem>& items) {
+    return std::any_of(items.begin(), items.end(), [&](const auto& i) { return i.sameItem(wanted); });
+  };
+  if (!in(list.backList) && !in(list.forwardList)) return;
+  startFreshIfDataRemoved();
+  auto* item = static_cast<WebKitBackForwardListItem*>(const_cast<void*>(wanted.identity.get()));  // NOLINT
+  webkit_web_view_go_to_back_forward_list_item(view_, item);
+}
+
 // ---- Scrolling ----
 
 void EngineWebView::scrollPageTo(ui::Point offset) {
@@ -752,6 +803,28 @@ bool deliverScroll(WebView& view, double dx, double dy, bool stop) {
                        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
   gtk_widget_event(widget, event);
   gdk_event_free(event);
+  return true;
+}
+
+bool deliverClick(WebView& view, double x, double y) {
+  auto* engineView = dynamic_cast<EngineWebView*>(&view);
+  if (!engineView) return false;
+  GtkWidget* widget = GTK_WIDGET(engineView->widget());
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return false;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, pointer);
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+  }
   return true;
 }
 
