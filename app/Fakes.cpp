@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "foundation/Value.h"
 
@@ -35,6 +36,19 @@ std::string readKeys(std::string_view section, const fnd::Value& body,
   return {};
 }
 
+// A value that must be one of the table's words: its thing, or the fault
+// listing the words.
+template <class T, std::size_t N>
+std::variant<T, std::string> readWord(const fnd::Value& value,
+                                      const std::array<std::pair<std::string_view, T>, N>& words) {
+  std::string all;
+  for (const auto& [word, thing] : words) {
+    if (value.is_string() && value.get_ref<const std::string&>() == word) return thing;
+    all += (all.empty() ? "" : ", ") + inQuotes(word);
+  }
+  return "must be one of " + all;
+}
+
 // --- camera ---
 
 constexpr std::array<std::pair<std::string_view, dev::CameraAuthorization>, 4> kAuthorizations{{
@@ -51,15 +65,10 @@ std::string cameraPresent(const fnd::Value& value, dev::FakeCamera& camera) {
 }
 
 std::string cameraAuthorization(const fnd::Value& value, dev::FakeCamera& camera) {
-  std::string words;
-  for (const auto& [word, status] : kAuthorizations) {
-    words += (words.empty() ? "" : ", ") + inQuotes(word);
-    if (value.is_string() && value.get_ref<const std::string&>() == word) {
-      camera.setAuthorizationStatus(status);
-      return {};
-    }
-  }
-  return "must be one of " + words;
+  auto word = readWord(value, kAuthorizations);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  camera.setAuthorizationStatus(std::get<dev::CameraAuthorization>(word));
+  return {};
 }
 
 std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
@@ -73,11 +82,56 @@ std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
   return {};
 }
 
+// --- cellular ---
+
+constexpr std::array<std::pair<std::string_view, dev::CellularRestriction>, 3> kRestrictions{{
+    {"unknown", dev::CellularRestriction::Unknown},
+    {"restricted", dev::CellularRestriction::Restricted},
+    {"not-restricted", dev::CellularRestriction::NotRestricted},
+}};
+
+std::string cellularRestriction(const fnd::Value& value, dev::FakeCellularData& cellular) {
+  auto word = readWord(value, kRestrictions);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  cellular.setRestrictedState(std::get<dev::CellularRestriction>(word));
+  return {};
+}
+
+std::string readCellular(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCellularData>>, 1> kKeys{{
+      {"restriction", cellularRestriction},
+  }};
+  auto cellular = std::make_shared<dev::FakeCellularData>();
+  if (std::string fault = readKeys("cellular", body, kKeys, *cellular); !fault.empty()) return fault;
+  devices.cellularData = std::move(cellular);
+  return {};
+}
+
+// --- wifi ---
+
+std::string wifiSsid(const fnd::Value& value, dev::FakeWiFi& wifi) {
+  if (!value.is_string()) return "must be a text";
+  wifi.setCurrentNetwork(dev::WiFiInfo{value.get<std::string>()});
+  return {};
+}
+
+std::string readWiFi(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeWiFi>>, 1> kKeys{{
+      {"ssid", wifiSsid},
+  }};
+  auto wifi = std::make_shared<dev::FakeWiFi>();
+  if (std::string fault = readKeys("wifi", body, kKeys, *wifi); !fault.empty()) return fault;
+  devices.wifi = std::move(wifi);
+  return {};
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
-constexpr std::array<std::pair<std::string_view, SectionReader>, 1> kSections{{
+constexpr std::array<std::pair<std::string_view, SectionReader>, 3> kSections{{
     {"camera", readCamera},
+    {"cellular", readCellular},
+    {"wifi", readWiFi},
 }};
 
 }  // namespace

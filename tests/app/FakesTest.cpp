@@ -1,5 +1,5 @@
-// The --fakes file: the camera section sets the fake, a left-out section
-// keeps the phone without it, and every malformed file names its fault.
+// The --fakes file: each section sets its fake, a left-out section keeps the
+// phone without it, and every malformed file names its fault.
 
 #include <gtest/gtest.h>
 
@@ -33,23 +33,51 @@ TEST(Fakes, TheCameraSectionSetsTheFakeAndALeftOutOneKeepsTheDefault) {
   EXPECT_FALSE(denied.devices.camera->hasCamera()) << "a key left out keeps its default";
 }
 
+TEST(Fakes, CellularAndWiFiSectionsSetTheirFakesAndLeftOutTheyAreUnknownAndNone) {
+  Fakes none = readFakes("{}");
+  EXPECT_EQ(none.devices.cellularData->restrictedState(), dev::CellularRestriction::Unknown);
+  EXPECT_EQ(none.devices.wifi->currentNetwork(), std::nullopt);
+
+  const std::pair<const char*, dev::CellularRestriction> words[] = {
+      {"unknown", dev::CellularRestriction::Unknown},
+      {"restricted", dev::CellularRestriction::Restricted},
+      {"not-restricted", dev::CellularRestriction::NotRestricted},
+  };
+  for (const auto& [word, state] : words) {
+    Fakes fakes = readFakes(std::string(R"({"cellular": {"restriction": ")") + word + "\"}}");
+    ASSERT_EQ(fakes.fault, "") << word;
+    EXPECT_EQ(fakes.devices.cellularData->restrictedState(), state) << word;
+  }
+  Fakes joined = readFakes(R"({"wifi": {"ssid": "Office 5G"}})");
+  ASSERT_EQ(joined.fault, "");
+  EXPECT_EQ(joined.devices.wifi->currentNetwork(), dev::WiFiInfo{"Office 5G"});
+  Fakes notJoined = readFakes(R"({"wifi": {}})");
+  EXPECT_EQ(notJoined.devices.wifi->currentNetwork(), std::nullopt);
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
       {R"({"camera": {"present": tru}})", "not JSON (at byte 27)"},
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
-      {R"({"contacts": {}})", R"(unknown section "contacts" (the sections are "camera"))"},
+      {R"({"contacts": {}})",
+       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
       {R"({"camera": {"present": 1}})", R"("camera.present" must be true or false)"},
       {R"({"camera": {"authorization": "Denied"}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
+      {R"({"cellular": {"restriction": "forbidden"}})",
+       R"("cellular.restriction" must be one of "unknown", "restricted", "not-restricted")"},
+      {R"({"wifi": {"ssid": 5}})", R"("wifi.ssid" must be a text)"},
+      {R"({"wifi": {"bssid": "x"}})", R"("wifi" has no key "bssid")"},
       {R"({"camera": {"authorization": null}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
-      {"{\"came\\nra\\\"\": {}}", R"(unknown section "came\nra\"" (the sections are "camera"))"},
+      {"{\"came\\nra\\\"\": {}}",
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi"))"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }
