@@ -17,6 +17,7 @@
 #include "ui/Screen.h"
 #include "ui/Storyboard.h"
 #include "ui/TabBarController.h"
+#include "web/CacheManager.h"
 
 namespace qvb {
 
@@ -134,7 +135,7 @@ void ViewController::checkResourceVersion() {
   std::string build = fnd::textOrEmpty(fnd::member(ctx.bundle().infoDictionary(), "CFBundleVersion"));
   if (ctx.userDefaults().stringForKey("myBundleVersion") == build) return;
   ctx.userDefaults().setObject("myBundleVersion", build);
-  cleanCache();
+  CacheManager::cleanCache();
 }
 
 void ViewController::observe(const std::string& name,

@@ -1,0 +1,47 @@
+// The user-facing cache clearing: a heads-up while the files go.
+
+#include "shell/AppContext.h"
+#include "shell/Config.h"
+#include "ui/AlertController.h"
+#include "ui/Window.h"
+#include "web/CacheManager.h"
+#include "web/ViewController.h"
+
+namespace qvb {
+
+void ViewController::cleanCache() {
+  if (!configOn("is_clear_cache")) {
+    auto alert = ui::AlertController::make("提示", "没有开启清除缓存功能", ui::AlertController::Style::Alert);
+    alert->addAction({"确定", ui::AlertAction::Style::Default, {}});
+    presentViewController(alert, true);
+    return;
+  }
+  AppContext& ctx = AppContext::current();
+  std::weak_ptr<ViewController> weak = self();
+  ctx.runLoop().post([weak, &ctx] {
+    auto strong = weak.lock();
+    if (!strong) return;
+    ui::View* over = strong->view()->window();
+    if (!over) over = strong->view().get();
+    strong->cleanHud_ = ui::ProgressHUD::showText(*over, "正在清缓存", true);
+    // The files go on a worker, which holds no page: the page is let go
+    // on the main thread only.
+    ctx.globalQueue().async([weak, &ctx] {
+      myMixedTask(weak);
+      ctx.runLoop().post([weak] {
+        auto page = weak.lock();
+        if (page && page->cleanHud_) page->cleanHud_->hideAnimated(true);
+      });
+    });
+  });
+}
+
+void ViewController::myMixedTask(const std::weak_ptr<ViewController>& page) {
+  CacheManager::cleanCache();
+  AppContext::current().runLoop().post([page] {
+    auto strong = page.lock();
+    if (strong && strong->cleanHud_) (void)"缓存已清除";
+  });
+}
+
+}  // namespace qvb

@@ -1,0 +1,5 @@
+#include "web/ViewController.h"
+namespace qvb {
+void ViewController::saveCookies() {}
+void ViewController::loadSavedCookies() {}
+}  // namespace qvb
