@@ -13,20 +13,28 @@ std::optional<fnd::Value> LocalResourceList::readObject() {
   if (!path) return std::nullopt;
   auto text = fnd::readFile(*path);
   if (!text) return std::nullopt;
-  auto value = parse(*text);
+  return objectFromText(*text);
+}
+
+std::optional<fnd::Value> LocalResourceList::objectFromText(std::string_view text) {
+  auto value = parse(text);
   if (!value || !value->is_object()) return std::nullopt;
   return value;
+}
+
+LocalResourceList::Lists LocalResourceList::listsOf(const fnd::Value& object) {
+  Lists lists;
+  for (const auto& [key, value] : object.items()) {
+    lists.first.push_back(key);
+    lists.second.push_back(value.is_string() ? value.get<std::string>() : std::string());
+  }
+  return lists;
 }
 
 std::optional<LocalResourceList::Lists> LocalResourceList::read() {
   auto object = readObject();
   if (!object) return std::nullopt;
-  Lists lists;
-  for (const auto& [key, value] : object->items()) {
-    lists.first.push_back(key);
-    lists.second.push_back(value.is_string() ? value.get<std::string>() : std::string());
-  }
-  return lists;
+  return listsOf(*object);
 }
 
 std::optional<std::filesystem::path> LocalResourceList::replacementFile(const std::string& name) {

@@ -26,6 +26,10 @@ struct LocalResourceList {
   static std::optional<fnd::Value> readObject();
   // The same as keys and values. A value that is not a text names no file.
   static std::optional<Lists> read();
+  // The list's text as keys and values; nullopt when it is not a JSON
+  // object.
+  static std::optional<fnd::Value> objectFromText(std::string_view text);
+  static Lists listsOf(const fnd::Value& object);
   // The JSON value of the text, or nullopt when it is not JSON.
   static std::optional<fnd::Value> parse(std::string_view text);
   // The bundle file "LocalResource/<name>" when it exists (never outside
