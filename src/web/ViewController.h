@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "device/CellularData.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"
 #include "services/social/ShareMsg.h"
@@ -223,6 +224,21 @@ class ViewController : public ui::ViewController,
   // The clearing display while it shows.
   const std::shared_ptr<ui::ProgressHUD>& cleanHud() const { return cleanHud_; }
 
+  // ---- Network watch (ViewControllerNetwork.cpp) ----
+  // The root container's "999" starts it; other page function codes come
+  // with the page functions.
+  void reachabilityChanged(const fnd::Notification& note);
+  // Loads the start page when this is the page its tab bar shows.
+  void reloadSelf();
+  // The cellular-data check.
+  void network();
+  // The restriction state goes to `block` on a background queue.
+  void startValidateNetworkAuthorization(std::function<void(dev::CellularRestriction)> block);
+  // {"SSID": name} of the joined Wi-Fi network, or nullopt. Any thread.
+  static std::optional<fnd::Value> fetchWifiSSIDInfo();
+  // This page is what its tab bar shows (always, without a tab bar).
+  bool isShownTabPage() const;
+
   // ---- Members whose behaviour comes with later work ----
   // Function lists.
   void hiddenNavFunctionList();
@@ -266,8 +282,10 @@ class ViewController : public ui::ViewController,
   // when `code` is a code, else hides it.
   void showConfiguredButton(ui::Button& button, const std::string& code, const char* imageKey);
   void chooseTitle(HVKWebView& webView, bool loading);
-  void showNetworkAlert(const std::string& message, const std::string& cancel, const std::string& settings,
-                        const std::string& title);
+  // "取消" and a button that opens the app's settings, from the page on
+  // screen only.
+  void showSettingsAlert(const std::string& title, const std::string& message,
+                         const std::string& settingsButton);
   void observe(const std::string& name, void (ViewController::*handler)(const fnd::Notification&));
   void observe(const std::string& name, void (*handler)(ViewController&));
   // Share data, one step per script.

@@ -3,11 +3,38 @@
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/AlertController.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "web/CacheManager.h"
 #include "web/ViewController.h"
 
 namespace qvb {
+
+namespace {
+
+// The clearing display: the animated "clean" picture above black text on a
+// white box.
+std::shared_ptr<ui::ProgressHUD> makeCleanHud(ui::View& over) {
+  auto hud = std::make_shared<ui::ProgressHUD>(over.bounds());
+  hud->setExtraWidth(8);
+  hud->setLabelSpacing(5);
+  hud->setText("正在清缓存");
+  hud->setLabelColor(ui::Color::black());
+  hud->setBoxColor(ui::Color::white());
+  auto picture = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 48, 48});
+  picture->setContentMode(ui::ContentMode::ScaleAspectFill);
+  picture->setClipsToBounds(true);
+  if (auto path = AppContext::current().bundle().pathForResource("clean", "gif"))
+    picture->setImage(ui::Image::fromFile(*path));
+  hud->setCustomView(picture);
+  hud->setMode(ui::ProgressHUD::Mode::CustomView);
+  over.addSubview(hud);
+  hud->showAnimated(true);
+  return hud;
+}
+
+}  // namespace
 
 void ViewController::cleanCache() {
   if (!configOn("is_clear_cache")) {
@@ -23,7 +50,7 @@ void ViewController::cleanCache() {
     if (!strong) return;
     ui::View* over = strong->view()->window();
     if (!over) over = strong->view().get();
-    strong->cleanHud_ = ui::ProgressHUD::showText(*over, "正在清缓存", true);
+    strong->cleanHud_ = makeCleanHud(*over);
     // The files go on a worker, which holds no page: the page is let go
     // on the main thread only.
     ctx.globalQueue().async([weak, &ctx] {
@@ -40,7 +67,7 @@ void ViewController::myMixedTask(const std::weak_ptr<ViewController>& page) {
   CacheManager::cleanCache();
   AppContext::current().runLoop().post([page] {
     auto strong = page.lock();
-    if (strong && strong->cleanHud_) (void)"缓存已清除";
+    if (strong && strong->cleanHud_) strong->cleanHud_->setText("缓存已清除");
   });
 }
 

@@ -17,7 +17,6 @@ void ViewController::hiddenNavFunctionList() {}
 
 void ViewController::leftCopyBtnAction() { notBuilt("left button page function " + leftBtnStrFunction_); }
 void ViewController::rightCopyBtnAction() { notBuilt("right button page function " + rightBtnStrFunction_); }
-void ViewController::startHostReachNotifier() { notBuilt("network watch"); }
 
 void ViewController::statusBarOrientationChange(const fnd::Notification&) { notBuilt("orientation layout"); }
 void ViewController::tabBarClick(const fnd::Notification&) { notBuilt("\"TabBarClick\" handling"); }
@@ -26,9 +25,6 @@ void ViewController::tabBarFunctionClick(const fnd::Notification&) {
 }
 void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }
 void ViewController::QRCodeResult12(const fnd::Notification&) { notBuilt("\"QRCodeResult12\" handling"); }
-void ViewController::functionHVKWebview(const fnd::Notification&) {
-  notBuilt("\"functionHVKWebview\" handling");
-}
 void ViewController::changeTabbarBgColor(const fnd::Notification&) { notBuilt("\"tabbarcolor\" handling"); }
 void ViewController::statusBarHidden(const fnd::Notification&) { notBuilt("\"StatusBarHidden\" handling"); }
 void ViewController::suspersionBtnClick(const fnd::Notification&) {
