@@ -204,5 +204,27 @@ TEST(EngineErrors, MapToTheCodesTheSystemSpeaks) {
   }
 }
 
+// With no network, a host out of reach is -1009 whatever the engine said; a
+// cancellation, a policy error or an unsupported address stays what it is.
+TEST(EngineErrors, WithoutANetworkAHostOutOfReachIsNotConnected) {
+  struct Case {
+    const char* domain;
+    int code;
+    long long expected;
+  } cases[] = {
+      {"g-io-error-quark", 39, web::errors::kNotConnectedToInternet},  // CONNECTION_REFUSED
+      {"g-resolver-error-quark", 0, web::errors::kNotConnectedToInternet},
+      {"g-io-error-quark", 24, web::errors::kNotConnectedToInternet},  // TIMED_OUT
+      {"WebKitNetworkError", 399, web::errors::kNotConnectedToInternet},
+      {"g-io-error-quark", 19, web::errors::kCancelled},
+      {"WebKitNetworkError", 301, web::errors::kUnsupportedUrl},
+      {"WebKitPolicyError", 102, web::errors::kFrameLoadInterrupted},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
+    EXPECT_EQ(web::engine::mapEngineError(c.domain, c.code, "message", "http://x/", false).code, c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace qvb::test
