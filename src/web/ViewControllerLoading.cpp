@@ -34,6 +34,12 @@ bool presetShowsBar(const HVKWebView& wrapper) {
   return hasPreset(wrapper) && presetText(wrapper.preloadDic(), "NavBarShow") == "1";
 }
 
+// A preset's colour by the shared colour text reader; a text that names no
+// colour leaves the label's default, black.
+ui::Color presetColor(const fnd::Value& preset, std::string_view key) {
+  return colorWithHexString(presetText(preset, key), 1).value_or(ui::Color::black());
+}
+
 ui::ImagePtr bundleImage(const std::string& name) {
   return ui::Image::named(AppContext::current().bundle(), name, ui::Screen::main().scale());
 }
@@ -114,7 +120,7 @@ void ViewController::showConfiguredButton(ui::Button& button, const std::string&
 void ViewController::applyPresetBar(const fnd::Value& preset) {
   std::string title = presetText(preset, "Title");
   if (!title.empty()) titleLabel_->setText(title);
-  titleLabel_->setTextColor(colorFromConfigTextOrClear(presetText(preset, "TitleColor"), 1));
+  titleLabel_->setTextColor(presetColor(preset, "TitleColor"));
 
   std::string left = presetText(preset, "LeftBarFun");
   if (left == "-2") {
@@ -177,8 +183,7 @@ void ViewController::chooseTitle(HVKWebView& wrapper, bool loading) {
   const std::shared_ptr<web::WebView>& page = wrapper.myWebView();
   bool presetCounts = presetShowsBar(wrapper);
   if (loading) {
-    std::string presetColor = presetCounts ? presetText(wrapper.preloadDic(), "TitleColor") : "";
-    titleLabel_->setTextColor(presetCounts ? colorFromConfigTextOrClear(presetColor, 1) : titleColor_);
+    titleLabel_->setTextColor(presetCounts ? presetColor(wrapper.preloadDic(), "TitleColor") : titleColor_);
   }
   std::string presetTitle = presetCounts ? presetText(wrapper.preloadDic(), "Title") : "";
   if (!presetTitle.empty()) {

@@ -206,6 +206,21 @@ TEST(ViewControllerLoad, PresetButtonsHideOrTakeTheConfiguredOnesAndAPageWithout
   EXPECT_EQ(vc->rightBtnStrFunction(), "7");
 }
 
+TEST(ViewControllerLoad, PresetTitleColourIsReadAsAColourTextAndThePagesOwnComesBack) {
+  Page page(Value{{"is_nav_menu", "1"}, {"NavBarAlpha", "1"}, {"isNavTitle", "1"}});
+  auto vc = shownPage(page);
+  vc->setTitleColor(ui::Color::rgb255(0, 0, 255));
+  HVKWebView& wrapper = *vc->myWebView();
+  wrapper.setPreloadDic(Value{{"NavBarShow", "1"}, {"TitleColor", "#FF0000"}});
+  vc->webViewDidStartLoad(wrapper);
+  EXPECT_EQ(vc->titleLabel()->textColor(), ui::Color::rgb255(255, 0, 0));
+  vc->webViewLoading(wrapper);
+  EXPECT_EQ(vc->titleLabel()->textColor(), ui::Color::rgb255(255, 0, 0));
+  wrapper.setPreloadDic(nullptr);
+  vc->webViewDidStartLoad(wrapper);
+  EXPECT_EQ(vc->titleLabel()->textColor(), ui::Color::rgb255(0, 0, 255));
+}
+
 TEST(ViewControllerLoad, PresetWithoutItsBarChangesNoButton) {
   Page page(Value{{"is_nav_menu", "1"}, {"NavBarAlpha", "1"}, {"NavBarLeftBtnFunction", "6"}});
   auto vc = shownPage(page);
