@@ -75,8 +75,9 @@ void CacheManager::cleanPathFile(const fs::path& path) {
   }
 }
 
-void CacheManager::cleanCache() {
-  const fnd::Sandbox& sandbox = AppContext::current().sandbox();
+void CacheManager::cleanCache() { cleanCache(AppContext::current().sandbox()); }
+
+void CacheManager::cleanCache(const fnd::Sandbox& sandbox) {
   cleanPathFile(sandbox.library());
   cleanPathFile(sandbox.tmp());
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/Files.h"
 #include "foundation/Value.h"
 
 namespace qvb {
@@ -23,8 +24,11 @@ class CacheManager {
   static float folderSizeAtPath(const std::filesystem::path& path);
   // The item's own size in bytes; 0 when it does not exist.
   static std::int64_t fileSizeAtPath(const std::filesystem::path& path);
-  // Clears Library, then tmp.
+  // Clears Library, then tmp, of the current app context's sandbox.
   static void cleanCache();
+  // The same for `sandbox`; for worker threads, which have no current
+  // context to ask.
+  static void cleanCache(const fnd::Sandbox& sandbox);
   // Removes every item below the folder but the kept ones, as listed before
   // anything goes; a link is removed, its target kept.
   static void cleanPathFile(const std::filesystem::path& path);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "device/CellularData.h"
+#include "device/WiFi.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"
 #include "services/social/ShareMsg.h"
@@ -218,9 +219,9 @@ class ViewController : public ui::ViewController,
   // ---- Cache clearing (ViewControllerCache.cpp) ----
   // Clears the caches behind a heads-up, or alerts when clearing is off.
   void cleanCache();
-  // The heads-up's work: runs off the main thread, then changes the
-  // page's display text on the main thread.
-  static void myMixedTask(const std::weak_ptr<ViewController>& page);
+  // The heads-up's work: runs off the main thread, where no context is
+  // current, then changes the page's display text on the main thread.
+  static void myMixedTask(const std::weak_ptr<ViewController>& page, AppContext& ctx);
   // The clearing display while it shows.
   const std::shared_ptr<ui::ProgressHUD>& cleanHud() const { return cleanHud_; }
 
@@ -234,8 +235,10 @@ class ViewController : public ui::ViewController,
   void network();
   // The restriction state goes to `block` on a background queue.
   void startValidateNetworkAuthorization(std::function<void(dev::CellularRestriction)> block);
-  // {"SSID": name} of the joined Wi-Fi network, or nullopt. Any thread.
+  // {"SSID": name} of the joined Wi-Fi network, or nullopt. The first asks
+  // the current context's phone (main thread); the second any thread.
   static std::optional<fnd::Value> fetchWifiSSIDInfo();
+  static std::optional<fnd::Value> fetchWifiSSIDInfo(const dev::WiFi& wifi);
   // This page is what its tab bar shows (always, without a tab bar).
   bool isShownTabPage() const;
 

@@ -54,7 +54,7 @@ void ViewController::cleanCache() {
     // The files go on a worker, which holds no page: the page is let go
     // on the main thread only.
     ctx.globalQueue().async([weak, &ctx] {
-      myMixedTask(weak);
+      myMixedTask(weak, ctx);
       ctx.runLoop().post([weak] {
         auto page = weak.lock();
         if (page && page->cleanHud_) page->cleanHud_->hideAnimated(true);
@@ -63,9 +63,9 @@ void ViewController::cleanCache() {
   });
 }
 
-void ViewController::myMixedTask(const std::weak_ptr<ViewController>& page) {
-  CacheManager::cleanCache();
-  AppContext::current().runLoop().post([page] {
+void ViewController::myMixedTask(const std::weak_ptr<ViewController>& page, AppContext& ctx) {
+  CacheManager::cleanCache(ctx.sandbox());
+  ctx.runLoop().post([page] {
     auto strong = page.lock();
     if (strong && strong->cleanHud_) strong->cleanHud_->setText("缓存已清除");
   });

@@ -77,8 +77,11 @@ void ViewController::showSettingsAlert(const std::string& title, const std::stri
 void ViewController::network() {
   std::weak_ptr<ViewController> weak = self();
   AppContext& ctx = AppContext::current();
-  startValidateNetworkAuthorization([weak, &ctx](dev::CellularRestriction state) {
-    // A background queue: the page itself is touched on the main thread only.
+  // Read here: the report comes on a worker, where no context is current.
+  const bool hint = configOn("isNetorNot");
+  std::shared_ptr<dev::WiFi> wifi = ctx.devices().wifi;
+  fnd::RunLoop& loop = ctx.runLoop();
+  startValidateNetworkAuthorization([weak, hint, wifi, &loop](dev::CellularRestriction state) {
     if (state == dev::CellularRestriction::NotRestricted) {
       fnd::log("kCTCellularDataNotRestricted");
       return;
@@ -87,10 +90,10 @@ void ViewController::network() {
       fnd::log("kCTCellularDataRestrictedStateUnknown");
       return;
     }
-    std::optional<fnd::Value> wifi = fetchWifiSSIDInfo();
-    if (!fnd::textOrEmpty(wifi ? fnd::member(*wifi, "SSID") : nullptr).empty() || !configOn("isNetorNot"))
-      return;
-    ctx.runLoop().post([weak] {
+    std::optional<fnd::Value> info = fetchWifiSSIDInfo(*wifi);
+    if (!fnd::textOrEmpty(info ? fnd::member(*info, "SSID") : nullptr).empty() || !hint) return;
+    // The page itself is touched on the main thread only.
+    loop.post([weak] {
       auto page = weak.lock();
       if (page && page->isShownTabPage()) page->showSettingsAlert("提示", "您已关闭无线局域网", "去设置");
     });
@@ -103,7 +106,11 @@ void ViewController::startValidateNetworkAuthorization(std::function<void(dev::C
 }
 
 std::optional<fnd::Value> ViewController::fetchWifiSSIDInfo() {
-  auto network = AppContext::current().devices().wifi->currentNetwork();
+  return fetchWifiSSIDInfo(*AppContext::current().devices().wifi);
+}
+
+std::optional<fnd::Value> ViewController::fetchWifiSSIDInfo(const dev::WiFi& wifi) {
+  auto network = wifi.currentNetwork();
   if (!network) return std::nullopt;
   return fnd::Value{{"SSID", network->ssid}};
 }
