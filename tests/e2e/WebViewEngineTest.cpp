@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "e2e/EngineFixture.h"
+#include "support/TestContext.h"
 #include "web/engine/EngineErrors.h"
 
 namespace qvb::test {
@@ -168,6 +169,44 @@ TEST_F(EngineTest, MediaNeedAGestureAsTheConfigurationSays) {
     ASSERT_TRUE(load(*view, site.url("/")));
     EXPECT_EQ(evaluate(*view, "plays").value, c.plays);
   }
+}
+
+// An app keeps its cookies in Library/Cookies: clearing the website data
+// folder (the engine then clears what it holds of it) keeps the login.
+TEST(EngineAppFolders, CookiesInLibraryCookiesOutliveTheWebsiteDataFolder) {
+  TempDir library;
+  std::unique_ptr<fnd::RunLoop> loop;
+  std::unique_ptr<web::engine::EngineWebViewFactory> factory;
+  startEngine(loop, factory,
+              testEngineOptions(
+                  web::engine::EngineWebViewFactory::Options::forApp(library.path(), "com.example.app")));
+  if (!factory) return;
+  Site site;
+  site.page("/", "<p>home</p>");
+  auto valueOf = [&](web::WebView& view, const std::string& script) {
+    std::optional<web::ScriptResult> result;
+    view.evaluateJavaScript(script, [&](const web::ScriptResult& r) { result = r; });
+    runUntil(*loop, [&] { return result.has_value(); });
+    return result ? result->value : fnd::Value();
+  };
+  auto show = [&] {
+    auto view = factory->makeWebView({});
+    view->loadRequest(web::Request(site.url("/")));
+    EXPECT_TRUE(runUntil(*loop, [&] { return view->url() == site.url("/") && !view->isLoading(); }));
+    return view;
+  };
+  auto view = show();
+  valueOf(*view, "document.cookie = 'sid=abc; max-age=3600'; 0");
+  EXPECT_TRUE(std::filesystem::exists(library / "Cookies" / "Cookies.sqlite"));
+
+  std::filesystem::remove_all(library / "WebKit");
+  std::filesystem::remove_all(library / "Caches");
+  auto next = show();
+  // The next load cleared what the engine held of the removed folders first.
+  EXPECT_EQ(valueOf(*next, "document.cookie"), "sid=abc");
+  view.reset();
+  next.reset();
+  stopEngine(loop, factory);
 }
 
 // The one mapping of engine errors, read against the domains and codes the

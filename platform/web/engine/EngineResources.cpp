@@ -52,7 +52,11 @@ class ResourceServer::Load final : public UrlProtocolClient {
  public:
   Load(WebKitURISchemeRequest* request, std::function<void(Load*)> ended)
       : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), ended_(std::move(ended)) {}
-  ~Load() override { g_object_unref(request_); }
+  // A load still under way when the pool goes is stopped.
+  ~Load() override {
+    if (protocol_ && !done_) protocol_->stopLoading();
+    g_object_unref(request_);
+  }
   Load(const Load&) = delete;
   Load& operator=(const Load&) = delete;
 
@@ -126,15 +130,17 @@ void ResourceServer::registerPrivateScheme(const std::string& scheme) {
 }
 
 // Changes come in bursts (a class and its schemes at start) and the cache
-// may change on any thread: one push, on the main thread, after them.
+// may change on another thread: one push, on the main thread, after them.
 void ResourceServer::routesChanged() {
-  if (pushPending_) return;
-  pushPending_ = true;
   std::weak_ptr<bool> alive = alive_;
   loop_.post([this, alive] {
-    if (alive.expired()) return;
-    pushPending_ = false;
-    pushRoutes();
+    if (alive.expired() || pushPending_) return;
+    pushPending_ = true;
+    loop_.post([this, alive] {
+      if (alive.expired()) return;
+      pushPending_ = false;
+      pushRoutes();
+    });
   });
 }
 
