@@ -287,6 +287,8 @@ class ViewController : public ui::ViewController,
   void chooseTitle(HVKWebView& webView, bool loading);
   // "取消" and a button that opens the app's settings, from the page on
   // screen only.
+  // Runs `script` in the failure page, once the page has loaded.
+  void evaluateInFailurePage(std::string script);
   void showSettingsAlert(const std::string& title, const std::string& message,
                          const std::string& settingsButton);
   void observe(const std::string& name, void (ViewController::*handler)(const fnd::Notification&));
@@ -313,6 +315,9 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> copyrightBtn_;
   std::unique_ptr<fnd::Reachability> hostReach_;
   std::shared_ptr<ui::ProgressHUD> cleanHud_;
+  // Scripts for the failure page that wait for it to finish loading.
+  std::vector<std::string> pendingFailureScripts_;
+  int failurePageObserver_ = 0;
   std::string leftBtnStrFunction_, rightBtnStrFunction_;
 
   fnd::NotificationCenter* notifications_ = nullptr;

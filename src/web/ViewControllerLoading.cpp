@@ -263,14 +263,21 @@ void ViewController::webViewDidFailLoad(HVKWebView& webView, const web::Error& e
     // blank page with no way on, the failure page shows.
   }
 
-  errorWebView_->evaluateJavaScript(errorTitleScript(error));
-  errorWebView_->evaluateJavaScript("setErrorCode('错误码：" + std::to_string(error.code) + "')");
+  evaluateInFailurePage(errorTitleScript(error));
+  evaluateInFailurePage("setErrorCode('错误码：" + std::to_string(error.code) + "')");
   webView.setHidden(true);
 
   if (ui::TabBarController* tabs = tabBarController()) {
     SliderViewController& slider = SliderViewController::sharedSliderController();
     if (tabs->parentViewController() == &slider) slider.canPanShowLeft = !webView.myWebView()->canGoBack();
   }
+}
+
+void ViewController::evaluateInFailurePage(std::string script) {
+  if (errorWebView_->isLoading())
+    pendingFailureScripts_.push_back(std::move(script));
+  else
+    errorWebView_->evaluateJavaScript(script);
 }
 
 // ---- The chrome this page's loads drive ----

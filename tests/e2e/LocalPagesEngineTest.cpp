@@ -152,10 +152,13 @@ TEST_F(LocalPagesEngineTest, AnUnreachableStartPageShowsTheFailurePageWhoseButto
   HVKWebView& wrapper = *vc->myWebView();
   web::WebView& failure = *vc->errorWebView();
   ASSERT_TRUE(waitFor([&] { return wrapper.isHidden(); }));
-  ASSERT_TRUE(waitFor(
-      [&] { return evaluate(failure, "document.getElementById('errorCode').textContent").value != ""; }));
-  std::string code = valueOf(failure, "document.getElementById('errorCode').textContent").get<std::string>();
-  EXPECT_EQ(code.rfind("错误码：-", 0), 0u) << code;
+  // The texts arrive even when the load failed before the failure page had
+  // loaded.
+  const std::string codeScript = "var e = document.getElementById('errorCode'); e ? e.textContent : ''";
+  ASSERT_TRUE(waitFor([&] {
+    fnd::Value code = evaluate(failure, codeScript).value;
+    return code.is_string() && code.get<std::string>().rfind("错误码：-", 0) == 0;
+  }));
   std::string title =
       valueOf(failure, "document.getElementById('errorTitle').textContent").get<std::string>();
   EXPECT_FALSE(title.empty());

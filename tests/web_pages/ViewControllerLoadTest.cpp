@@ -156,6 +156,18 @@ TEST(ViewControllerLoad, FailurePageTextsReachThePageAsLiteralsAndTheWrapperHide
   }
 }
 
+TEST(ViewControllerLoad, FailurePageTextsWaitForTheFailurePageToLoad) {
+  Page page(Value::object());
+  auto vc = shownPage(page);
+  auto failure = failureWebView(*vc);
+  failure->simulateStart("file:///bundle/LoadFail/index.html");
+  vc->webViewDidFailLoad(*vc->myWebView(), web::Error::withCode(-1009));
+  EXPECT_TRUE(failure->evaluatedScripts().empty());
+  failure->simulateLoad("file:///bundle/LoadFail/index.html");
+  EXPECT_EQ(failure->evaluatedScripts(),
+            (std::vector<std::string>{"setErrorTitle('网络已断开')", "setErrorCode('错误码：-1009')"}));
+}
+
 TEST(ViewControllerLoad, AFailureUnderTheRootTabBarLetsTheDrawerPanOnlyWithoutHistory) {
   Page page(Value::object());
   auto vc = page.load([](ViewController& v) { v.setBeginUrl(kStart); });
