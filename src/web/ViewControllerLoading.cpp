@@ -188,13 +188,15 @@ void ViewController::chooseTitle(HVKWebView& wrapper, bool loading) {
   std::string presetTitle = presetCounts ? presetText(wrapper.preloadDic(), "Title") : "";
   if (!presetTitle.empty()) {
     titleLabel_->setText(presetTitle);
-  } else if (page->url() != beginUrl_ && (page->canGoBack() || (loading && wrapper.isNewWindows()))) {
-    titleLabel_->setText(page->title());
-  } else if (!title().empty()) {
-    titleLabel_->setText(jsTitle.empty() ? title() : jsTitle);
-  } else {
-    titleLabel_->setText(page->title());
+    return;
   }
+  // A page the user moved on to shows its own title; the start page the
+  // page's title when it has one.
+  bool movedOn = page->url() != beginUrl_ && (page->canGoBack() || (loading && wrapper.isNewWindows()));
+  if (!movedOn && !title().empty())
+    titleLabel_->setText(jsTitle.empty() ? title() : jsTitle);
+  else
+    titleLabel_->setText(page->title());
 }
 
 void ViewController::webViewLoading(HVKWebView& webView) {
