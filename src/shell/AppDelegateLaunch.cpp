@@ -8,6 +8,7 @@
 #include "bridge/JSSDKManager.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "foundation/UrlCache.h"
 #include "pages/LeftViewController.h"
 #include "services/device/KeyChainStore.h"
 #include "services/face/NetAccessModel.h"
@@ -27,7 +28,9 @@
 #include "ui/Storyboard.h"
 #include "ui/TraceText.h"
 #include "ui/Window.h"
+#include "web/BaseOnRedirectRequestURLProtocol.h"
 #include "web/ViewController.h"
+#include "web/WebViewFactory.h"
 
 namespace qvb {
 
@@ -70,6 +73,23 @@ std::optional<std::string> readFilterList(AppContext& ctx, const std::string& ur
   return std::move(result.response->body);
 }
 
+// The outside portal's logo answers from the bundle's "home" image, so a
+// page that shows it needs no request. Without the image nothing is kept.
+void storeLogoResponse(AppContext& ctx) {
+  ui::ImagePtr home = ui::Image::named(ctx.bundle(), "home", ctx.ui().screen().scale());
+  std::vector<std::uint8_t> png = home ? home->pngData() : std::vector<std::uint8_t>();
+  if (png.empty()) {
+    fnd::log("launch: no \"home\" image; the logo address is left to the network");
+    return;
+  }
+  fnd::CachedUrlResponse response;
+  response.mimeType = "image/png";
+  response.expectedContentLength = static_cast<long long>(png.size());
+  response.data.assign(png.begin(), png.end());
+  ctx.webViewFactory().urlCache().storeCachedResponse(ctx.settings().logoHost + kLogoPath,
+                                                      std::move(response));
+}
+
 }  // namespace
 
 bool AppDelegate::didFinishLaunchingWithOptions(const fnd::Value& launchOptions) {
@@ -95,13 +115,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const fnd::Value& launchOptions)
   // web page.
   const bool configured = GetPlist::getDicWithPlist() != nullptr;
 
-  // Local resource replacement is not built yet.
-  if (configOn("isReadResource")) fnd::log("launch: local resource protocol not registered (not built yet)");
-  // The engine-side scheme registration belongs to the web engine.
-  fnd::log("launch: scheme \"myapp\" left to the web engine");
+  web::WebViewFactory& webViews = ctx.webViewFactory();
+  if (configOn("isReadResource")) BaseOnRedirectRequestURLProtocol::registerClass(webViews);
+  webViews.registerSchemeForCustomProtocol("myapp");
   KeyChainStore::saveFirstLoad();
-  // There is no shared URL cache to seed yet.
-  fnd::log("launch: no URL cache entry kept for " + ctx.settings().logoHost + kLogoPath);
+  storeLogoResponse(ctx);
   if (configured) initCustomerService();
   // Brightness and audio state.
   deviceBrightness_ = ctx.ui().screen().brightness();

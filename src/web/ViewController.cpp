@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/Url.h"
@@ -17,6 +18,7 @@
 #include "ui/Screen.h"
 #include "ui/Storyboard.h"
 #include "ui/TabBarController.h"
+#include "web/CacheManager.h"
 
 namespace qvb {
 
@@ -53,7 +55,10 @@ ViewController::~ViewController() {
   leftButton_->removeTargets(ui::ControlEvent::TouchUpInside);
   rightBtn_->removeTargets(ui::ControlEvent::TouchUpInside);
   if (copyrightBtn_) copyrightBtn_->removeTargets(ui::ControlEvent::TouchUpInside);
-  if (errorWebView_) errorWebView_->setUIDelegate(nullptr);
+  if (errorWebView_) {
+    errorWebView_->setUIDelegate(nullptr);
+    errorWebView_->removeObserver(failurePageObserver_);
+  }
 }
 
 void ViewController::setNavBgColor(const ui::Color& color) { navBgColor_ = color; }
@@ -134,7 +139,7 @@ void ViewController::checkResourceVersion() {
   std::string build = fnd::textOrEmpty(fnd::member(ctx.bundle().infoDictionary(), "CFBundleVersion"));
   if (ctx.userDefaults().stringForKey("myBundleVersion") == build) return;
   ctx.userDefaults().setObject("myBundleVersion", build);
-  cleanCache();
+  CacheManager::cleanCache();
 }
 
 void ViewController::observe(const std::string& name,
@@ -220,6 +225,15 @@ void ViewController::setUpErrorWebView() {
   errorWebView_ = AppContext::current().webViewFactory().makeWebView(configuration);
   errorWebView_->setFrame(view()->bounds());
   errorWebView_->setUIDelegate(this);
+  // Texts for the failure page wait until it has loaded: a load that fails
+  // at once (no network, a closed port) can beat the bundle file.
+  failurePageObserver_ =
+      errorWebView_->addObserver([weak](web::WebView& view, web::WebViewProperty property) {
+        auto strong = weak.lock();
+        if (!strong || property != web::WebViewProperty::Loading || view.isLoading()) return;
+        for (std::string& script : std::exchange(strong->pendingFailureScripts_, {}))
+          view.evaluateJavaScript(script);
+      });
   // Under the wrapper: seen only while the wrapper is hidden.
   view()->insertSubviewBelow(errorWebView_, myWebView_.get());
   if (auto path = readLoadFail()) errorWebView_->loadRequest(web::Request("file://" + *path));

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "device/CellularData.h"
+#include "device/WiFi.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"
 #include "services/social/ShareMsg.h"
@@ -31,6 +33,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/LayoutConstraint.h"
+#include "ui/ProgressHUD.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "views/CustomNavBar.h"
@@ -166,21 +169,85 @@ class ViewController : public ui::ViewController,
   void runJavaScriptAlertPanel(web::WebView& webView, const std::string& message, const web::FrameInfo& frame,
                                std::function<void()> completionHandler) override;
 
+  // ---- Load callbacks (ViewControllerLoading.cpp) ----
+  bool implements(HVKWebViewDelegate::Member member) const override;
+  // Vetoes nothing.
+  bool webView(HVKWebView& webView, const web::Request& shouldStartLoadWithRequest) override;
+  // Applies or undoes the page preset's bar, buttons and orientation, and
+  // shows the wrapper again.
+  void webViewDidStartLoad(HVKWebView& webView) override;
+  // The title, the see-through tab bar's inset, and bars hidden by scrolling
+  // back.
+  void webViewLoading(HVKWebView& webView) override;
+  void webViewDidFinishLoad(HVKWebView& webView) override;
+  // A silent retry on the first launch, else the failure page.
+  void webViewDidFailLoad(HVKWebView& webView, const web::Error& error) override;
+  // The title label's text, "" when it has none.
+  std::optional<std::string> webViewTitle() override;
+  void setVCTitle(const std::string& title) override;
+  // The script that gives the failure page its title for `error`.
+  static std::string errorTitleScript(const web::Error& error);
+
+  // ---- Page-driven chrome (the least this page needs of it) ----
+  bool implements(HVKJSDelegate::Member member) const override;
+  void jsCtrlNavLeftBtnFun(const std::string& fun, const std::string& btnImageUrl, bool forever) override;
+  void jsCtrlNavRightBtnFun(const std::string& fun, const std::string& btnImageUrl, bool forever) override;
+  void jsHiddenNavBar(bool hidden) override;
+  void jsHiddenTabbar(bool hidden) override;
+
+  // ---- Local start page and failure page (ViewControllerLocalPages.cpp) ----
+  // The replace list as [keys, values], used when "isReadResource" is on, or
+  // "isNoNetworkToReplace" is on and there is no network; else nullopt.
+  std::optional<HVKWebView::ReplaceList> readFile();
+  static std::optional<fnd::Value> jsonStringToKeyValues(const std::string& text);
+  bool getIsLocalHTML();
+  // The bundle path of the local start page for beginUrl, or nullopt.
+  std::optional<std::string> getHtmlPathWithLocalHtml();
+  // The failure page: the list's "loadFail" file, else the shipped one.
+  std::optional<std::string> readLoadFail();
+  // The failure page's "localReload".
+  void failurePageMessage(const web::ScriptMessage& message);
+  // Loads the start page: the local one when there is one, else beginUrl.
+  void loadStartAddress();
+
+  // ---- Cookie keeping (ViewControllerCookies.cpp) ----
+  // The shared HTTP cookie storage into user defaults, written out at once.
+  void saveCookies();
+  // The saved copy back into the shared HTTP cookie storage.
+  void loadSavedCookies();
+
+  // ---- Cache clearing (ViewControllerCache.cpp) ----
+  // Clears the caches behind a heads-up, or alerts when clearing is off.
+  void cleanCache();
+  // The heads-up's work: runs off the main thread, where no context is
+  // current, then changes the page's display text on the main thread.
+  static void myMixedTask(const std::weak_ptr<ViewController>& page, AppContext& ctx);
+  // The clearing display while it shows.
+  const std::shared_ptr<ui::ProgressHUD>& cleanHud() const { return cleanHud_; }
+
+  // ---- Network watch (ViewControllerNetwork.cpp) ----
+  // The root container's "999" starts it; other page function codes come
+  // with the page functions.
+  void reachabilityChanged(const fnd::Notification& note);
+  // Loads the start page when this is the page its tab bar shows.
+  void reloadSelf();
+  // The cellular-data check.
+  void network();
+  // The restriction state goes to `block` on a background queue.
+  void startValidateNetworkAuthorization(std::function<void(dev::CellularRestriction)> block);
+  // {"SSID": name} of the joined Wi-Fi network, or nullopt. The first asks
+  // the current context's phone (main thread); the second any thread.
+  static std::optional<fnd::Value> fetchWifiSSIDInfo();
+  static std::optional<fnd::Value> fetchWifiSSIDInfo(const dev::WiFi& wifi);
+  // This page is what its tab bar shows (always, without a tab bar).
+  bool isShownTabPage() const;
+
   // ---- Members whose behaviour comes with later work ----
   // Function lists.
   void hiddenNavFunctionList();
   // Page function codes of the buttons.
   void leftCopyBtnAction();
   void rightCopyBtnAction();
-  // Cache cleaning after a resource update.
-  void cleanCache();
-  // Local start page and failure page resources.
-  bool getIsLocalHTML();
-  std::optional<std::string> getHtmlPathWithLocalHtml();
-  std::optional<std::string> readLoadFail();
-  void failurePageMessage(const web::ScriptMessage& message);
-  // Cookie keeping.
-  void loadSavedCookies();
   // Network watch: the monitor's notifier.
   void startHostReachNotifier();
   // Notification handlers.
@@ -210,7 +277,20 @@ class ViewController : public ui::ViewController,
   void setUpBottomSpace();
   void setUpErrorWebView();
   void loadStartPage();
-  void loadStartAddress();
+  // Load start: the preset's bar and buttons, or the configured ones back.
+  void applyPresetBar(const fnd::Value& preset);
+  void restoreConfiguredBar();
+  void applyStartOrientation(const fnd::Value* preset);
+  // Shows button `button` with the configured image named by `imageKey`
+  // when `code` is a code, else hides it.
+  void showConfiguredButton(ui::Button& button, const std::string& code, const char* imageKey);
+  void chooseTitle(HVKWebView& webView, bool loading);
+  // "取消" and a button that opens the app's settings, from the page on
+  // screen only.
+  // Runs `script` in the failure page, once the page has loaded.
+  void evaluateInFailurePage(std::string script);
+  void showSettingsAlert(const std::string& title, const std::string& message,
+                         const std::string& settingsButton);
   void observe(const std::string& name, void (ViewController::*handler)(const fnd::Notification&));
   void observe(const std::string& name, void (*handler)(ViewController&));
   // Share data, one step per script.
@@ -234,6 +314,10 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<web::WebView> errorWebView_;
   std::shared_ptr<ui::Button> copyrightBtn_;
   std::unique_ptr<fnd::Reachability> hostReach_;
+  std::shared_ptr<ui::ProgressHUD> cleanHud_;
+  // Scripts for the failure page that wait for it to finish loading.
+  std::vector<std::string> pendingFailureScripts_;
+  int failurePageObserver_ = 0;
   std::string leftBtnStrFunction_, rightBtnStrFunction_;
 
   fnd::NotificationCenter* notifications_ = nullptr;

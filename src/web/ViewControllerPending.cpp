@@ -2,7 +2,6 @@
 // does the least its callers need and logs one line naming what is missing.
 
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -18,29 +17,6 @@ void ViewController::hiddenNavFunctionList() {}
 
 void ViewController::leftCopyBtnAction() { notBuilt("left button page function " + leftBtnStrFunction_); }
 void ViewController::rightCopyBtnAction() { notBuilt("right button page function " + rightBtnStrFunction_); }
-void ViewController::cleanCache() { notBuilt("cache cleaning"); }
-
-bool ViewController::getIsLocalHTML() { return getHtmlPathWithLocalHtml().has_value(); }
-
-std::optional<std::string> ViewController::getHtmlPathWithLocalHtml() {
-  notBuilt("local start page");
-  return std::nullopt;
-}
-
-// The default failure page; the replace list's "loadFail" entry comes with
-// local resources.
-std::optional<std::string> ViewController::readLoadFail() {
-  auto path = AppContext::current().bundle().pathForResource("LoadFail/index", "html");
-  if (!path) return std::nullopt;
-  return path->string();
-}
-
-void ViewController::failurePageMessage(const web::ScriptMessage& message) {
-  notBuilt("failure page message " + message.name);
-}
-
-void ViewController::loadSavedCookies() { notBuilt("cookie keeping"); }
-void ViewController::startHostReachNotifier() { notBuilt("network watch"); }
 
 void ViewController::statusBarOrientationChange(const fnd::Notification&) { notBuilt("orientation layout"); }
 void ViewController::tabBarClick(const fnd::Notification&) { notBuilt("\"TabBarClick\" handling"); }
@@ -49,9 +25,6 @@ void ViewController::tabBarFunctionClick(const fnd::Notification&) {
 }
 void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }
 void ViewController::QRCodeResult12(const fnd::Notification&) { notBuilt("\"QRCodeResult12\" handling"); }
-void ViewController::functionHVKWebview(const fnd::Notification&) {
-  notBuilt("\"functionHVKWebview\" handling");
-}
 void ViewController::changeTabbarBgColor(const fnd::Notification&) { notBuilt("\"tabbarcolor\" handling"); }
 void ViewController::statusBarHidden(const fnd::Notification&) { notBuilt("\"StatusBarHidden\" handling"); }
 void ViewController::suspersionBtnClick(const fnd::Notification&) {
@@ -60,5 +33,14 @@ void ViewController::suspersionBtnClick(const fnd::Notification&) {
 void ViewController::setCopyrightBtn(const fnd::Notification&) { notBuilt("\"setCopyrightBtn\" handling"); }
 void ViewController::jumpToWUVO() { notBuilt("promotion button action"); }
 void ViewController::tabBarHidden(bool hidden) { notBuilt(hidden ? "tab bar hiding" : "tab bar showing"); }
+
+// The page-driven bars: the state a load reads, without the animation.
+void ViewController::jsHiddenNavBar(bool hidden) {
+  navBarHideen = hidden;
+  notBuilt(hidden ? "navigation bar hiding" : "navigation bar showing");
+}
+void ViewController::jsHiddenTabbar(bool hidden) {
+  if (tabBarController()) tabBarHidden(hidden);
+}
 
 }  // namespace qvb

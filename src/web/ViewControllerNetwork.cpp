@@ -1,0 +1,118 @@
+// The page's watch of the network, from the root container's "999" on: a
+// lost connection is told, a failed first load is tried again when the
+// network is back, and a phone that forbids the app cellular data while no
+// Wi-Fi is joined is pointed to the settings.
+
+#include "foundation/Log.h"
+#include "shell/AppContext.h"
+#include "shell/Config.h"
+#include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "web/ViewController.h"
+
+namespace qvb {
+
+namespace {
+
+// The app's own page in the system settings.
+constexpr const char* kSettingsUrl = "app-settings:";
+
+}  // namespace
+
+void ViewController::startHostReachNotifier() {
+  AppContext& ctx = AppContext::current();
+  hostReach_->startNotifier(ctx.runLoop(), ctx.notificationCenter());
+}
+
+void ViewController::functionHVKWebview(const fnd::Notification& note) {
+  if (fnd::textValue(&note.object) != "999") {
+    fnd::log("web page: page function " + fnd::textOrEmpty(&note.object) + " not built yet");
+    return;
+  }
+  // The launch screens are gone: from now on the page watches.
+  if (!isObserver)
+    observe(fnd::Reachability::kNetworkReachabilityChangedNotification, &ViewController::reachabilityChanged);
+  isObserver = true;
+  network();
+}
+
+void ViewController::reachabilityChanged(const fnd::Notification& note) {
+  if (!isObserver || !hostReach_ || !hostReach_->posted(note)) return;
+  auto status = fnd::Reachability::statusOf(note);
+  if (!status) return;
+  if (*status != fnd::Reachability::Status::NotReachable) {
+    if (!isReachable && firstLoadState == 1) reloadSelf();
+    isReachable = true;
+    return;
+  }
+  isReachable = false;
+  showSettingsAlert("网络连接异常", "无法连接到网络，是否前去设置？", "设置");
+}
+
+bool ViewController::isShownTabPage() const {
+  ui::TabBarController* tabs = tabBarController();
+  if (!tabs) return true;
+  ui::ViewControllerPtr selected = tabs->selectedViewController();
+  return selected && (selected.get() == this ||
+                      selected.get() == static_cast<ui::ViewController*>(navigationController()));
+}
+
+void ViewController::reloadSelf() {
+  if (isShownTabPage()) loadStartAddress();
+}
+
+void ViewController::showSettingsAlert(const std::string& title, const std::string& message,
+                                       const std::string& settingsButton) {
+  // Only the page on screen can present, so the alert shows once.
+  if (!view()->window() || presentedViewController()) return;
+  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::Alert);
+  alert->addAction({"取消", ui::AlertAction::Style::Cancel, {}});
+  alert->addAction({settingsButton, ui::AlertAction::Style::Default,
+                    [](const ui::AlertAction&) { ui::Application::shared().openURL(kSettingsUrl); }});
+  presentViewController(alert, true);
+}
+
+void ViewController::network() {
+  std::weak_ptr<ViewController> weak = self();
+  AppContext& ctx = AppContext::current();
+  // Read here: the report comes on a worker, where no context is current.
+  const bool hint = configOn("isNetorNot");
+  std::shared_ptr<dev::WiFi> wifi = ctx.devices().wifi;
+  fnd::RunLoop& loop = ctx.runLoop();
+  startValidateNetworkAuthorization([weak, hint, wifi, &loop](dev::CellularRestriction state) {
+    if (state == dev::CellularRestriction::NotRestricted) {
+      fnd::log("kCTCellularDataNotRestricted");
+      return;
+    }
+    if (state != dev::CellularRestriction::Restricted) {
+      fnd::log("kCTCellularDataRestrictedStateUnknown");
+      return;
+    }
+    std::optional<fnd::Value> info = fetchWifiSSIDInfo(*wifi);
+    if (!fnd::textOrEmpty(info ? fnd::member(*info, "SSID") : nullptr).empty() || !hint) return;
+    // The page itself is touched on the main thread only.
+    loop.post([weak] {
+      auto page = weak.lock();
+      if (page && page->isShownTabPage()) page->showSettingsAlert("提示", "您已关闭无线局域网", "去设置");
+    });
+  });
+}
+
+void ViewController::startValidateNetworkAuthorization(std::function<void(dev::CellularRestriction)> block) {
+  AppContext& ctx = AppContext::current();
+  ctx.devices().cellularData->reportRestrictedState(ctx.globalQueue(), std::move(block));
+}
+
+std::optional<fnd::Value> ViewController::fetchWifiSSIDInfo() {
+  return fetchWifiSSIDInfo(*AppContext::current().devices().wifi);
+}
+
+std::optional<fnd::Value> ViewController::fetchWifiSSIDInfo(const dev::WiFi& wifi) {
+  auto network = wifi.currentNetwork();
+  if (!network) return std::nullopt;
+  return fnd::Value{{"SSID", network->ssid}};
+}
+
+}  // namespace qvb
