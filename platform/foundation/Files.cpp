@@ -87,6 +87,8 @@ bool isPlainFileName(std::string_view name) {
 Sandbox::Sandbox(fs::path root) : root_(std::move(root)) {
   std::error_code ec;
   for (const auto& dir : {documents(), caches(), preferences(), tmp()}) fs::create_directories(dir, ec);
+  // Login cookies and the keychain stand-in live here: the user's alone.
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 
 Bundle::Bundle(fs::path customerDir, fs::path sharedResourcesDir)
