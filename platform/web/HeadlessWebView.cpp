@@ -127,8 +127,12 @@ void HeadlessWebsiteDataStore::removeData(WebsiteDataTypes types, double since,
 // ---------------------------------------------------------------- web view
 
 HeadlessWebView::HeadlessWebView(Configuration configuration, fnd::RunLoop& loop,
-                                 std::shared_ptr<HeadlessProcessPool> pool)
-    : WebView(std::move(configuration), loop), loop_(loop), pool_(std::move(pool)) {}
+                                 std::shared_ptr<HeadlessProcessPool> pool,
+                                 std::shared_ptr<UrlLoading> urlLoading)
+    : WebView(std::move(configuration), loop),
+      loop_(loop),
+      pool_(std::move(pool)),
+      urlLoading_(std::move(urlLoading)) {}
 
 HeadlessWebView::~HeadlessWebView() { *alive_ = false; }
 
@@ -198,12 +202,31 @@ void HeadlessWebView::stopLoading() {
 
 void HeadlessWebView::goBack() {
   ++goBackCount_;
-  if (!backList_.empty()) autoLoad(backList_.back(), NavigationType::BackForward);
+  if (!backList_.empty()) autoLoad(backList_.back().url, NavigationType::BackForward);
 }
 
 void HeadlessWebView::goForward() {
   ++goForwardCount_;
-  if (!forwardList_.empty()) autoLoad(forwardList_.back(), NavigationType::BackForward);
+  if (!forwardList_.empty()) autoLoad(forwardList_.back().url, NavigationType::BackForward);
+}
+
+BackForwardList HeadlessWebView::backForwardList() const {
+  BackForwardList list;
+  for (const auto& e : backList_) list.backList.push_back(item(e));
+  if (currentIdentity_) list.currentItem = BackForwardListItem{url_, title_, currentIdentity_};
+  for (auto it = forwardList_.rbegin(); it != forwardList_.rend(); ++it)
+    list.forwardList.push_back(item(*it));
+  return list;
+}
+
+void HeadlessWebView::goToBackForwardListItem(const BackForwardListItem& wanted) {
+  auto in = [&](const std::vector<HistoryEntry>& list) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const HistoryEntry& e) { return item(e).sameItem(wanted); }) != list.end();
+  };
+  if (!in(backList_) && !in(forwardList_)) return;
+  jumpTarget_ = wanted.identity;
+  autoLoad(wanted.url, NavigationType::BackForward);
 }
 
 void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
@@ -409,17 +432,41 @@ void HeadlessWebView::continueAfterResponse(const std::string& url, const LoadOp
 
 void HeadlessWebView::commit(const std::string& url, const LoadOptions& options) {
   bool couldGoBack = canGoBack(), couldGoForward = canGoForward();
-  if (options.navigationType == NavigationType::BackForward && !backList_.empty() &&
-      backList_.back() == url) {
-    backList_.pop_back();
-    if (!url_.empty()) forwardList_.push_back(url_);
-  } else if (options.navigationType == NavigationType::BackForward && !forwardList_.empty() &&
-             forwardList_.back() == url) {
-    forwardList_.pop_back();
-    if (!url_.empty()) backList_.push_back(url_);
-  } else if (options.navigationType != NavigationType::Reload && !url_.empty() && url_ != url) {
-    backList_.push_back(url_);
+  // A back-forward load lands on the entry asked for (goToBackForwardListItem)
+  // or, without one, on the nearest entry of that address.
+  auto target = [&](const std::vector<HistoryEntry>& list) -> std::ptrdiff_t {
+    if (list.empty()) return -1;
+    if (jumpTarget_) {
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].identity == jumpTarget_) return static_cast<std::ptrdiff_t>(i);
+      return -1;
+    }
+    return list.back().url == url ? static_cast<std::ptrdiff_t>(list.size() - 1) : -1;
+  };
+  // The entries passed over move to the other list, the current one first.
+  auto move = [&](std::vector<HistoryEntry>& from, std::vector<HistoryEntry>& to, std::ptrdiff_t index) {
+    if (currentIdentity_) to.push_back({url_, title_, currentIdentity_});
+    while (static_cast<std::ptrdiff_t>(from.size()) > index + 1) {
+      to.push_back(std::move(from.back()));
+      from.pop_back();
+    }
+    currentIdentity_ = from.back().identity;
+    from.pop_back();
+  };
+  std::ptrdiff_t back = options.navigationType == NavigationType::BackForward ? target(backList_) : -1;
+  std::ptrdiff_t forward =
+      options.navigationType == NavigationType::BackForward && back < 0 ? target(forwardList_) : -1;
+  jumpTarget_.reset();
+  if (back >= 0) {
+    move(backList_, forwardList_, back);
+  } else if (forward >= 0) {
+    move(forwardList_, backList_, forward);
+  } else if (options.navigationType != NavigationType::Reload && currentIdentity_ && url_ != url) {
+    backList_.push_back({url_, title_, currentIdentity_});
     forwardList_.clear();
+    currentIdentity_ = std::make_shared<const int>(0);
+  } else if (!currentIdentity_) {
+    currentIdentity_ = std::make_shared<const int>(0);
   }
   committed_ = true;
   // A new document: the old one's frames are gone.
@@ -462,8 +509,9 @@ void HeadlessWebView::simulateTitle(const std::string& title) {
 void HeadlessWebView::simulateSameDocumentNavigation(const std::string& url) {
   if (url == url_) return;
   bool couldGoBack = canGoBack();
-  if (!url_.empty()) backList_.push_back(url_);
+  if (currentIdentity_) backList_.push_back({url_, title_, currentIdentity_});
   forwardList_.clear();
+  currentIdentity_ = std::make_shared<const int>(0);
   url_ = url;
   notify(WebViewProperty::Url);
   if (couldGoBack != canGoBack()) notify(WebViewProperty::CanGoBack);
@@ -471,10 +519,111 @@ void HeadlessWebView::simulateSameDocumentNavigation(const std::string& url) {
 
 void HeadlessWebView::setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward) {
   bool b = canGoBack(), f = canGoForward();
-  backList_ = std::move(back);
-  forwardList_ = std::move(forward);
+  backList_.clear();
+  forwardList_.clear();
+  for (auto& url : back) backList_.push_back({std::move(url), {}});
+  for (auto it = forward.rbegin(); it != forward.rend(); ++it) forwardList_.push_back({std::move(*it), {}});
   if (b != canGoBack()) notify(WebViewProperty::CanGoBack);
   if (f != canGoForward()) notify(WebViewProperty::CanGoForward);
+}
+
+// ---------------------------------------------------------------- subresources
+
+namespace {
+
+// Collects a protocol's calls into the page's record; lets the view drop it
+// once the load has ended.
+class RecordingClient final : public UrlProtocolClient {
+ public:
+  explicit RecordingClient(std::shared_ptr<SimulatedResourceLoad> record) : record_(std::move(record)) {}
+  void whenEnded(std::function<void()> ended) { ended_ = std::move(ended); }
+
+  void didReceiveResponse(UrlProtocol&, const Response& response, UrlCacheStoragePolicy) override {
+    if (done_) return;
+    record_->response = response;
+    record_->calls.emplace_back("response");
+  }
+  void didLoadData(UrlProtocol&, const std::string& data) override {
+    if (done_) return;
+    record_->data += data;
+    record_->calls.emplace_back("data");
+  }
+  void didFinishLoading(UrlProtocol&) override {
+    if (done_) return;
+    record_->finished = true;
+    record_->calls.emplace_back("finish");
+    end();
+  }
+  void didFailWithError(UrlProtocol&, const Error& error) override {
+    if (done_) return;
+    record_->error = error;
+    record_->calls.emplace_back("fail");
+    end();
+  }
+  void keep(std::shared_ptr<UrlProtocol> protocol) { protocol_ = std::move(protocol); }
+
+ private:
+  void end() {
+    done_ = true;
+    if (ended_) ended_();
+  }
+
+  std::shared_ptr<SimulatedResourceLoad> record_;
+  std::function<void()> ended_;
+  std::shared_ptr<UrlProtocol> protocol_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<const SimulatedResourceLoad> HeadlessWebView::simulateResourceRequest(
+    const std::string& url, const std::string& method, const std::string& body) {
+  auto record = std::make_shared<SimulatedResourceLoad>();
+  Request request(url);
+  request.method = method;
+  request.body = body;
+  record->request = request;
+  if (!urlLoading_ || !urlLoading_->takes(request)) {
+    fnd::trace("web resource " + url + " from the network");
+    return record;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  auto client = std::make_shared<RecordingClient>(record);
+  UrlProtocolClient* raw = client.get();
+  // The client goes once the load has ended, after the call that ended it.
+  client->whenEnded([this, alive, raw] {
+    loop_.post([this, alive, raw] {
+      if (!alive.expired()) std::erase_if(resourceLoads_, [raw](const auto& c) { return c.get() == raw; });
+    });
+  });
+  resourceLoads_.push_back(client);
+  ResourceLoad load = urlLoading_->startLoad(request, client);
+  record->source = load.source;
+  record->request = load.request;
+  switch (load.source) {
+    case ResourceLoad::Source::Protocol:
+      record->protocolClass = load.protocolClass;
+      if (!record->finished && !record->error) client->keep(std::move(load.protocol));
+      fnd::trace("web resource " + url + " from " + load.protocolClass);
+      return record;
+    case ResourceLoad::Source::Cache: {
+      Response response;
+      response.url = url;
+      response.statusCode = 200;
+      response.mimeType = load.cached->mimeType;
+      record->response = std::move(response);
+      record->data = load.cached->data;
+      record->finished = true;
+      record->calls = {"response", "data", "finish"};
+      fnd::trace("web resource " + url + " from the URL cache");
+      break;
+    }
+    case ResourceLoad::Source::Network:
+      fnd::trace("web resource " + url + " from the network");
+      break;
+  }
+  std::erase_if(resourceLoads_, [raw](const auto& c) { return c.get() == raw; });
+  return record;
 }
 
 // ---------------------------------------------------------------- page side
@@ -586,7 +735,7 @@ std::shared_ptr<WebView> HeadlessWebViewFactory::makeWebView(const Configuration
   if (configuration.processPool && !pool)
     fnd::log("web: a process pool of another kind; using the default one");
   if (!pool) pool = defaultPool_;
-  auto view = std::make_shared<HeadlessWebView>(configuration, loop_, pool);
+  auto view = std::make_shared<HeadlessWebView>(configuration, loop_, pool, sharedUrlLoading());
   made_.erase(std::remove_if(made_.begin(), made_.end(), [](auto& w) { return w.expired(); }), made_.end());
   made_.push_back(view);
   return view;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "web/UrlLoading.h"
 #include "web/WebView.h"
 #include "web/WebViewFactory.h"
 
@@ -83,6 +84,22 @@ struct SimulatedLoadOptions {
 // nullopt for a host that refuses the connection.
 using SimulatedPageSource = std::function<std::optional<SimulatedLoadOptions>(const std::string& url)>;
 
+// What a page got for one subresource request (simulateResourceRequest):
+// where it was answered, and for a protocol the calls its client received,
+// which keep arriving here while the protocol loads.
+struct SimulatedResourceLoad {
+  ResourceLoad::Source source = ResourceLoad::Source::Network;
+  // Protocol: the class that took it and the request it loads (canonical).
+  std::string protocolClass;
+  Request request;
+  std::optional<Response> response;
+  std::string data;
+  bool finished = false;
+  std::optional<Error> error;
+  // The client's calls in order: "response", "data", "finish", "fail".
+  std::vector<std::string> calls;
+};
+
 class HeadlessWebView final : public WebView {
  public:
   // The engine agent a headless page reports.
@@ -90,7 +107,9 @@ class HeadlessWebView final : public WebView {
       "Mozilla/5.0 (iPhone; CPU iPhone OS 16_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
       "Mobile/15E148";
 
-  HeadlessWebView(Configuration configuration, fnd::RunLoop& loop, std::shared_ptr<HeadlessProcessPool> pool);
+  // Without a URL loading, subresources go to the network.
+  HeadlessWebView(Configuration configuration, fnd::RunLoop& loop, std::shared_ptr<HeadlessProcessPool> pool,
+                  std::shared_ptr<UrlLoading> urlLoading = nullptr);
   ~HeadlessWebView() override;
 
   // WebView
@@ -102,6 +121,8 @@ class HeadlessWebView final : public WebView {
   void goForward() override;
   bool canGoBack() const override { return !backList_.empty(); }
   bool canGoForward() const override { return !forwardList_.empty(); }
+  BackForwardList backForwardList() const override;
+  void goToBackForwardListItem(const BackForwardListItem& item) override;
   std::string title() const override { return title_; }
   std::string url() const override { return url_; }
   double estimatedProgress() const override { return progress_; }
@@ -179,8 +200,16 @@ class HeadlessWebView final : public WebView {
   // The page moves within its document (a fragment, history.pushState): the
   // committed address changes, the document and its frames stay.
   void simulateSameDocumentNavigation(const std::string& url);
+  // Back oldest first, forward nearest first; the entries have no titles.
   void setBackForwardList(std::vector<std::string> back, std::vector<std::string> forward);
 
+  // The page asks for a subresource (an image, a script, a frame): answered
+  // as the engine would, by a URL protocol of the factory, from the URL
+  // cache, or left to the network (see web/UrlLoading.h). A protocol's later
+  // calls arrive in the record as they come.
+  std::shared_ptr<const SimulatedResourceLoad> simulateResourceRequest(const std::string& url,
+                                                                       const std::string& method = "GET",
+                                                                       const std::string& body = {});
   // The page posts to a handler; the frame defaults to the main frame of the
   // current address. False when no handler of that name is registered.
   bool postMessage(const std::string& handlerName, fnd::Value body);
@@ -246,7 +275,22 @@ class HeadlessWebView final : public WebView {
   bool committed_ = false;
   // Bumped at each provisional start, so a superseded load goes no further.
   std::uint64_t loadId_ = 0;
-  std::vector<std::string> backList_, forwardList_;
+  struct HistoryEntry {
+    std::string url;
+    std::string title;
+    std::shared_ptr<const int> identity = std::make_shared<const int>(0);
+  };
+  BackForwardListItem item(const HistoryEntry& entry) const {
+    return {entry.url, entry.title, entry.identity};
+  }
+  // Back oldest first; forward nearest last (a stack).
+  std::vector<HistoryEntry> backList_, forwardList_;
+  std::shared_ptr<const int> currentIdentity_;
+  // The entry a back-forward load goes to (goToBackForwardListItem).
+  std::shared_ptr<const void> jumpTarget_;
+  std::shared_ptr<UrlLoading> urlLoading_;
+  // Protocol loads under way, until they end.
+  std::vector<std::shared_ptr<UrlProtocolClient>> resourceLoads_;
   bool autoLoad_ = false;
   SimulatedPageSource pageSource_;
   ui::Point pageOffset_;

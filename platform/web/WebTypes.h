@@ -3,6 +3,8 @@
 // responses, navigation actions, errors, script messages, cookies.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,17 @@ struct Request {
   std::string method = "GET";
   fnd::HttpHeaders headers;
   std::string body;
+  // Marks the app's URL protocols put on a request (web/UrlProtocol.h); they
+  // never reach the network or the page.
+  std::map<std::string, std::string> properties;
+
+  void setProperty(const std::string& key, std::string value) { properties[key] = std::move(value); }
+  std::optional<std::string> propertyForKey(const std::string& key) const {
+    auto it = properties.find(key);
+    if (it == properties.end()) return std::nullopt;
+    return it->second;
+  }
+  void removeProperty(const std::string& key) { properties.erase(key); }
 };
 
 struct Response {
@@ -143,6 +156,27 @@ struct Cookie {
   bool sameSlot(const Cookie& other) const {
     return name == other.name && domain == other.domain && path == other.path;
   }
+};
+
+// One entry of a web view's history. Items compare by identity: an item
+// from an earlier backForwardList() names the same entry while it is in the
+// list.
+struct BackForwardListItem {
+  std::string url;
+  std::string title;
+  // Which entry; null for an item made by hand, which names none.
+  std::shared_ptr<const void> identity;
+
+  bool sameItem(const BackForwardListItem& other) const { return identity && identity == other.identity; }
+};
+
+struct BackForwardList {
+  // Oldest first: the last is the item goBack() goes to.
+  std::vector<BackForwardListItem> backList;
+  // Nullopt before the first commit.
+  std::optional<BackForwardListItem> currentItem;
+  // Nearest first: the first is the item goForward() goes to.
+  std::vector<BackForwardListItem> forwardList;
 };
 
 // Kinds of data a website leaves behind, as bit flags.

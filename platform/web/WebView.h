@@ -166,6 +166,12 @@ class WebView : public ui::View {
   virtual void goForward() = 0;
   virtual bool canGoBack() const = 0;
   virtual bool canGoForward() const = 0;
+  // The history as it is now.
+  virtual BackForwardList backForwardList() const = 0;
+  // Goes to an item of the back or forward list, as goBack() goes one back
+  // (a back-forward navigation). An item no longer in the list, or the
+  // current one, does nothing.
+  virtual void goToBackForwardListItem(const BackForwardListItem& item) = 0;
 
   virtual std::string title() const = 0;
   // The committed address of the main frame: it changes when a load commits

@@ -4,7 +4,9 @@
 // system, which never names either.
 
 #include <memory>
+#include <string>
 
+#include "web/UrlLoading.h"
 #include "web/WebView.h"
 
 namespace qvb::web {
@@ -17,6 +19,23 @@ class WebViewFactory {
   virtual std::shared_ptr<ProcessPool> makeProcessPool() = 0;
   // A pool of another factory, or none, means this factory's default pool.
   virtual std::shared_ptr<WebView> makeWebView(const Configuration& configuration) = 0;
+
+  // ---- URL loading, for every web view of this factory (web/UrlLoading.h) ----
+  // The app's URL protocol classes.
+  UrlProtocolRegistry& urlProtocols() { return urlLoading_->urlProtocols(); }
+  // While a scheme is registered, the classes see its subresource requests;
+  // not per web view. Main thread.
+  void registerSchemeForCustomProtocol(const std::string& scheme) { urlLoading_->registerScheme(scheme); }
+  void unregisterSchemeForCustomProtocol(const std::string& scheme) { urlLoading_->unregisterScheme(scheme); }
+  // The shared URL cache the web views answer from.
+  fnd::UrlCache& urlCache() { return urlLoading_->urlCache(); }
+  UrlLoading& urlLoading() { return *urlLoading_; }
+
+ protected:
+  std::shared_ptr<UrlLoading> sharedUrlLoading() const { return urlLoading_; }
+
+ private:
+  std::shared_ptr<UrlLoading> urlLoading_ = std::make_shared<UrlLoading>();
 };
 
 }  // namespace qvb::web

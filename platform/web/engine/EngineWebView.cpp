@@ -1,6 +1,7 @@
 // WebView on WebKitGTK. Every signal arrives on GLib's default main context,
 // the app's main run loop.
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/Log.h"
@@ -109,6 +110,8 @@ class EngineWebView final : public WebView {
   }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
+  BackForwardList backForwardList() const override;
+  void goToBackForwardListItem(const BackForwardListItem& item) override;
   std::string title() const override { return text(webkit_web_view_get_title(view_)); }
   // The engine's own address moves to a requested one as soon as a load is
   // asked for; this one moves at the commit and at same-document moves.
@@ -652,6 +655,52 @@ void EngineWebView::onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwa
     self->couldGoForward_ = forward;
     self->notify(WebViewProperty::CanGoForward);
   }
+}
+
+// ---- History ----
+
+namespace {
+
+// An item keeps the engine's item alive, which is also its identity.
+BackForwardListItem historyItem(WebKitBackForwardListItem* item) {
+  g_object_ref(item);
+  return BackForwardListItem{
+      text(webkit_back_forward_list_item_get_uri(item)), text(webkit_back_forward_list_item_get_title(item)),
+      std::shared_ptr<const void>(item, [](const void* p) {
+        g_object_unref(const_cast<void*>(p));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+      })};
+}
+
+}  // namespace
+
+BackForwardList EngineWebView::backForwardList() const {
+  WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+  BackForwardList out;
+  GList* back = webkit_back_forward_list_get_back_list(list);
+  int backLength = static_cast<int>(g_list_length(back));
+  g_list_free(back);
+  for (int i = -backLength; i < 0; ++i)
+    if (auto* item = webkit_back_forward_list_get_nth_item(list, i))
+      out.backList.push_back(historyItem(item));
+  if (auto* current = webkit_back_forward_list_get_current_item(list)) out.currentItem = historyItem(current);
+  GList* forward = webkit_back_forward_list_get_forward_list(list);
+  int forwardLength = static_cast<int>(g_list_length(forward));
+  g_list_free(forward);
+  for (int i = 1; i <= forwardLength; ++i)
+    if (auto* item = webkit_back_forward_list_get_nth_item(list, i))
+      out.forwardList.push_back(historyItem(item));
+  return out;
+}
+
+void EngineWebView::goToBackForwardListItem(const BackForwardListItem& wanted) {
+  BackForwardList list = backForwardList();
+  auto in = [&](const std::vector<BackForwardListItem>& items) {
+    return std::any_of(items.begin(), items.end(), [&](const auto& i) { return i.sameItem(wanted); });
+  };
+  if (!in(list.backList) && !in(list.forwardList)) return;
+  startFreshIfDataRemoved();
+  auto* item = static_cast<WebKitBackForwardListItem*>(const_cast<void*>(wanted.identity.get()));  // NOLINT
+  webkit_web_view_go_to_back_forward_list_item(view_, item);
 }
 
 // ---- Scrolling ----
