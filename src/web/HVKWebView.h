@@ -92,7 +92,7 @@ class HVKWebView : public ui::View,
   // Drops every pushed window and loads `url` in the base window; nothing
   // while another window slides out.
   void backtToHome(const std::string& url);
-  // The oldest page of the top window's history, when it has one.
+  // Goes to the oldest page of the top window's history, when it has one.
   void webViewGoBackHome();
   // A close or a return home is sliding a window out (0.3 s).
   bool isWindowLeaving() const { return windowLeaving_; }

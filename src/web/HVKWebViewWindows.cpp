@@ -153,7 +153,10 @@ void HVKWebView::backtToHome(const std::string& url) {
 }
 
 void HVKWebView::webViewGoBackHome() {
-  // PENDING: the back list arrives with the platform web view.
+  auto& webView = myWebView();
+  if (!webView->canGoBack()) return;
+  auto history = webView->backForwardList();
+  if (!history.backList.empty()) webView->goToBackForwardListItem(history.backList.front());
 }
 
 void HVKWebView::swipeBack(ui::GestureRecognizer& recognizer) {
