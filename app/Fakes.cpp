@@ -73,11 +73,61 @@ std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
   return {};
 }
 
+// --- cellular ---
+
+constexpr std::array<std::pair<std::string_view, dev::CellularRestriction>, 3> kRestrictions{{
+    {"unknown", dev::CellularRestriction::Unknown},
+    {"restricted", dev::CellularRestriction::Restricted},
+    {"not-restricted", dev::CellularRestriction::NotRestricted},
+}};
+
+std::string cellularRestriction(const fnd::Value& value, dev::FakeCellularData& cellular) {
+  std::string words;
+  for (const auto& [word, state] : kRestrictions) {
+    words += (words.empty() ? "" : ", ") + inQuotes(word);
+    if (value.is_string() && value.get_ref<const std::string&>() == word) {
+      cellular.setRestrictedState(state);
+      return {};
+    }
+  }
+  return "must be one of " + words;
+}
+
+std::string readCellular(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCellularData>>, 1> kKeys{{
+      {"restriction", cellularRestriction},
+  }};
+  auto cellular = std::make_shared<dev::FakeCellularData>();
+  if (std::string fault = readKeys("cellular", body, kKeys, *cellular); !fault.empty()) return fault;
+  devices.cellularData = std::move(cellular);
+  return {};
+}
+
+// --- wifi ---
+
+std::string wifiSsid(const fnd::Value& value, dev::FakeWiFi& wifi) {
+  if (!value.is_string()) return "must be a text";
+  wifi.setCurrentNetwork(dev::WiFiInfo{value.get<std::string>()});
+  return {};
+}
+
+std::string readWiFi(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeWiFi>>, 1> kKeys{{
+      {"ssid", wifiSsid},
+  }};
+  auto wifi = std::make_shared<dev::FakeWiFi>();
+  if (std::string fault = readKeys("wifi", body, kKeys, *wifi); !fault.empty()) return fault;
+  devices.wifi = std::move(wifi);
+  return {};
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
-constexpr std::array<std::pair<std::string_view, SectionReader>, 1> kSections{{
+constexpr std::array<std::pair<std::string_view, SectionReader>, 3> kSections{{
     {"camera", readCamera},
+    {"cellular", readCellular},
+    {"wifi", readWiFi},
 }};
 
 }  // namespace

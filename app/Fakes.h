@@ -9,6 +9,15 @@
 //       "present": true,          // a boolean; the phone has a camera (default false)
 //       "authorization": "denied" // "not-determined" (default), "restricted",
 //                                 // "denied" or "authorized"
+//     },
+//     "cellular": {
+//       "restriction": "restricted" // whether the user forbade cellular data for
+//                                   // the app: "unknown" (default), "restricted"
+//                                   // or "not-restricted"
+//     },
+//     "wifi": {
+//       "ssid": "Office"          // the joined network's name; without it (or
+//                                 // without the section) no Wi-Fi information
 //     }
 //   }
 //

@@ -6,6 +6,8 @@ find_package(nlohmann_json 3.10 REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+# The network monitor behind reachability notifications.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 # The demo server and the tests' servers. The packaged httplib is a compiled
 # library whose class layout depends on the defines it was built with; its

@@ -15,6 +15,12 @@ set(QVB_FACE_CLOUD_HOST "https://face.qvb.example" CACHE STRING
     "Base address of the face cloud whose access token start-up fetches")
 set(QVB_DES_IV "qvbDes01" CACHE STRING
     "Initialisation vector of the DES text cipher: 8 ASCII letters and digits")
+set(QVB_TRUSTED_CA "" CACHE STRING
+    "PEM file of the certificate authorities https servers are checked against; empty: the system's")
+set(QVB_SIGN_IN_HOST "https://passport.signin.example" CACHE STRING
+    "Scheme and host of the outside sign-in service whose /api/appd/logind pages never load")
+set(QVB_QQ_WEB_CHAT_HOST "wpa.qq.com" CACHE STRING
+    "Host name of QQ's web chat, whose links open a chat in the QQ app")
 
 if(NOT QVB_CONFIG_KEY MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
   message(FATAL_ERROR "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (got \"${QVB_CONFIG_KEY}\")")

@@ -5,6 +5,8 @@ namespace qvb::dev {
 Devices Devices::defaults() {
   Devices d;
   d.camera = std::make_shared<NoCamera>();
+  d.cellularData = std::make_shared<UnknownCellularData>();
+  d.wifi = std::make_shared<NoWiFiInfo>();
   return d;
 }
 

@@ -6,11 +6,15 @@
 #include <memory>
 
 #include "device/Camera.h"
+#include "device/CellularData.h"
+#include "device/WiFi.h"
 
 namespace qvb::dev {
 
 struct Devices {
   std::shared_ptr<Camera> camera;
+  std::shared_ptr<CellularData> cellularData;
+  std::shared_ptr<WiFi> wifi;
 
   // A phone without any of them.
   static Devices defaults();

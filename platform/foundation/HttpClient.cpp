@@ -11,7 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <tuple>
 
+#include "foundation/HttpClientState.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -20,7 +22,6 @@ namespace qvb::fnd {
 
 namespace {
 
-constexpr const char* kDefaultUserAgent = "qvb/1.0";
 // How long a transfer waits on its sockets before it looks again whether the
 // queue is stopping.
 constexpr int kPollMilliseconds = 100;
@@ -205,50 +206,7 @@ JsonReply decodeJsonReply(const HttpResponse& response, const std::vector<std::s
 
 // ---- the client
 
-struct HttpClientState {
-  HttpClientState() {
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &HttpClientState::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &HttpClientState::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  }
-  ~HttpClientState() { curl_share_cleanup(share); }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<HttpClientState*>(user)->locks[static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST].lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* user) {
-    static_cast<HttpClientState*>(user)->locks[static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST].unlock();
-  }
-
-  bool abandoned(const GlobalQueue& queue) const { return closed.load() || queue.stopping(); }
-
-  CURLSH* share = nullptr;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-  std::atomic<bool> closed{false};
-  std::atomic<std::uint64_t> nextId{1};
-
-  mutable std::mutex mutex;  // guards what follows
-  std::string userAgent = kDefaultUserAgent;
-  std::set<CURLM*> running;  // woken when the client closes
-};
-
 namespace {
-
-struct EasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiCleanup {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ListFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
-using CurlList = std::unique_ptr<curl_slist, ListFree>;
 
 // Step 1: what libcurl must never see. A line break in a field would start a
 // header of the page's choosing; only http(s) addresses are fetched, so a
@@ -275,6 +233,7 @@ struct Transfer {
   CurlList headers;
   std::string cookie;
   std::string userAgent;
+  std::string trustedCaFile;
   HttpResponse response;
   char errorText[CURL_ERROR_SIZE] = {};
   EasyHandle easy;
@@ -327,13 +286,10 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   }
   t->headers.reset(longer);
 
-  if (!hasUserAgent) {
-    if (rq.userAgent) {
-      t->userAgent = *rq.userAgent;
-    } else {
-      std::lock_guard lock(state.mutex);
-      t->userAgent = state.userAgent;
-    }
+  {
+    std::lock_guard lock(state.mutex);
+    if (!hasUserAgent) t->userAgent = rq.userAgent ? *rq.userAgent : state.userAgent;
+    t->trustedCaFile = state.trustedCaFile;
   }
 
   CURL* easy = t->easy.get();
@@ -351,6 +307,10 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get());
   if (!t->userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.c_str());
+  if (!t->trustedCaFile.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, t->trustedCaFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  }
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->response.body);
@@ -456,6 +416,7 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
 HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLoop), queue_(queue) {
   initCurlOnce();
   state_ = std::make_shared<HttpClientState>();
+  cookieStorage_ = std::make_unique<HttpCookieStorage>(*state_);
 }
 
 HttpClient::~HttpClient() {
@@ -500,42 +461,14 @@ void HttpClient::setDefaultUserAgent(std::string userAgent) {
   state_->userAgent = std::move(userAgent);
 }
 
-std::vector<HttpCookie> HttpClient::cookies() const {
-  std::vector<HttpCookie> out;
-  EasyHandle easy(curl_easy_init());
-  if (!easy) return out;
-  curl_easy_setopt(easy.get(), CURLOPT_SHARE, state_->share);
-  curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
-  curl_slist* lines = nullptr;
-  curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &lines);
-  CurlList list(lines);
-  // Netscape lines: domain, tail match, path, secure, expires, name, value.
-  for (curl_slist* item = list.get(); item; item = item->next) {
-    std::string_view line(item->data);
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-      auto tab = line.find('\t', start);
-      parts.push_back(line.substr(start, tab == line.npos ? line.npos : tab - start));
-      if (tab == line.npos) break;
-      start = tab + 1;
-    }
-    if (parts.size() < 7) continue;
-    HttpCookie c;
-    std::string_view domain = parts[0];
-    constexpr std::string_view httpOnly = "#HttpOnly_";
-    if (domain.substr(0, httpOnly.size()) == httpOnly) {
-      c.httpOnly = true;
-      domain.remove_prefix(httpOnly.size());
-    }
-    c.domain = std::string(domain);
-    c.path = std::string(parts[2]);
-    c.secure = parts[3] == "TRUE";
-    c.expires = std::strtoll(std::string(parts[4]).c_str(), nullptr, 10);
-    c.name = std::string(parts[5]);
-    c.value = std::string(parts[6]);
-    out.push_back(std::move(c));
-  }
-  return out;
+void HttpClient::setTrustedCaFile(std::string path) {
+  std::lock_guard lock(state_->mutex);
+  state_->trustedCaFile = std::move(path);
+}
+
+std::string HttpClient::trustedCaFile() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->trustedCaFile;
 }
 
 std::string HttpClient::hostOf(std::string_view url) {

@@ -119,6 +119,8 @@ class HttpOperation {
 
 // A cookie of the client's store.
 struct HttpCookie {
+  // A leading "." also sends it to every host below the domain; without one
+  // it goes to that host only.
   std::string domain;
   std::string path;
   std::string name;
@@ -126,9 +128,52 @@ struct HttpCookie {
   bool secure = false;
   bool httpOnly = false;
   long long expires = 0;  // seconds since the epoch; 0 for a session cookie
+
+  // A session cookie: it has no expiry and ends with the app.
+  bool sessionOnly() const { return expires == 0; }
+  // The same cookie as far as the store is concerned: name, domain and path.
+  bool sameSlot(const HttpCookie& other) const {
+    return name == other.name && domain == other.domain && path == other.path;
+  }
+  bool operator==(const HttpCookie&) const = default;
 };
 
+// The cookie array as bytes (a property list), for keeping it across
+// launches.
+Bytes archiveCookies(const std::vector<HttpCookie>& cookies);
+// The array back; nullopt for anything archiveCookies did not write (not a
+// property list, a member missing or of the wrong kind, a text holding a tab
+// or line break, an empty name or domain): the bytes come from a file on
+// disk, so nothing of a bad archive is taken.
+std::optional<std::vector<HttpCookie>> unarchiveCookies(std::string_view bytes);
+inline std::optional<std::vector<HttpCookie>> unarchiveCookies(const Bytes& bytes) {
+  return unarchiveCookies(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 struct HttpClientState;
+
+// The cookies every request of one client sends and stores: the shared HTTP
+// cookie storage of the app. Any thread; it lives as long as its client.
+class HttpCookieStorage {
+ public:
+  explicit HttpCookieStorage(HttpClientState& state) : state_(state) {}
+  HttpCookieStorage(const HttpCookieStorage&) = delete;
+  HttpCookieStorage& operator=(const HttpCookieStorage&) = delete;
+
+  // Every cookie that has not expired, in the order they were first stored
+  // (a replaced cookie keeps its place).
+  std::vector<HttpCookie> cookies() const;
+  // Stores the cookie, replacing one of the same name, domain and path. An
+  // expiry in the past deletes that one instead. False, and nothing stored,
+  // for an empty name or domain or a text holding a tab, line break or NUL.
+  bool setCookie(const HttpCookie& cookie);
+  // Removes the cookie of the same name, domain and path; false when there
+  // is none.
+  bool deleteCookie(const HttpCookie& cookie);
+
+ private:
+  HttpClientState& state_;
+};
 
 class HttpClient {
  public:
@@ -158,7 +203,15 @@ class HttpClient {
   void setDefaultUserAgent(std::string userAgent);
 
   // Every cookie of the store. Any thread.
-  std::vector<HttpCookie> cookies() const;
+  std::vector<HttpCookie> cookies() const { return cookieStorage().cookies(); }
+  // The store itself, which every request of this client uses.
+  HttpCookieStorage& cookieStorage() const { return *cookieStorage_; }
+
+  // A PEM file of the certificate authorities that https servers are checked
+  // against; empty: the system's store. For tests that speak https to
+  // 127.0.0.1. Any thread; taken by requests sent after it.
+  void setTrustedCaFile(std::string path);
+  std::string trustedCaFile() const;
 
   // The host of an address in lower case ("[::1]" for an IPv6 literal), ""
   // when the address does not parse.
@@ -170,6 +223,7 @@ class HttpClient {
 
  private:
   std::shared_ptr<HttpClientState> state_;
+  std::unique_ptr<HttpCookieStorage> cookieStorage_;
   RunLoop& mainLoop_;
   GlobalQueue& queue_;
 };

@@ -1,9 +1,12 @@
 #include "foundation/Reachability.h"
 
+#include <gio/gio.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
+
+#include <atomic>
 
 namespace qvb::fnd {
 
@@ -34,9 +37,77 @@ bool someInterfaceIsConnected() {
   return connected;
 }
 
+// Each test's identity in its notifications.
+std::atomic<long long> nextIdentity{1};
+
+Value identity(const std::string& host) { return Value{{"reachability", nextIdentity++}, {"host", host}}; }
+
 }  // namespace
 
-Reachability::Reachability(std::string host) : host_(std::move(host)) {}
+// What the GLib signal and the posted tasks hold: never the test itself,
+// which may go first.
+struct ReachabilityNotifier {
+  RunLoop* loop = nullptr;
+  NotificationCenter* center = nullptr;
+  Value object;
+  std::string host;
+  bool internet = false;
+  std::atomic<bool> stopped{false};
+  GNetworkMonitor* monitor = nullptr;
+  gulong handler = 0;
+
+  void post(Reachability::Status status) {
+    std::weak_ptr<ReachabilityNotifier> weak = self;
+    loop->post([weak, status] {
+      auto n = weak.lock();
+      if (!n || n->stopped) return;
+      n->center->post(Reachability::kNetworkReachabilityChangedNotification, n->object,
+                      Value{{"status", Reachability::statusName(status)}});
+    });
+  }
+
+  // The network changed: the real test again. A host is resolved without
+  // blocking the main thread.
+  void retest() {
+    if (internet) {
+      post(someInterfaceIsConnected() ? Reachability::Status::ReachableViaWiFi
+                                      : Reachability::Status::NotReachable);
+      return;
+    }
+    if (host.empty()) {
+      post(Reachability::Status::NotReachable);
+      return;
+    }
+    GResolver* resolver = g_resolver_get_default();
+    g_resolver_lookup_by_name_async(resolver, host.c_str(), nullptr, &ReachabilityNotifier::resolved,
+                                    new std::weak_ptr<ReachabilityNotifier>(self));
+    g_object_unref(resolver);
+  }
+
+  static void resolved(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::weak_ptr<ReachabilityNotifier>> weak(
+        static_cast<std::weak_ptr<ReachabilityNotifier>*>(data));
+    GError* error = nullptr;
+    GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(source), result, &error);
+    bool found = addresses != nullptr;
+    g_resolver_free_addresses(addresses);
+    if (error) g_error_free(error);
+    if (auto n = weak->lock(); n && !n->stopped)
+      n->post(found ? Reachability::Status::ReachableViaWiFi : Reachability::Status::NotReachable);
+  }
+
+  static void changed(GNetworkMonitor*, gboolean, gpointer owner) {
+    static_cast<Reachability*>(owner)->networkChanged();
+  }
+
+  std::weak_ptr<ReachabilityNotifier> self;
+};
+
+Reachability::Reachability() : internet_(true), object_(identity("")) {}
+
+Reachability::Reachability(std::string host) : host_(std::move(host)), object_(identity(host_)) {}
+
+Reachability::~Reachability() { stopNotifier(); }
 
 std::unique_ptr<Reachability> Reachability::forInternetConnection() {
   return std::unique_ptr<Reachability>(new Reachability());
@@ -49,13 +120,88 @@ Reachability::Status Reachability::currentStatus() const {
 }
 
 void Reachability::setForcedStatus(std::optional<Status> status) {
-  std::lock_guard lock(mutex_);
-  forced_ = status;
+  std::shared_ptr<ReachabilityNotifier> notifier;
+  {
+    std::lock_guard lock(mutex_);
+    if (forced_ == status) return;
+    forced_ = status;
+    notifier = notifier_;
+  }
+  if (!notifier) return;
+  if (status)
+    notifier->post(*status);
+  else
+    notifier->retest();
 }
 
 std::optional<Reachability::Status> Reachability::forcedStatus() const {
   std::lock_guard lock(mutex_);
   return forced_;
+}
+
+bool Reachability::startNotifier(RunLoop& mainLoop, NotificationCenter& center) {
+  std::lock_guard lock(mutex_);
+  if (notifier_) return false;
+  auto n = std::make_shared<ReachabilityNotifier>();
+  n->self = n;
+  n->loop = &mainLoop;
+  n->center = &center;
+  n->object = object_;
+  n->host = host_;
+  n->internet = internet_;
+  n->monitor = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
+  n->handler =
+      g_signal_connect(n->monitor, "network-changed", G_CALLBACK(&ReachabilityNotifier::changed), this);
+  notifier_ = std::move(n);
+  return true;
+}
+
+void Reachability::stopNotifier() {
+  std::shared_ptr<ReachabilityNotifier> n;
+  {
+    std::lock_guard lock(mutex_);
+    n = std::move(notifier_);
+  }
+  if (!n) return;
+  n->stopped = true;
+  g_signal_handler_disconnect(n->monitor, n->handler);
+  g_object_unref(n->monitor);
+}
+
+void Reachability::networkChanged() {
+  std::shared_ptr<ReachabilityNotifier> n;
+  {
+    std::lock_guard lock(mutex_);
+    if (forced_) return;  // a forced status stands whatever the network does
+    n = notifier_;
+  }
+  if (n) n->retest();
+}
+
+bool Reachability::notifierRunning() const {
+  std::lock_guard lock(mutex_);
+  return notifier_ != nullptr;
+}
+
+std::optional<Reachability::Status> Reachability::statusOf(const Notification& note) {
+  if (!note.userInfo.is_object()) return std::nullopt;
+  auto it = note.userInfo.find("status");
+  if (it == note.userInfo.end() || !it->is_string()) return std::nullopt;
+  for (Status s : {Status::NotReachable, Status::ReachableViaWiFi, Status::ReachableViaWWAN})
+    if (it->get_ref<const std::string&>() == statusName(s)) return s;
+  return std::nullopt;
+}
+
+const char* Reachability::statusName(Status status) {
+  switch (status) {
+    case Status::NotReachable:
+      return "NotReachable";
+    case Status::ReachableViaWiFi:
+      return "ReachableViaWiFi";
+    case Status::ReachableViaWWAN:
+      return "ReachableViaWWAN";
+  }
+  return "NotReachable";
 }
 
 }  // namespace qvb::fnd

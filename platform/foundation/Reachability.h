@@ -4,20 +4,38 @@
 // it), and of the internet connection as a whole, which counts as reachable
 // while a network interface other than loopback is up and has an address.
 // Either can be forced, to play aeroplane mode or a cellular network.
+//
+// Started as a notifier, a test posts kNetworkReachabilityChangedNotification
+// on the main thread whenever GLib's network monitor sees the network change
+// or the forced status changes.
 
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+
 namespace qvb::fnd {
+
+struct ReachabilityNotifier;
 
 class Reachability {
  public:
   enum class Status { NotReachable, ReachableViaWiFi, ReachableViaWWAN };
 
+  // Posted with notificationObject() as its object and {"status": one of
+  // "NotReachable", "ReachableViaWiFi", "ReachableViaWWAN"} as user info.
+  static constexpr const char* kNetworkReachabilityChangedNotification =
+      "kNetworkReachabilityChangedNotification";
+
   // The test of a host name.
   explicit Reachability(std::string host);
+  // Stops the notifier.
+  ~Reachability();
+  Reachability(const Reachability&) = delete;
+  Reachability& operator=(const Reachability&) = delete;
   // The test of the internet connection, no host named.
   static std::unique_ptr<Reachability> forInternetConnection();
 
@@ -36,13 +54,35 @@ class Reachability {
   void setForcedStatus(std::optional<Status> status);
   std::optional<Status> forcedStatus() const;
 
+  // Starts posting changes to `center`, on `mainLoop`; both must outlive the
+  // notifier. Watches GLib's network monitor on GLib's default main context,
+  // which the app's run loop runs. False when it already runs. Main thread.
+  bool startNotifier(RunLoop& mainLoop, NotificationCenter& center);
+  // No notification is posted after it returns. Main thread.
+  void stopNotifier();
+  bool notifierRunning() const;
+
+  // What the notification carries as its object: this test's identity
+  // ({"reachability": a number unique in the process, "host": host()}).
+  const Value& notificationObject() const { return object_; }
+  // Whether `note` was posted by this test.
+  bool posted(const Notification& note) const { return note.object == object_; }
+  // The status a notification carries; nullopt when it carries none.
+  static std::optional<Status> statusOf(const Notification& note);
+  static const char* statusName(Status status);
+
  private:
-  Reachability() : internet_(true) {}
+  Reachability();
+  friend struct ReachabilityNotifier;
+  // GLib's monitor saw the network change. Main thread.
+  void networkChanged();
 
   std::string host_;
   bool internet_ = false;
+  Value object_;
   mutable std::mutex mutex_;
   std::optional<Status> forced_;
+  std::shared_ptr<ReachabilityNotifier> notifier_;
 };
 
 }  // namespace qvb::fnd

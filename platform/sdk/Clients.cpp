@@ -13,6 +13,7 @@ Clients Clients::standIns(const Deliver& deliver) {
   c.textToSpeech = std::make_shared<StandInTextToSpeechService>(deliver);
   c.weChat = std::make_shared<StandInWeChatClient>();
   c.weibo = std::make_shared<StandInWeiboClient>();
+  c.oneKeyLogin = std::make_shared<StandInOneKeyLoginClient>(deliver);
   return c;
 }
 

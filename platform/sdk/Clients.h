@@ -8,6 +8,7 @@
 #include "sdk/AdNetworkClient.h"
 #include "sdk/Call.h"
 #include "sdk/ChatClient.h"
+#include "sdk/OneKeyLoginClient.h"
 #include "sdk/PushClient.h"
 #include "sdk/TextToSpeechClient.h"
 #include "sdk/UsageStatsClient.h"
@@ -34,6 +35,8 @@ struct Clients {
   std::shared_ptr<TextToSpeechService> textToSpeech;
   std::shared_ptr<WeChatClient> weChat;
   std::shared_ptr<WeiboClient> weibo;
+  // The carriers' one-key login ("isOXSai").
+  std::shared_ptr<OneKeyLoginClient> oneKeyLogin;
 
   // The stand-ins of a device without these services; their answers go
   // through `deliver` (the app passes its main run loop's post).

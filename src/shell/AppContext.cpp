@@ -36,6 +36,7 @@ AppContext::AppContext(Options options)
   clients_ =
       sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
+  httpClient_->setTrustedCaFile(settings_.trustedCa);
 }
 
 AppContext::~AppContext() {

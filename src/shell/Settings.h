@@ -22,6 +22,14 @@ struct Settings {
   std::string faceCloudHost = QVB_DEFAULT_FACE_CLOUD_HOST;
   // Initialisation vector of the DES text cipher (8 bytes).
   std::string desIV = QVB_DEFAULT_DES_IV;
+  // PEM file of the certificate authorities the HTTP client trusts; empty:
+  // the system's store. Tests point it at their own authority.
+  std::string trustedCa = QVB_DEFAULT_TRUSTED_CA;
+  // Scheme and host of the outside sign-in service; its "/api/appd/logind"
+  // page is never loaded.
+  std::string signInHost = QVB_DEFAULT_SIGN_IN_HOST;
+  // Host name of QQ's web chat: links holding it open a chat in the QQ app.
+  std::string qqWebChatHost = QVB_DEFAULT_QQ_WEB_CHAT_HOST;
 };
 
 }  // namespace qvb

@@ -39,7 +39,8 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": tru}})", "not JSON (at byte 27)"},
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
-      {R"({"contacts": {}})", R"(unknown section "contacts" (the sections are "camera"))"},
+      {R"({"contacts": {}})",
+       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -49,7 +50,8 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"authorization": null}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
-      {"{\"came\\nra\\\"\": {}}", R"(unknown section "came\nra\"" (the sections are "camera"))"},
+      {"{\"came\\nra\\\"\": {}}",
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi"))"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }

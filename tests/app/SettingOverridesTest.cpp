@@ -19,6 +19,9 @@ TEST(SettingOverrides, EachNameSetsItsSetting) {
       {"QVB_CONFIG_KEY=0123456789abcDEF", &Settings::configKey},
       {"QVB_CONFIG_IV=abcdefghijklmnop", &Settings::configIV},
       {"QVB_DES_IV=Ab3dEf7h", &Settings::desIV},
+      {"QVB_TRUSTED_CA=/tmp/ca.pem", &Settings::trustedCa},
+      {"QVB_SIGN_IN_HOST=http://127.0.0.1:9", &Settings::signInHost},
+      {"QVB_QQ_WEB_CHAT_HOST=chat.127.0.0.1.example", &Settings::qqWebChatHost},
   };
   ASSERT_EQ(settingEntries().size(), std::size(cases));
   for (const auto& [assignment, member] : cases) {
@@ -34,7 +37,8 @@ TEST(SettingOverrides, UnknownNamesAndValuesCMakeWouldRefuseAreFaults) {
       {"QVB_REACHABILITY_HOST", "--setting needs NAME=VALUE, not \"QVB_REACHABILITY_HOST\""},
       {"qvb_logo_host=x",
        "unknown setting \"qvb_logo_host\" (the settings are QVB_BUILDER_HOST, QVB_REACHABILITY_HOST, "
-       "QVB_LOGO_HOST, QVB_FACE_CLOUD_HOST, QVB_CONFIG_KEY, QVB_CONFIG_IV, QVB_DES_IV)"},
+       "QVB_LOGO_HOST, QVB_FACE_CLOUD_HOST, QVB_TRUSTED_CA, QVB_SIGN_IN_HOST, QVB_QQ_WEB_CHAT_HOST, "
+       "QVB_CONFIG_KEY, QVB_CONFIG_IV, QVB_DES_IV)"},
       {"QVB_CONFIG_KEY=0123456789abcDE",
        "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (the 15 characters given are not)"},
       {"QVB_CONFIG_KEY=0123456789abcDE_",

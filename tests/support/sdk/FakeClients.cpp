@@ -13,6 +13,7 @@ Clients fakeClients(const std::shared_ptr<CallLog>& log) {
   c.textToSpeech = std::make_shared<FakeTextToSpeechService>(log);
   c.weChat = std::make_shared<FakeWeChatClient>(log);
   c.weibo = std::make_shared<FakeWeiboClient>(log);
+  c.oneKeyLogin = std::make_shared<FakeOneKeyLoginClient>(log);
   return c;
 }
 

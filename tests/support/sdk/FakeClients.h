@@ -10,6 +10,7 @@
 #include "support/sdk/CallLog.h"
 #include "support/sdk/FakeAdNetworkClient.h"
 #include "support/sdk/FakeChatClient.h"
+#include "support/sdk/FakeOneKeyLoginClient.h"
 #include "support/sdk/FakePushClient.h"
 #include "support/sdk/FakeTextToSpeechClient.h"
 #include "support/sdk/FakeUsageStatsClient.h"
