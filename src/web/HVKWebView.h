@@ -284,7 +284,7 @@ class HVKWebView : public ui::View,
   void injectServerStyleAndScript(web::WebView& webView);
   void tellTodayOpenNumber(web::WebView& webView);
   void showTimeoutAlert();
-  void hideAllHuds();
+  std::shared_ptr<ui::ProgressHUD> makeLoadingHud();
   void setUpOneKeyLogin();
 
   // Preset steps.

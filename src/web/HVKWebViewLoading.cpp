@@ -7,6 +7,7 @@
 #include "bridge/ReplyEncoding.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "services/social/OXLogin.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
 #include "shell/Config.h"
@@ -15,6 +16,7 @@
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "views/MyDIYHeader.h"
 #include "web/GetCSSManager.h"
@@ -79,15 +81,29 @@ void HVKWebView::showLoadingIndicator(web::WebView& webView) {
     if (progressView_) progressView_->setHidden(false);
     return;
   }
-  if (!hud_) {
-    hud_ = ui::ProgressHUD::showText(*this, "", true);
-    hud_->setRemoveFromSuperViewOnHide(true);
-    return;
-  }
+  if (!hud_) hud_ = makeLoadingHud();
   hud_->removeFromSuperview();
   addSubview(hud_);
-  hud_->setHidden(false);
-  hud_->setAlpha(1);
+  hud_->showAnimated(true);
+}
+
+std::shared_ptr<ui::ProgressHUD> HVKWebView::makeLoadingHud() {
+  auto hud = std::make_shared<ui::ProgressHUD>(bounds());
+  hud->setBoxCornerRadius(6);
+  hud->setDetailsColor(ui::Color::black());
+  hud->setAnimationType(ui::ProgressHUD::AnimationType::Fade);
+  hud->setBoxColor(ui::Color::clear());
+  auto gif = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 48, 48));
+  gif->setContentMode(ui::ContentMode::ScaleAspectFill);
+  gif->setClipsToBounds(true);
+  if (auto path = context().bundle().pathForResource("hud", "gif")) gif->setImage(ui::Image::fromFile(*path));
+  hud->setCustomView(gif);
+  hud->setMode(ui::ProgressHUD::Mode::CustomView);
+  hud->setExtraWidth(16);
+  hud->setLabelSpacing(5);
+  hud->setMargin(15);
+  hud->setRemoveFromSuperViewOnHide(true);
+  return hud;
 }
 
 // ---- Progress ----
@@ -99,7 +115,7 @@ void HVKWebView::progressChanged(web::WebView& webView) {
     host->webViewLoading(*this);
   if (&webView != myWebView_.get()) return;
 
-  if (hiddenHudPro_ > 0 && p >= hiddenHudPro_) hideAllHuds();
+  if (hiddenHudPro_ > 0 && p >= hiddenHudPro_) ui::ProgressHUD::hideAllHUDsForView(*this, true);
   if (hiddeLunchImgPro_ > 0 && p >= hiddeLunchImgPro_ && !isPopupPrompt_) {
     std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
     SliderViewController::sharedSliderController().hiddenLunchImageWithResult([weak](bool gone) {
@@ -264,11 +280,12 @@ void HVKWebView::checkVersionAndStoreVersion() {
   SliderViewController::sharedSliderController().checkVersionAndStoreVersion();
 }
 
-void HVKWebView::hideAllHuds() {
-  for (const auto& view : subviews())
-    if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view)) hud->hideAnimated(true);
+void HVKWebView::setUpOneKeyLogin() {
+  auto client = context().clients().oneKeyLogin;
+  if (!client) return;
+  client->setup(fnd::Value{{sdk::OneKeyLoginClient::kAppSecret, configText("OXapp_secret")},
+                           {sdk::OneKeyLoginClient::kAppId, configText("OXapp_id")}},
+                OXLogin::shareOXLogin());
 }
-
-void HVKWebView::setUpOneKeyLogin() {}
 
 }  // namespace qvb

@@ -35,6 +35,7 @@ namespace qvb {
 
 namespace {
 
+constexpr const char* kSignInPath = "/api/appd/logind";
 // 360 days: how long a site's cookie is kept from its last response.
 constexpr double kCookieLifetime = 31104000;
 
@@ -74,15 +75,6 @@ std::string fileUrl(const std::filesystem::path& path) {
   return "file://" + fnd::percentEncode(path.string(), fnd::UrlCharacterSet::alphanumericsAnd("-_.~/"));
 }
 
-const std::string& pendingSignIn() {
-  static std::string s;
-  return s;
-}  // PENDING
-const std::string& pendingQQ() {
-  static std::string s;
-  return s;
-}  // PENDING
-
 }  // namespace
 
 // ---- Action policy ----
@@ -101,7 +93,7 @@ void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const we
   };
 
   // 1. The outside sign-in page hands back to the page below it.
-  if (const std::string& signIn = pendingSignIn(); !signIn.empty() && url == signIn) {
+  if (const std::string& host = context().settings().signInHost; !host.empty() && url == host + kSignInPath) {
     if (auto* controller = viewController())
       if (auto* nav = controller->navigationController(); nav && nav->viewControllers().size() > 1)
         nav->popViewControllerAnimated(true);
@@ -232,7 +224,7 @@ bool HVKWebView::openOutsideApp(const std::string& url) {
   }
   if (!listed) return false;
 
-  const std::string& qqHost = pendingQQ();
+  const std::string& qqHost = context().settings().qqWebChatHost;
   std::string partner = configText("aapa");
   if ((!qqHost.empty() && contains(url, qqHost)) || contains(url, "mqqwpa://")) {
     // The number is what follows "uin=", also in the piece that carries
@@ -316,7 +308,30 @@ bool HVKWebView::isTabItemVC() const {
 
 void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const web::NavigationResponse&,
                                                    web::ResponseDecisionHandler decisionHandler) {
-  // PENDING cookies
+  // Each cookie keeps its domain, so a native request sends a host only its own.
+  auto& storage = context().httpClient().cookieStorage();
+  std::map<std::string, UserManager::DomainCookie> byName;
+  for (const auto& cookie : storage.cookies())
+    byName[cookie.name] = {cookie.name, cookie.value, cookie.domain};
+  std::vector<UserManager::DomainCookie> cookies;
+  for (auto& [name, cookie] : byName) cookies.push_back(std::move(cookie));
+  UserManager::shareInstance().setCookies(std::move(cookies));
+
+  std::weak_ptr<bool> alive = alive_;
+  webView.websiteDataStore().getAllCookies([alive, &storage](const std::vector<web::Cookie>& all) {
+    if (alive.expired()) return;
+    auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (const auto& cookie : all) {
+      fnd::HttpCookie kept{cookie.domain,
+                           cookie.path,
+                           cookie.name,
+                           cookie.value,
+                           cookie.secure,
+                           cookie.httpOnly,
+                           static_cast<long long>(now + kCookieLifetime)};
+      storage.setCookie(kept);
+    }
+  });
   decisionHandler(web::NavigationResponsePolicy::Allow);
 }
 
