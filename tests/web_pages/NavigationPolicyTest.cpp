@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "home/MainViewController.h"
 #include "pages/ListViewController.h"
+#include "services/social/UserManager.h"
 #include "shell/ButtonDataModel.h"
 #include "shell/GXViewController.h"
 #include "shell/StringCategories.h"
@@ -269,6 +271,43 @@ TEST(NavigationPolicy, NewWindowsLoadOnlyWebAndBundlePagesInTheAskingView) {
   action.targetFrame = page.view->mainFrameInfo();
   page.view->simulateNewWindow(action);
   EXPECT_TRUE(page.loads().empty());
+}
+
+TEST(NavigationPolicy, TheSignInPageIsNeverLoadedAndTakesTheUserBack) {
+  PolicyPage page;
+  page.nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  std::string signIn = page.f.ctx().settings().signInHost + "/api/appd/logind";
+  EXPECT_EQ(page.decide(signIn), Policy::Cancel);
+  EXPECT_EQ(page.nav->viewControllers().size(), 1u);
+  EXPECT_EQ(page.decide(signIn + "?x=1"), Policy::Allow);
+}
+
+TEST(NavigationResponse, SiteCookiesGoToTheUserStateByDomainAndAreKeptFor360Days) {
+  PolicyPage page;
+  auto& storage = page.f.ctx().httpClient().cookieStorage();
+  ASSERT_TRUE(storage.setCookie({"shop.example", "/", "cart", "3"}));
+  ASSERT_TRUE(storage.setCookie({"other.example", "/", "track", "x';alert(1)//"}));
+  page.view->websiteDataStore().store({"sid", "s1", "shop.example", "/", std::nullopt, true, true});
+
+  web::NavigationResponse response;
+  response.response.url = "https://shop.example/";
+  EXPECT_EQ(page.view->simulateNavigationResponse(response), web::NavigationResponsePolicy::Allow);
+  auto& user = UserManager::shareInstance();
+  EXPECT_EQ(user.cookieString(), "cart=3;track=x';alert(1)//;");
+  EXPECT_EQ(user.cookieStringForHost("m.shop.example"), "cart=3;");
+  EXPECT_EQ(user.cookieStringForHost("evil.example"), "");
+
+  page.f.loop().runUntilIdle();
+  auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  bool found = false;
+  for (const auto& cookie : storage.cookies()) {
+    if (cookie.name != "sid") continue;
+    found = true;
+    EXPECT_EQ(cookie.value, "s1");
+    EXPECT_NEAR(static_cast<double>(cookie.expires), now + 31104000, 60);
+    EXPECT_TRUE(cookie.secure);
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
