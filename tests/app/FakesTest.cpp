@@ -1,5 +1,5 @@
-// The --fakes file: the camera section sets the fake, a left-out section
-// keeps the phone without it, and every malformed file names its fault.
+// The --fakes file: each section sets its fake, a left-out section keeps the
+// phone without it, and every malformed file names its fault.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,28 @@ TEST(Fakes, TheCameraSectionSetsTheFakeAndALeftOutOneKeepsTheDefault) {
   EXPECT_FALSE(denied.devices.camera->hasCamera()) << "a key left out keeps its default";
 }
 
+TEST(Fakes, CellularAndWiFiSectionsSetTheirFakesAndLeftOutTheyAreUnknownAndNone) {
+  Fakes none = readFakes("{}");
+  EXPECT_EQ(none.devices.cellularData->restrictedState(), dev::CellularRestriction::Unknown);
+  EXPECT_EQ(none.devices.wifi->currentNetwork(), std::nullopt);
+
+  const std::pair<const char*, dev::CellularRestriction> words[] = {
+      {"unknown", dev::CellularRestriction::Unknown},
+      {"restricted", dev::CellularRestriction::Restricted},
+      {"not-restricted", dev::CellularRestriction::NotRestricted},
+  };
+  for (const auto& [word, state] : words) {
+    Fakes fakes = readFakes(std::string(R"({"cellular": {"restriction": ")") + word + "\"}}");
+    ASSERT_EQ(fakes.fault, "") << word;
+    EXPECT_EQ(fakes.devices.cellularData->restrictedState(), state) << word;
+  }
+  Fakes joined = readFakes(R"({"wifi": {"ssid": "Office 5G"}})");
+  ASSERT_EQ(joined.fault, "");
+  EXPECT_EQ(joined.devices.wifi->currentNetwork(), dev::WiFiInfo{"Office 5G"});
+  Fakes notJoined = readFakes(R"({"wifi": {}})");
+  EXPECT_EQ(notJoined.devices.wifi->currentNetwork(), std::nullopt);
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
@@ -47,6 +69,10 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1}})", R"("camera.present" must be true or false)"},
       {R"({"camera": {"authorization": "Denied"}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
+      {R"({"cellular": {"restriction": "forbidden"}})",
+       R"("cellular.restriction" must be one of "unknown", "restricted", "not-restricted")"},
+      {R"({"wifi": {"ssid": 5}})", R"("wifi.ssid" must be a text)"},
+      {R"({"wifi": {"bssid": "x"}})", R"("wifi" has no key "bssid")"},
       {R"({"camera": {"authorization": null}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.

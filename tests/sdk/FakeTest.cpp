@@ -128,3 +128,21 @@ TEST(SdkFakes, DelegatesReceiveWhatTheTestFires) {
   EXPECT_FALSE(push.fireResponse(payload, [] {}));
   EXPECT_EQ(log->lines().back(), "tts speak text=hi projectId=0 volume=1 speed=0 voiceType=0 language=1");
 }
+
+TEST(SdkFakes, OneKeyLoginRecordsTheSecretInClearAndAnswersWhenFired) {
+  auto log = std::make_shared<CallLog>();
+  Clients clients = fakeClients(log);
+  auto& login = fakeOf<FakeOneKeyLoginClient>(clients.oneKeyLogin);
+  struct Delegate : OneKeyLoginDelegate {
+    std::string seen;
+    void oneKeyLoginDidSetUp(bool ready, const std::string& error) override {
+      seen = std::to_string(ready) + error;
+    }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  EXPECT_FALSE(login.fireSetup(true));
+  clients.oneKeyLogin->setup({{"app_secret", "sec"}, {"app_id", "id1"}}, delegate);
+  EXPECT_EQ(log->text(), "onekeylogin setup app_id=id1 app_secret=sec");
+  EXPECT_TRUE(login.fireSetup(true));
+  EXPECT_EQ(delegate->seen, "1");
+}

@@ -133,3 +133,35 @@ TEST(SdkCall, ValuesThatWouldBreakTheLineAreQuoted) {
   EXPECT_EQ(secret.masked(), "x op key=***");
   EXPECT_EQ(secret.clear(), R"(x op key="top secret")");
 }
+
+namespace {
+
+struct LoginDelegate : OneKeyLoginDelegate {
+  std::vector<std::string> seen;
+  void oneKeyLoginDidSetUp(bool ready, const std::string& error) override {
+    seen.push_back(std::to_string(ready) + " " + error);
+  }
+};
+
+}  // namespace
+
+TEST_F(SdkStandIns, OneKeyLoginSetUpFailsLaterAsWithoutTheServiceAndNeverShowsTheSecret) {
+  fnd::VirtualRunLoop loop;
+  Clients clients = Clients::standIns([&](std::function<void()> task) { loop.post(std::move(task)); });
+  auto delegate = std::make_shared<LoginDelegate>();
+  fnd::Value parameters = {{"app_secret", "s3cr3t \"'"}, {"app_id", "300011"}};
+
+  clients.oneKeyLogin->setup(parameters, delegate);
+  EXPECT_TRUE(delegate->seen.empty()) << "answers must not arrive inside the call";
+  loop.runUntilIdle();
+  EXPECT_EQ(delegate->seen,
+            std::vector<std::string>{std::string("0 ") + StandInOneKeyLoginClient::kNoServiceError});
+  EXPECT_EQ(trace.lines(), std::vector<std::string>{"sdk onekeylogin setup app_id=300011 app_secret=***"});
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+
+  // A delegate gone by the time of the answer is not told.
+  auto gone = std::make_shared<LoginDelegate>();
+  clients.oneKeyLogin->setup(parameters, gone);
+  gone.reset();
+  EXPECT_NO_FATAL_FAILURE(loop.runUntilIdle());
+}

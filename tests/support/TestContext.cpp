@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "support/TestCertificates.h"
+
 namespace qvb::test {
 
 TempDir::TempDir() {
@@ -26,6 +28,8 @@ Settings TestContext::testSettings() {
   s.reachabilityHost = "127.0.0.1";
   s.logoHost = "http://127.0.0.1:1";
   s.faceCloudHost = "http://127.0.0.1:1";
+  // https to the tests' own servers (LocalHttpServer::Tls::Trusted).
+  s.trustedCa = testCaFile().string();
   return s;
 }
 
