@@ -35,7 +35,7 @@ double progressThreshold() {
   return value > 0 && value < 1 ? value : kDefaultProgressThreshold;
 }
 
-std::string configTextOr(std::string_view key, std::string fallback) {
+std::string configTextOr(std::string_view key, const std::string& fallback) {
   std::string text = configText(key);
   return fnd::trimWhitespaceAndNewlines(text).empty() ? fallback : text;
 }

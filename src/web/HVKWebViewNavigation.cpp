@@ -314,6 +314,7 @@ void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const 
   for (const auto& cookie : storage.cookies())
     byName[cookie.name] = {cookie.name, cookie.value, cookie.domain};
   std::vector<UserManager::DomainCookie> cookies;
+  cookies.reserve(byName.size());
   for (auto& [name, cookie] : byName) cookies.push_back(std::move(cookie));
   UserManager::shareInstance().setCookies(std::move(cookies));
 
