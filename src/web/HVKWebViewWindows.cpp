@@ -68,6 +68,7 @@ void HVKWebView::sendTitleBack(std::size_t index) {
 }
 
 void HVKWebView::dropWindow(const std::shared_ptr<web::WebView>& webView) {
+  startingUrls_.erase(webView.get());
   unobserve(*webView);
   webView->setNavigationDelegate(nullptr);
   webView->setUIDelegate(nullptr);
@@ -86,6 +87,8 @@ void HVKWebView::closeWindowWithRefresh(bool refresh) {
   isNewWindows_ = false;
   auto top = myWebView_;
   auto uncovered = webArray_[webArray_.size() - 2].webView;
+  // Its chrome follows the page it shows, not an address a frame last asked for.
+  startingUrls_.erase(uncovered.get());
   didStartProvisionalNavigation(*uncovered);
   windowLeaving_ = true;
   std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
@@ -127,6 +130,7 @@ void HVKWebView::backtToHome(const std::string& url) {
     return;
   }
   auto base = webArray_.front().webView;
+  startingUrls_.erase(base.get());
   didStartProvisionalNavigation(*base);
   sendTitleBack(0);
   while (webArray_.size() > 2) {
