@@ -8,8 +8,9 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder, addresses and texts, the kept cookie archive, qvb-app's --events
-# and --fakes readers, and the wrapper's navigation policy.
-FUZZ_TARGETS := config url cookies events fakes policy
+# and --fakes readers, the web process's routes message and request
+# decision, and the wrapper's navigation policy.
+FUZZ_TARGETS := config url cookies events fakes routes policy
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \

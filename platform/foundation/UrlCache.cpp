@@ -1,13 +1,27 @@
 #include "foundation/UrlCache.h"
 
+#include "foundation/Text.h"
 #include "foundation/Url.h"
 
 namespace qvb::fnd {
 
+// As a web engine writes an address it requests: scheme and host in lower
+// case, no default port, no fragment.
 std::string UrlCache::keyFor(const std::string& url) {
   auto parsed = Url::parse(url);
   if (!parsed) return url;
   std::string key = parsed->absoluteString();
+  if (!parsed->isOpaque()) {
+    key = parsed->scheme() + "://";
+    if (!parsed->user().empty()) key += parsed->user() + "@";
+    key += asciiLowercase(parsed->host());
+    auto port = parsed->port();
+    bool defaultPort = port && ((*port == 80 && parsed->scheme() == "http") ||
+                                (*port == 443 && parsed->scheme() == "https"));
+    if (port && !defaultPort) key += ":" + std::to_string(*port);
+    key += parsed->path().empty() ? "/" : parsed->path();
+    if (!parsed->query().empty()) key += "?" + parsed->query();
+  }
   if (auto hash = key.find('#'); hash != std::string::npos) key.resize(hash);
   return key;
 }

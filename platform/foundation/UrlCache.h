@@ -3,8 +3,9 @@
 // answer from before going to the network. The app stores what it wants a
 // page to get without a request (a bundled image for an outside address).
 //
-// Addresses are compared in the URL parser's form without the fragment; a
-// text that does not parse is kept as it stands. Safe from any thread;
+// Addresses are compared as a web engine writes the address it requests
+// (scheme and host in lower case, no default port, no fragment); a text that
+// does not parse is kept as it stands. Safe from any thread;
 // observers run on the thread that made the change, after it.
 
 #include <functional>

@@ -536,6 +536,12 @@ namespace {
 class RecordingClient final : public UrlProtocolClient {
  public:
   explicit RecordingClient(std::shared_ptr<SimulatedResourceLoad> record) : record_(std::move(record)) {}
+  // A load still under way when the page goes is stopped.
+  ~RecordingClient() override {
+    if (protocol_ && !done_) protocol_->stopLoading();
+  }
+  RecordingClient(const RecordingClient&) = delete;
+  RecordingClient& operator=(const RecordingClient&) = delete;
   void whenEnded(std::function<void()> ended) { ended_ = std::move(ended); }
 
   void didReceiveResponse(UrlProtocol&, const Response& response, UrlCacheStoragePolicy) override {

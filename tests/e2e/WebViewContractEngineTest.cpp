@@ -76,8 +76,28 @@ class EngineDriver {
     view.evaluateJavaScript("alert('hello'); [confirm('sure?'), prompt('name?', 'def')]",
                             [got](const web::ScriptResult& r) { got(r.value); });
   }
+  // Script windows open only from a user's gesture: a click on a cover over
+  // the page whose handler opens it.
   bool openWindow(web::WebView& view, const std::string& path) {
-    return run(view, "window.open(" + fnd::toJson(path) + ") !== null") == true;
+    run(view,
+        "window.qvbOpened = undefined; var c = document.createElement('div');"
+        "c.style.cssText = 'position:fixed;left:0;top:0;width:100%;height:100%;z-index:99999';"
+        "c.onclick = function() { window.qvbOpened = window.open(" +
+            fnd::toJson(path) +
+            ") !== null; c.remove(); };"
+            "document.body.appendChild(c); 0");
+    web::engine::deliverClick(view, 100, 100);
+    EXPECT_TRUE(waitFor([&] { return run(view, "typeof window.qvbOpened") == "boolean"; }));
+    return run(view, "window.qvbOpened") == true;
+  }
+
+  web::WebViewFactory& factory() { return *factory_; }
+  // What the page gets for a subresource, read by the page's own request.
+  std::string fetch(web::WebView& view, const std::string& pathOrUrl) {
+    fnd::Value got =
+        run(view, "var x = new XMLHttpRequest(); try { x.open('GET', " + fnd::toJson(pathOrUrl) +
+                      ", false); x.send(); x.status ? x.responseText : 'error' } catch (e) { 'error' }");
+    return got.is_string() ? got.get<std::string>() : "error";
   }
 
   void pageScrollsTo(web::WebView& view, double y) { run(view, "scrollTo(0, " + std::to_string(y) + "); 0"); }

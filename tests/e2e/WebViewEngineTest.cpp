@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "e2e/EngineFixture.h"
+#include "support/TestContext.h"
 #include "web/engine/EngineErrors.h"
 
 namespace qvb::test {
@@ -170,6 +171,43 @@ TEST_F(EngineTest, MediaNeedAGestureAsTheConfigurationSays) {
   }
 }
 
+// An app keeps its cookies in Library/Cookies: clearing the website data
+// folder takes the page's storage, not its login.
+TEST(EngineAppFolders, CookiesInLibraryCookiesOutliveTheWebsiteDataFolder) {
+  TempDir library;
+  std::unique_ptr<fnd::RunLoop> loop;
+  std::unique_ptr<web::engine::EngineWebViewFactory> factory;
+  startEngine(loop, factory,
+              testEngineOptions(
+                  web::engine::EngineWebViewFactory::Options::forApp(library.path(), "com.example.app")));
+  if (!factory) return;
+  Site site;
+  site.page("/", "<p>home</p>");
+  auto valueOf = [&](web::WebView& view, const std::string& script) {
+    std::optional<web::ScriptResult> result;
+    view.evaluateJavaScript(script, [&](const web::ScriptResult& r) { result = r; });
+    runUntil(*loop, [&] { return result.has_value(); });
+    return result ? result->value : fnd::Value();
+  };
+  auto show = [&] {
+    auto view = factory->makeWebView({});
+    view->loadRequest(web::Request(site.url("/")));
+    EXPECT_TRUE(runUntil(*loop, [&] { return view->url() == site.url("/") && !view->isLoading(); }));
+    return view;
+  };
+  auto view = show();
+  valueOf(*view, "document.cookie = 'sid=abc; max-age=3600'; localStorage.setItem('kept', 'yes'); 0");
+  EXPECT_TRUE(std::filesystem::exists(library / "Cookies" / "Cookies.sqlite"));
+
+  std::filesystem::remove_all(library / "WebKit");
+  std::filesystem::remove_all(library / "Caches");
+  auto next = show();
+  EXPECT_EQ(valueOf(*next, "document.cookie + ' ' + localStorage.getItem('kept')"), "sid=abc null");
+  view.reset();
+  next.reset();
+  stopEngine(loop, factory);
+}
+
 // The one mapping of engine errors, read against the domains and codes the
 // engine and GLib use (GIO and soup codes by number: tests include no GLib).
 TEST(EngineErrors, MapToTheCodesTheSystemSpeaks) {
@@ -201,6 +239,28 @@ TEST(EngineErrors, MapToTheCodesTheSystemSpeaks) {
     EXPECT_EQ(e.domain,
               c.expected == 102 || c.expected == 100 ? web::errors::kWebKitDomain : web::errors::kUrlDomain);
     EXPECT_EQ(e.failingUrl, "http://x/");
+  }
+}
+
+// With no network, a host out of reach is -1009 whatever the engine said; a
+// cancellation, a policy error or an unsupported address stays what it is.
+TEST(EngineErrors, WithoutANetworkAHostOutOfReachIsNotConnected) {
+  struct Case {
+    const char* domain;
+    int code;
+    long long expected;
+  } cases[] = {
+      {"g-io-error-quark", 39, web::errors::kNotConnectedToInternet},  // CONNECTION_REFUSED
+      {"g-resolver-error-quark", 0, web::errors::kNotConnectedToInternet},
+      {"g-io-error-quark", 24, web::errors::kNotConnectedToInternet},  // TIMED_OUT
+      {"WebKitNetworkError", 399, web::errors::kNotConnectedToInternet},
+      {"g-io-error-quark", 19, web::errors::kCancelled},
+      {"WebKitNetworkError", 301, web::errors::kUnsupportedUrl},
+      {"WebKitPolicyError", 102, web::errors::kFrameLoadInterrupted},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
+    EXPECT_EQ(web::engine::mapEngineError(c.domain, c.code, "message", "http://x/", false).code, c.expected);
   }
 }
 

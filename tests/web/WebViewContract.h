@@ -24,6 +24,9 @@
 //   void pageScrollsTo(view, y); double pageOffset(view)
 //   void userScrolls(view, lines); void userStopsScrolling(view)
 //                                                     a wheel or touchpad
+//   web::WebViewFactory& factory()                    the views' factory
+//   std::string fetch(view, pathOrUrl)                what the page gets for a
+//                                                     subresource; "error"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,9 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "ui/ScrollView.h"
+#include "web/TestUrlProtocol.h"
 #include "web/WebView.h"
+#include "web/WebViewFactory.h"
 
 namespace qvb::test {
 
@@ -59,6 +64,7 @@ inline const std::map<std::string, ContractPage>& contractSite() {
       {"/popup", {"Popup", "<p>popup</p>", {}, {}}},
       {"/frames", {"Frames", "<iframe src='/child'></iframe>", {}, {}}},
       {"/child", {"Child", "<p>child</p>", {}, {}}},
+      {"/res/a", {"Res", "<p>res</p>", {}, {}}},
       {"/cookie", {"Cookie", "<p>cookie</p>", {{"Set-Cookie", "sid=abc123; Path=/"}}, {}}},
       {"/long",
        {"Long", "<style>html,body{margin:0}</style><div style='height:3000px'></div>", {}, {390, 3000}}},
@@ -598,16 +604,107 @@ TYPED_TEST_P(WebViewContract, TheUsersScrollingIsADragAndPullsBeyondTheTop) {
   EXPECT_EQ(std::count(scrolls->calls.begin(), scrolls->calls.end(), "end"), 1);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(WebViewContract, ALoadReportsItsEventsInOrderAndTheStateFollows,
-                            AnAddressIsCommittedAtTheCommitAndAtMovesWithinTheDocument,
-                            ScriptsGiveJsonValuesOrAnError, MessagesCarryTheFactsOfTheFrameThatPostedThem,
-                            AScriptForAFrameRunsOnlyWhileItShowsThatDocument,
-                            TheAgentInEffectIsTheCustomOneElseTheEnginesWithTheApplicationName,
-                            PoliciesAllowWithoutADelegateAndFollowTheDelegatesAnswer,
-                            PanelsGoToTheUIDelegateOrTakeTheirDefaults,
-                            ANewWindowIsTheUIDelegatesWebViewMadeFromTheOfferedConfiguration,
-                            CookiesAreKeptPerPoolAndWebsiteDataRemovalTakesThem,
-                            TheScrollViewFollowsThePageAndMovesIt,
-                            TheUsersScrollingIsADragAndPullsBeyondTheTop);
+TYPED_TEST_P(WebViewContract, TheBackForwardListHoldsTheHistoryAndGoesToAnItem) {
+  auto view = this->make();
+  EXPECT_FALSE(view->backForwardList().currentItem.has_value());
+  for (const char* path : {"/a", "/b", "/child"}) ASSERT_TRUE(this->load(*view, path));
+  auto urls = [](const std::vector<web::BackForwardListItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.url);
+    return out;
+  };
+  auto list = view->backForwardList();
+  EXPECT_EQ(urls(list.backList), (std::vector<std::string>{this->d.url("/a"), this->d.url("/b")}));
+  EXPECT_EQ(list.backList[1].title, "B");
+  ASSERT_TRUE(list.currentItem);
+  EXPECT_EQ(list.currentItem->url, this->d.url("/child"));
+  EXPECT_TRUE(list.forwardList.empty());
+
+  // Two steps back at once; the entries passed over are forward, nearest first.
+  view->goToBackForwardListItem(list.backList[0]);
+  ASSERT_TRUE(this->d.waitFor([&] { return view->url() == this->d.url("/a") && !view->isLoading(); }));
+  auto after = view->backForwardList();
+  EXPECT_TRUE(after.backList.empty());
+  EXPECT_EQ(urls(after.forwardList), (std::vector<std::string>{this->d.url("/b"), this->d.url("/child")}));
+  EXPECT_TRUE(after.currentItem->sameItem(list.backList[0]));
+
+  // An item named by hand, or the current one, goes nowhere.
+  view->goToBackForwardListItem(web::BackForwardListItem{this->d.url("/b"), "B", nullptr});
+  view->goToBackForwardListItem(*after.currentItem);
+  this->d.loop().run(0.1);
+  EXPECT_EQ(view->url(), this->d.url("/a"));
+  view->goToBackForwardListItem(after.forwardList[1]);
+  EXPECT_TRUE(this->d.waitFor([&] { return view->url() == this->d.url("/child") && !view->isLoading(); }));
+}
+
+TYPED_TEST_P(WebViewContract, ARegisteredProtocolServesTheSubresourcesItTakesUntilItsSchemeGoes) {
+  auto state = std::make_shared<TestProtocolState>();
+  state->routes = {{"http", "/res/*"}};
+  state->canonicalQuery = "canonical";
+  auto& factory = this->d.factory();
+  factory.urlProtocols().registerClass(TestProtocol::makeClass("TestProtocol", state, this->d.loop()));
+  auto view = this->make();
+  ASSERT_TRUE(this->load(*view, "/a"));
+  const std::string site = "<title>Res</title><p>res</p>";
+  EXPECT_EQ(this->d.fetch(*view, "/res/a"), site);  // no scheme registered yet
+
+  factory.registerSchemeForCustomProtocol("HTTP");
+  factory.registerSchemeForCustomProtocol("myapp");
+  this->d.loop().run(0.05);
+  EXPECT_EQ(this->d.fetch(*view, "/res/a"), "from the protocol");
+  EXPECT_EQ(state->asked, std::vector<std::string>{this->d.url("/res/a")});
+  EXPECT_EQ(state->started, std::vector<std::string>{this->d.url("/res/a") + "?canonical"});
+  EXPECT_EQ(this->d.fetch(*view, "/a"), "<title>A</title><p>a</p>");  // outside its routes
+
+  state->failure = web::Error::withCode(web::errors::kFileDoesNotExist, "unreadable");
+  EXPECT_EQ(this->d.fetch(*view, "/res/a"), "error");
+
+  factory.unregisterSchemeForCustomProtocol("http");
+  this->d.loop().run(0.05);
+  EXPECT_EQ(this->d.fetch(*view, "/res/a"), site);
+  EXPECT_EQ(state->asked.size(), 2u);
+  factory.unregisterSchemeForCustomProtocol("myapp");
+  factory.urlProtocols().unregisterClass("TestProtocol");
+}
+
+TYPED_TEST_P(WebViewContract, AMainFrameNavigationIsNeverTakenByAProtocol) {
+  auto state = std::make_shared<TestProtocolState>();
+  state->routes = {{"http", "*"}};
+  auto& factory = this->d.factory();
+  factory.urlProtocols().registerClass(TestProtocol::makeClass("TestProtocol", state, this->d.loop()));
+  factory.registerSchemeForCustomProtocol("http");
+  this->d.loop().run(0.05);
+  auto view = this->make();
+  ASSERT_TRUE(this->load(*view, "/a"));
+  EXPECT_EQ(view->title(), "A");
+  EXPECT_TRUE(state->asked.empty());
+  factory.unregisterSchemeForCustomProtocol("http");
+  factory.urlProtocols().unregisterClass("TestProtocol");
+}
+
+TYPED_TEST_P(WebViewContract, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers) {
+  const std::string logo = "https://logo.invalid/static/logo.txt";
+  auto& cache = this->d.factory().urlCache();
+  cache.storeCachedResponse(logo + "#top", {"text/plain", 11, "", "cached body"});
+  this->d.loop().run(0.05);
+  auto view = this->make();
+  ASSERT_TRUE(this->load(*view, "/a"));
+  EXPECT_EQ(this->d.fetch(*view, logo), "cached body");
+  cache.removeCachedResponseForUrl(logo);
+  this->d.loop().run(0.05);
+  EXPECT_EQ(this->d.fetch(*view, logo), "error");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    WebViewContract, ALoadReportsItsEventsInOrderAndTheStateFollows,
+    AnAddressIsCommittedAtTheCommitAndAtMovesWithinTheDocument, ScriptsGiveJsonValuesOrAnError,
+    MessagesCarryTheFactsOfTheFrameThatPostedThem, AScriptForAFrameRunsOnlyWhileItShowsThatDocument,
+    TheAgentInEffectIsTheCustomOneElseTheEnginesWithTheApplicationName,
+    PoliciesAllowWithoutADelegateAndFollowTheDelegatesAnswer, PanelsGoToTheUIDelegateOrTakeTheirDefaults,
+    ANewWindowIsTheUIDelegatesWebViewMadeFromTheOfferedConfiguration,
+    CookiesAreKeptPerPoolAndWebsiteDataRemovalTakesThem, TheScrollViewFollowsThePageAndMovesIt,
+    TheUsersScrollingIsADragAndPullsBeyondTheTop, TheBackForwardListHoldsTheHistoryAndGoesToAnItem,
+    ARegisteredProtocolServesTheSubresourcesItTakesUntilItsSchemeGoes,
+    AMainFrameNavigationIsNeverTakenByAProtocol, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers);
 
 }  // namespace qvb::test

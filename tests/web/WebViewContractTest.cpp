@@ -91,6 +91,20 @@ class HeadlessDriver {
     return headless(view).simulateNewWindow(action) != nullptr;
   }
 
+  web::WebViewFactory& factory() { return factory_; }
+  // What the page gets for a subresource: the protocol's or the cache's
+  // answer, else the site's.
+  std::string fetch(web::WebView& view, const std::string& pathOrUrl) {
+    std::string address = pathOrUrl.rfind('/', 0) == 0 ? url(pathOrUrl) : pathOrUrl;
+    auto load = headless(view).simulateResourceRequest(address);
+    waitFor([&] { return load->finished || load->error; });
+    if (load->source != web::ResourceLoad::Source::Network) return load->error ? "error" : load->data;
+    if (address.rfind(kOrigin, 0) != 0) return "error";
+    auto page = contractSite().find(address.substr(std::string(kOrigin).size()));
+    if (page == contractSite().end()) return "error";
+    return "<title>" + page->second.title + "</title>" + page->second.body;
+  }
+
   void pageScrollsTo(web::WebView& view, double y) {
     headless(view).simulatePageScroll({0, y}, view.scrollView().contentSize());
   }

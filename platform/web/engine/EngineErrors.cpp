@@ -79,8 +79,13 @@ long long mapCode(std::string_view domain, int code) {
 
 }  // namespace
 
-Error mapEngineError(std::string_view domain, int code, std::string message, std::string failingUrl) {
-  return Error::withCode(mapCode(domain, code), std::move(message), std::move(failingUrl));
+Error mapEngineError(std::string_view domain, int code, std::string message, std::string failingUrl,
+                     bool networkAvailable) {
+  long long mapped = mapCode(domain, code);
+  bool reachingAHost = mapped < 0 && mapped != errors::kCancelled && mapped != errors::kUnsupportedUrl &&
+                       mapped != errors::kFileDoesNotExist;
+  if (!networkAvailable && reachingAHost) mapped = errors::kNotConnectedToInternet;
+  return Error::withCode(mapped, std::move(message), std::move(failingUrl));
 }
 
 }  // namespace qvb::web::engine

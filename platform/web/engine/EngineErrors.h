@@ -31,6 +31,10 @@ namespace qvb::web::engine {
 //   TLS BAD_CERTIFICATE                            → -1202 untrusted certificate
 //   other TLS errors                               → -1200 secure connection failed
 //   anything else                                  → -1    unknown
-Error mapEngineError(std::string_view domain, int code, std::string message, std::string failingUrl);
+// While the system sees no network (`networkAvailable` false), a failure
+// to reach a host, whatever its error, is -1009, as the phone says it;
+// cancellations, policy errors, unsupported addresses and missing files stay.
+Error mapEngineError(std::string_view domain, int code, std::string message, std::string failingUrl,
+                     bool networkAvailable = true);
 
 }  // namespace qvb::web::engine

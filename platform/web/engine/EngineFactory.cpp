@@ -176,8 +176,12 @@ constexpr unsigned kCacheFolderData = WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WE
 
 EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
                                      const std::filesystem::path& cacheDir,
-                                     const std::filesystem::path& extensionDir)
-    : dataDir_(dataDir), cacheDir_(dataDir.empty() || !cacheDir.empty() ? cacheDir : dataDir / "Caches") {
+                                     const std::filesystem::path& cookieFile,
+                                     const std::filesystem::path& extensionDir,
+                                     std::shared_ptr<UrlLoading> loading)
+    : dataDir_(dataDir),
+      cacheDir_(dataDir.empty() || !cacheDir.empty() ? cacheDir : dataDir / "Caches"),
+      cookieFile_(dataDir.empty() ? std::filesystem::path() : cookieFile) {
   if (dataDir_.empty()) {
     manager_ = webkit_website_data_manager_new_ephemeral();
   } else {
@@ -188,10 +192,12 @@ EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::
   webkit_web_context_set_web_extensions_directory(context_, extensionDir.c_str());
   makeFolders();
   store_ = std::make_unique<EngineWebsiteDataStore>(loop, manager_);
+  resources_ = std::make_unique<ResourceServer>(loop, context_, std::move(loading));
 }
 
 EngineProcessPool::~EngineProcessPool() {
   *alive_ = false;
+  resources_.reset();
   g_object_unref(context_);
   g_object_unref(manager_);
 }
@@ -201,9 +207,14 @@ void EngineProcessPool::makeFolders() {
   for (const auto& dir : {dataDir_, cacheDir_})
     if (auto written = fnd::writeFileAtomic(dir / kFolderMark, ""); !written)
       fnd::log("web: cannot mark the website data folder: " + written.error);
-  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  std::error_code ec;
+  std::filesystem::create_directories(cookieFile().parent_path(), ec);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
-                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+                                               cookieFile().c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+std::filesystem::path EngineProcessPool::cookieFile() const {
+  return cookieFile_.empty() ? dataDir_ / "cookies.sqlite" : cookieFile_;
 }
 
 // The engine makes the folders it writes into once, when it starts, and
@@ -236,9 +247,11 @@ void EngineProcessPool::restoreLayout() {
     if (auto written = fnd::writeFileAtomic(path, *bytes); !written)
       fnd::log("web: cannot put back " + path.string() + ": " + written.error);
   }
+  // Cookies kept apart from the data folder were not removed with it.
+  if (!cookieFile_.empty()) return;
   // The cookie database opens afresh (the engine ignores the same file asked
   // again, so another kind comes in between): the old file is gone.
-  std::filesystem::path cookies = dataDir_ / "cookies.sqlite";
+  std::filesystem::path cookies = cookieFile();
   WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
   webkit_cookie_manager_set_persistent_storage(manager, cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
@@ -249,7 +262,10 @@ void EngineProcessPool::restoreLayout() {
 unsigned EngineProcessPool::removedData() const {
   if (dataDir_.empty()) return 0;
   std::error_code ec;
-  if (!std::filesystem::exists(dataDir_ / kFolderMark, ec)) return WEBKIT_WEBSITE_DATA_ALL;
+  // Cookies kept apart from the data folder stay when it goes.
+  if (!std::filesystem::exists(dataDir_ / kFolderMark, ec))
+    return cookieFile_.empty() ? WEBKIT_WEBSITE_DATA_ALL
+                               : WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES;
   if (!std::filesystem::exists(cacheDir_ / kFolderMark, ec)) return kCacheFolderData;
   return 0;
 }
@@ -324,12 +340,14 @@ std::unique_ptr<EngineWebViewFactory> EngineWebViewFactory::create(fnd::RunLoop&
   if (!std::filesystem::exists(options.extensionDirectory / "libqvb_web_extension.so"))
     return fail("web-process extension missing in " + options.extensionDirectory.string());
   auto impl = std::unique_ptr<Impl>(new Impl{loop, options, nullptr, 0});
-  impl->defaultPool = std::make_shared<EngineProcessPool>(loop, options.dataDirectory, options.cacheDirectory,
-                                                          options.extensionDirectory);
   return std::unique_ptr<EngineWebViewFactory>(new EngineWebViewFactory(std::move(impl)));
 }
 
-EngineWebViewFactory::EngineWebViewFactory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EngineWebViewFactory::EngineWebViewFactory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  const Options& o = impl_->options;
+  impl_->defaultPool = std::make_shared<EngineProcessPool>(
+      impl_->loop, o.dataDirectory, o.cacheDirectory, o.cookieFile, o.extensionDirectory, sharedUrlLoading());
+}
 EngineWebViewFactory::~EngineWebViewFactory() = default;
 
 std::shared_ptr<ProcessPool> EngineWebViewFactory::makeProcessPool() {
@@ -337,9 +355,11 @@ std::shared_ptr<ProcessPool> EngineWebViewFactory::makeProcessPool() {
   auto sub = [n](const std::filesystem::path& dir) {
     return dir.empty() ? dir : dir / ("pool-" + std::to_string(n));
   };
-  return std::make_shared<EngineProcessPool>(impl_->loop, sub(impl_->options.dataDirectory),
-                                             sub(impl_->options.cacheDirectory),
-                                             impl_->options.extensionDirectory);
+  const Options& o = impl_->options;
+  return std::make_shared<EngineProcessPool>(
+      impl_->loop, sub(o.dataDirectory), sub(o.cacheDirectory),
+      o.cookieFile.empty() ? o.cookieFile : sub(o.cookieFile.parent_path()) / o.cookieFile.filename(),
+      o.extensionDirectory, sharedUrlLoading());
 }
 
 std::shared_ptr<WebView> EngineWebViewFactory::makeWebView(const Configuration& configuration) {

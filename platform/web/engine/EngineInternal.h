@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/GlobalQueue.h"
+#include "foundation/HttpClient.h"
 #include "foundation/RunLoop.h"
+#include "web/UrlLoading.h"
 #include "web/WebView.h"
 #include "web/engine/EngineMessages.h"
 
@@ -32,6 +35,45 @@ class EngineWebsiteDataStore final : public WebsiteDataStore {
   WebKitWebsiteDataManager* manager_;
 };
 
+// Serves a web context's private schemes from the factory's URL loading:
+// the requests its web processes moved there (see extension/
+// RequestRouting.h), answered by a URL protocol or the URL cache. One that
+// nobody takes after all (a class declined it, or the routes changed
+// meanwhile) is fetched from its own address, with the pool's cookies for
+// it: the engine follows no redirect out of a private scheme. Keeps every
+// web process's routes current.
+class ResourceServer {
+ public:
+  ResourceServer(fnd::RunLoop& loop, WebKitWebContext* context, std::shared_ptr<UrlLoading> loading);
+  ~ResourceServer();
+  ResourceServer(const ResourceServer&) = delete;
+  ResourceServer& operator=(const ResourceServer&) = delete;
+
+  class Load;
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static void initializeWebExtensions(WebKitWebContext* context, gpointer self);
+  void registerPrivateScheme(const std::string& scheme);
+  void routesChanged();
+  void pushRoutes();
+  GVariant* routesVariant() const;
+  void fetch(WebKitURISchemeRequest* request, Request asked);
+  void send(WebKitURISchemeRequest* request, const Request& asked);
+
+  fnd::RunLoop& loop_;
+  WebKitWebContext* context_;
+  std::shared_ptr<UrlLoading> loading_;
+  int listener_ = 0;
+  bool pushPending_ = false;
+  std::vector<std::string> privateSchemes_;
+  std::vector<std::shared_ptr<Load>> loads_;
+  // For requests nobody takes; made when the first comes.
+  std::unique_ptr<fnd::GlobalQueue> queue_;
+  std::unique_ptr<fnd::HttpClient> http_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
 // A web context with its website data manager. With folders, the engine
 // keeps cookies, storage and caches there; the app clears them by removing
 // the folders (the page controller's home reload does), so the pool notices
@@ -39,8 +81,10 @@ class EngineWebsiteDataStore final : public WebsiteDataStore {
 // holds in memory first.
 class EngineProcessPool final : public ProcessPool {
  public:
+  // `cookieFile` empty: the cookies are kept in the data folder.
   EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::path& dataDir,
-                    const std::filesystem::path& cacheDir, const std::filesystem::path& extensionDir);
+                    const std::filesystem::path& cacheDir, const std::filesystem::path& cookieFile,
+                    const std::filesystem::path& extensionDir, std::shared_ptr<UrlLoading> loading);
   ~EngineProcessPool() override;
   WebsiteDataStore& websiteDataStore() override { return *store_; }
   WebKitWebContext* context() const { return context_; }
@@ -62,10 +106,13 @@ class EngineProcessPool final : public ProcessPool {
   void noteLayout();
   void restoreLayout();
 
-  std::filesystem::path dataDir_, cacheDir_;
+  std::filesystem::path cookieFile() const;
+
+  std::filesystem::path dataDir_, cacheDir_, cookieFile_;
   WebKitWebsiteDataManager* manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<EngineWebsiteDataStore> store_;
+  std::unique_ptr<ResourceServer> resources_;
   bool clearing_ = false;
   unsigned dataGeneration_ = 0;
   std::vector<std::function<void()>> waiting_;

@@ -39,4 +39,12 @@ inline constexpr const char* kPageScrollType = "(dddd)";
 inline constexpr const char* kScrollPageName = "qvb.scroll-page";
 inline constexpr const char* kScrollPageType = "(dd)";
 
+// App → every web process of a pool, and the initialisation data of those
+// started later: which subresource requests the app takes from the engine
+// (web/ResourceRoutes.h): ((scheme, address-key pattern)..., cached
+// addresses...). A request taken is moved to the private scheme
+// kPrivateSchemePrefix + its scheme, which the app serves.
+inline constexpr const char* kResourceRoutesName = "qvb.resource-routes";
+inline constexpr const char* kResourceRoutesType = "(a(ss)as)";
+
 }  // namespace qvb::web::engine

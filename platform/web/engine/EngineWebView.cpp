@@ -193,7 +193,8 @@ EngineWebView::EngineWebView(const Configuration& configuration, fnd::RunLoop& l
   content_ = webkit_user_content_manager_new();
   settings_ = webkit_settings_new();
   engineUserAgent_ = text(webkit_settings_get_user_agent(settings_));
-  webkit_settings_set_javascript_can_open_windows_automatically(settings_, TRUE);
+  // As on the phone, a script opens a window only from a user's gesture.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies(
       "autoplay", autoplayPolicy(this->configuration().mediaTypesRequiringUserActionForPlayback), nullptr);
 
@@ -510,7 +511,8 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, cons
                                      gpointer data) {
   auto self = static_cast<EngineWebView*>(data)->shared_from_this();
   self->loadFailed_ = true;
-  Error e = mapEngineError(g_quark_to_string(error->domain), error->code, text(error->message), text(uri));
+  Error e = mapEngineError(g_quark_to_string(error->domain), error->code, text(error->message), text(uri),
+                           g_network_monitor_get_network_available(g_network_monitor_get_default()));
   fnd::trace("web failed " + std::to_string(e.code) + " " + e.failingUrl);
   if (NavigationDelegate* d = self->navigationDelegate()) {
     if (event == WEBKIT_LOAD_COMMITTED)
@@ -801,6 +803,28 @@ bool deliverScroll(WebView& view, double dx, double dy, bool stop) {
                        gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
   gtk_widget_event(widget, event);
   gdk_event_free(event);
+  return true;
+}
+
+bool deliverClick(WebView& view, double x, double y) {
+  auto* engineView = dynamic_cast<EngineWebView*>(&view);
+  if (!engineView) return false;
+  GtkWidget* widget = GTK_WIDGET(engineView->widget());
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return false;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(event, pointer);
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+  }
   return true;
 }
 

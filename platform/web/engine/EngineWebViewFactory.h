@@ -45,6 +45,9 @@ class EngineWebViewFactory final : public WebViewFactory {
     // a folder clears its data, for the pages loaded after.
     std::filesystem::path dataDirectory;
     std::filesystem::path cacheDirectory;
+    // The default pool's cookie file; empty: in the data folder. Removing
+    // the data folder then leaves the cookies.
+    std::filesystem::path cookieFile;
     // The folder of the web-process extension that carries script messages;
     // empty: $QVB_WEB_EXTENSION_DIR, else the one built with this library.
     std::filesystem::path extensionDirectory;
@@ -57,11 +60,13 @@ class EngineWebViewFactory final : public WebViewFactory {
     double scrollGesturePause = 0.25;
 
     // An app's folders, as the phone's engine keeps them: the sandbox's
-    // Library/WebKit and Library/Caches/<bundle identifier>/WebKit.
+    // Library/WebKit and Library/Caches/<bundle identifier>/WebKit, and the
+    // cookies in Library/Cookies, which clearing the caches spares.
     static Options forApp(const std::filesystem::path& library, const std::string& bundleIdentifier) {
       Options options;
       options.dataDirectory = library / "WebKit";
       options.cacheDirectory = library / "Caches" / bundleIdentifier / "WebKit";
+      options.cookieFile = library / "Cookies" / "Cookies.sqlite";
       return options;
     }
   };
@@ -90,5 +95,9 @@ class EngineWebViewFactory final : public WebViewFactory {
 // view through GTK as the device would; `stop` is the touchpad's lift. False
 // when `view` is not an engine web view.
 bool deliverScroll(WebView& view, double dx, double dy, bool stop = false);
+// For tests and tools: a click of the pointer's primary button at (x, y) in
+// the view, through GTK, so the page sees a user's gesture. False when
+// `view` is not an engine web view.
+bool deliverClick(WebView& view, double x, double y);
 
 }  // namespace qvb::web::engine

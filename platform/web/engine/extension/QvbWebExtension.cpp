@@ -30,6 +30,14 @@
 // follows loads that have only started), and the page's scroll offset and
 // content size, read from the bridge world; the app may scroll the page.
 //
+// Subresource requests the app's URL protocols or its URL cache answer are
+// moved here, as the engine asks this process synchronously for each one
+// ("send-request"): the app sends the routes it takes (kResourceRoutesName,
+// also the initialisation data of a new process), and a request they take
+// goes to the app's private scheme instead (RequestRouting.h). The rest,
+// main-frame navigations included, go out untouched, with their cookies
+// and bodies.
+//
 // Message names and shapes: ../EngineMessages.h, shared with the app.
 
 #include <webkit2/webkit-web-extension.h>
@@ -39,6 +47,7 @@
 #include <unordered_set>
 
 #include "web/engine/EngineMessages.h"
+#include "web/engine/extension/RequestRouting.h"
 
 namespace {
 
@@ -46,6 +55,8 @@ using namespace qvb::web::engine;
 
 WebKitWebExtension* gExtension = nullptr;
 WebKitScriptWorld* gWorld = nullptr;
+// What the app takes from the engine; empty until it says.
+qvb::web::ResourceRoutes gRoutes;
 std::unordered_map<guint64, guint64> gGeneration;  // frame id → document generation
 // Frames whose current document has been hidden (unloaded, its frame
 // removed, or put in the back-forward cache): the engine must not be asked
@@ -70,6 +81,8 @@ std::unordered_map<guint64, PageState> gPages;  // page id → state
 
 // GLib's weak-reference data is a pointer: the frame id rides in it and is
 // never dereferenced.
+std::string text(const char* s) { return s ? s : ""; }
+
 gpointer idAsData(guint64 id) {
   return reinterpret_cast<gpointer>(static_cast<guintptr>(id));  // NOLINT(performance-no-int-to-ptr)
 }
@@ -545,7 +558,28 @@ gboolean pageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) 
   return FALSE;
 }
 
+gboolean sendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURIResponse* redirected,
+                     gpointer) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!uri) return FALSE;
+  RequestFacts facts{uri, webkit_uri_request_get_http_method(request), text(webkit_web_page_get_uri(page)),
+                     std::nullopt};
+  if (redirected) facts.redirectedFrom = text(webkit_uri_response_get_uri(redirected));
+  if (auto moved = routeRequest(gRoutes, facts)) webkit_uri_request_set_uri(request, moved->c_str());
+  return FALSE;
+}
+
+void setRoutes(GVariant* value) {
+  if (auto routes = routesFromVariant(value)) gRoutes = std::move(*routes);
+}
+
+void extensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kResourceRoutesName) == 0)
+    setRoutes(webkit_user_message_get_parameters(message));
+}
+
 void pageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "send-request", G_CALLBACK(sendRequest), nullptr);
   g_signal_connect(page, "user-message-received", G_CALLBACK(pageMessage), nullptr);
   g_signal_connect(page, "notify::uri", G_CALLBACK(pageAddressChanged), nullptr);
 }
@@ -566,8 +600,11 @@ void bridgeWorldCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFra
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* data) {
   gExtension = extension;
+  setRoutes(const_cast<GVariant*>(data));  // NOLINT(cppcoreguidelines-pro-type-const-cast): read only
+  g_signal_connect(extension, "user-message-received", G_CALLBACK(extensionMessage), nullptr);
   gWorld = webkit_script_world_new_with_name(kBridgeWorldName);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(pageWorldCleared),
                    nullptr);
