@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "foundation/Value.h"
 
@@ -35,6 +36,19 @@ std::string readKeys(std::string_view section, const fnd::Value& body,
   return {};
 }
 
+// A value that must be one of the table's words: its thing, or the fault
+// listing the words.
+template <class T, std::size_t N>
+std::variant<T, std::string> readWord(const fnd::Value& value,
+                                      const std::array<std::pair<std::string_view, T>, N>& words) {
+  std::string all;
+  for (const auto& [word, thing] : words) {
+    if (value.is_string() && value.get_ref<const std::string&>() == word) return thing;
+    all += (all.empty() ? "" : ", ") + inQuotes(word);
+  }
+  return "must be one of " + all;
+}
+
 // --- camera ---
 
 constexpr std::array<std::pair<std::string_view, dev::CameraAuthorization>, 4> kAuthorizations{{
@@ -51,15 +65,10 @@ std::string cameraPresent(const fnd::Value& value, dev::FakeCamera& camera) {
 }
 
 std::string cameraAuthorization(const fnd::Value& value, dev::FakeCamera& camera) {
-  std::string words;
-  for (const auto& [word, status] : kAuthorizations) {
-    words += (words.empty() ? "" : ", ") + inQuotes(word);
-    if (value.is_string() && value.get_ref<const std::string&>() == word) {
-      camera.setAuthorizationStatus(status);
-      return {};
-    }
-  }
-  return "must be one of " + words;
+  auto word = readWord(value, kAuthorizations);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  camera.setAuthorizationStatus(std::get<dev::CameraAuthorization>(word));
+  return {};
 }
 
 std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
@@ -82,15 +91,10 @@ constexpr std::array<std::pair<std::string_view, dev::CellularRestriction>, 3> k
 }};
 
 std::string cellularRestriction(const fnd::Value& value, dev::FakeCellularData& cellular) {
-  std::string words;
-  for (const auto& [word, state] : kRestrictions) {
-    words += (words.empty() ? "" : ", ") + inQuotes(word);
-    if (value.is_string() && value.get_ref<const std::string&>() == word) {
-      cellular.setRestrictedState(state);
-      return {};
-    }
-  }
-  return "must be one of " + words;
+  auto word = readWord(value, kRestrictions);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  cellular.setRestrictedState(std::get<dev::CellularRestriction>(word));
+  return {};
 }
 
 std::string readCellular(const fnd::Value& body, dev::Devices& devices) {

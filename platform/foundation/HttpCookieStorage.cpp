@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <set>
 
 #include "foundation/HttpClient.h"
 #include "foundation/HttpClientState.h"
 #include "foundation/Plist.h"
-#include "foundation/Text.h"
 
 namespace qvb::fnd {
 
@@ -89,19 +90,19 @@ std::vector<HttpCookie> storeContents(HttpClientState& state) {
 
 std::vector<HttpCookie> HttpCookieStorage::cookies() const {
   std::vector<HttpCookie> found = storeContents(state_);
+  std::set<Slot> present;
+  for (const auto& c : found) present.insert(slotOf(c));
   std::lock_guard lock(state_.mutex);
   auto& order = state_.cookieOrder;
   // Slots gone from the store leave the order; new ones join at its end.
-  std::erase_if(order, [&](const Slot& s) {
-    return std::none_of(found.begin(), found.end(), [&](const HttpCookie& c) { return slotOf(c) == s; });
-  });
+  std::erase_if(order, [&](const Slot& s) { return !present.contains(s); });
+  std::map<Slot, std::size_t> rank;
+  for (const auto& s : order) rank.emplace(s, rank.size());
   for (const auto& c : found)
-    if (std::find(order.begin(), order.end(), slotOf(c)) == order.end()) order.push_back(slotOf(c));
-  auto rank = [&](const HttpCookie& c) {
-    return std::find(order.begin(), order.end(), slotOf(c)) - order.begin();
-  };
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const HttpCookie& a, const HttpCookie& b) { return rank(a) < rank(b); });
+    if (rank.emplace(slotOf(c), rank.size()).second) order.push_back(slotOf(c));
+  std::stable_sort(found.begin(), found.end(), [&](const HttpCookie& a, const HttpCookie& b) {
+    return rank.at(slotOf(a)) < rank.at(slotOf(b));
+  });
   return found;
 }
 

@@ -49,7 +49,8 @@ Value identity(const std::string& host) { return Value{{"reachability", nextIden
 struct ReachabilityNotifier {
   RunLoop* loop = nullptr;
   NotificationCenter* center = nullptr;
-  Value object;
+  // Shared: the notifier's own destructor then cannot throw.
+  std::shared_ptr<const Value> object;
   std::string host;
   bool internet = false;
   std::atomic<bool> stopped{false};
@@ -61,7 +62,7 @@ struct ReachabilityNotifier {
     loop->post([weak, status] {
       auto n = weak.lock();
       if (!n || n->stopped) return;
-      n->center->post(Reachability::kNetworkReachabilityChangedNotification, n->object,
+      n->center->post(Reachability::kNetworkReachabilityChangedNotification, *n->object,
                       Value{{"status", Reachability::statusName(status)}});
     });
   }
@@ -146,7 +147,7 @@ bool Reachability::startNotifier(RunLoop& mainLoop, NotificationCenter& center) 
   n->self = n;
   n->loop = &mainLoop;
   n->center = &center;
-  n->object = object_;
+  n->object = std::make_shared<const Value>(object_);
   n->host = host_;
   n->internet = internet_;
   n->monitor = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));

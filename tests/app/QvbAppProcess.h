@@ -89,13 +89,15 @@ inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesys
 }
 
 // --setting arguments that keep every host of the app on this machine: the
-// reachability probe finds the network, and nothing leaves it.
+// reachability probe finds the network, and nothing leaves it. https goes
+// to the tests' own servers, as in TestContext.
 inline std::vector<std::string> localHostSettings() {
   const Settings s = TestContext::testSettings();
   return {"--setting", "QVB_REACHABILITY_HOST=" + s.reachabilityHost,
           "--setting", "QVB_BUILDER_HOST=" + s.builderHost,
           "--setting", "QVB_LOGO_HOST=" + s.logoHost,
-          "--setting", "QVB_FACE_CLOUD_HOST=" + s.faceCloudHost};
+          "--setting", "QVB_FACE_CLOUD_HOST=" + s.faceCloudHost,
+          "--setting", "QVB_TRUSTED_CA=" + s.trustedCa};
 }
 
 // Writes `text` to `path`; returns the path, for an argument list.
