@@ -48,6 +48,32 @@ TEST_F(WrapperNavigationTest, ScriptWindowsOfJavascriptOrFileAddressesChangeNoth
   EXPECT_EQ(wrapper->webArray().size(), 1u);
 }
 
+// A button filling a 300 x 200 box that opens both windows when clicked.
+constexpr const char* kOpener =
+    "<style>body{margin:0}button{width:300px;height:200px}</style>"
+    "<button onclick=\"window.open('javascript:top.document.title=1'); window.open('file:///etc/hostname');"
+    " document.title = 'clicked';\">open</button>";
+
+TEST_F(WrapperNavigationTest, ClickedWindowsOfJavascriptOrFileFromAFrameOfAnotherPortChangeNothing) {
+  startApp(fnd::Value::object());
+  Site site, other;
+  other.page("/opener", kOpener);
+  site.page("/", "<style>body{margin:0}iframe{border:0;width:300px;height:200px}</style><iframe src='" +
+                     other.url("/opener") + "'></iframe><p id='t'>start</p>");
+  auto wrapper = wrapperWithHost();
+  auto& view = *wrapper->myWebView();
+  view.loadRequest(web::Request(site.url("/")));
+  ASSERT_TRUE(waitForValue(view, "document.querySelector('iframe').getBoundingClientRect().height", 200));
+  ASSERT_TRUE(waitFor([&] { return view.estimatedProgress() == 1; }));
+  ASSERT_TRUE(web::engine::deliverClick(view, 100, 100));
+  ASSERT_TRUE(
+      waitFor([&] { return logLinesWith("a new window for javascript addresses is not opened") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return logLinesWith("a new window for file addresses is not opened") == 1; }));
+  EXPECT_EQ(valueOf(view, "document.title + document.getElementById('t').textContent"), "start");
+  EXPECT_EQ(view.url(), site.url("/"));
+  EXPECT_EQ(wrapper->webArray().size(), 1u);
+}
+
 TEST_F(WrapperNavigationTest, AboutAndDataFramesLoadInPlace) {
   startApp(fnd::Value::object());
   Site site;
