@@ -107,11 +107,15 @@ TEST_F(WrapperNavigationTest, ATelLinkOpensTheDiallerPromptAndThePageStays) {
   EXPECT_EQ(view.url(), site.url("/"));
 }
 
+// Rules with spaces that matter, and texts that would end a string literal.
+constexpr const char* kStyle =
+    "div p { color: rgb(255, 0, 0); }\n/* ');window.hacked=1;// \\ \r\n \u2028 */\n";
+
 TEST_F(WrapperNavigationTest, TheStyleSheetAndScriptFromHttpsApplyAsWritten) {
   startApp(fnd::Value::object());
   LocalHttpServer platform(LocalHttpServer::Tls::Trusted);
   platform.server().Post("/style.css", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(fnd::base64Encode("div p { color: rgb(255, 0, 0); }\n"), "text/plain");
+    res.set_content(fnd::base64Encode(kStyle), "text/plain");
   });
   platform.server().Post("/script.js", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(fnd::base64Encode("function functionName() { return 42; }\n"
@@ -139,6 +143,8 @@ TEST_F(WrapperNavigationTest, TheStyleSheetAndScriptFromHttpsApplyAsWritten) {
   EXPECT_TRUE(waitForValue(view, "window.ran === true", true));
   EXPECT_TRUE(waitForValue(view, "getComputedStyle(document.getElementById('p')).color", "rgb(255, 0, 0)"));
   EXPECT_NE(valueOf(view, "getComputedStyle(document.getElementById('q')).color"), "rgb(255, 0, 0)");
+  EXPECT_EQ(valueOf(view, "[].slice.call(document.querySelectorAll('style')).pop().textContent"), kStyle);
+  EXPECT_EQ(valueOf(view, "typeof window.hacked"), "undefined");
 }
 
 }  // namespace
