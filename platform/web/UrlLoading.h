@@ -69,8 +69,10 @@ class UrlLoading {
   // with `client` before this returns.
   ResourceLoad startLoad(const Request& request, const std::weak_ptr<UrlProtocolClient>& client) const;
 
-  // Called, on the main thread, after the schemes, the classes or their
-  // routes, or the cache's addresses changed.
+  // Called after the schemes, the classes or their routes, or the cache's
+  // addresses changed, on the thread of the change: the main thread, or
+  // for the cache whichever thread stored or removed (a listener that
+  // touches the engine posts to the main thread first).
   int addChangeListener(std::function<void()> listener);
   void removeChangeListener(int id);
 

@@ -102,7 +102,7 @@ TEST_F(UrlProtocolEngineTest, AMainFrameNavigationIsNeverTaken) {
   site_.page("/page.html", "<title>from the site</title>");
   auto view = makeWebView();
   ASSERT_TRUE(load(*view, site_.url("/page.html")));
-  EXPECT_EQ(view->title(), "from the site");
+  EXPECT_TRUE(waitFor([&] { return view->title() == "from the site"; })) << view->title();
   EXPECT_TRUE(state_->started.empty());
 }
 

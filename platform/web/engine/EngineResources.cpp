@@ -130,15 +130,17 @@ void ResourceServer::registerPrivateScheme(const std::string& scheme) {
 }
 
 // Changes come in bursts (a class and its schemes at start) and the cache
-// may change on any thread: one push, on the main thread, after them.
+// may change on another thread: one push, on the main thread, after them.
 void ResourceServer::routesChanged() {
-  if (pushPending_) return;
-  pushPending_ = true;
   std::weak_ptr<bool> alive = alive_;
   loop_.post([this, alive] {
-    if (alive.expired()) return;
-    pushPending_ = false;
-    pushRoutes();
+    if (alive.expired() || pushPending_) return;
+    pushPending_ = true;
+    loop_.post([this, alive] {
+      if (alive.expired()) return;
+      pushPending_ = false;
+      pushRoutes();
+    });
   });
 }
 
