@@ -155,6 +155,22 @@ TEST_F(UrlProtocolEngineTest, ARequestTheProtocolDeclinesGoesToTheSiteWithItsCoo
   EXPECT_EQ(cookieSeen_, "sid=abc123");  // fetched by the app, with the page's cookie
 }
 
+// Moved to the private scheme, a read is cross-origin: the page's own site
+// still reads what its address answered, another site cannot.
+TEST_F(UrlProtocolEngineTest, OnlyThePagesOwnSiteReadsWhatTheProtocolServed) {
+  serveFromTheProtocol();
+  const std::string read = "var x = new XMLHttpRequest(); try { x.open('GET', '" +
+                           site_.url("/img/logo.svg") +
+                           "', false); x.send(); x.responseText } catch (e) { 'refused' }";
+  auto own = show("/page", "<p>own</p>");
+  EXPECT_EQ(evaluate(*own, read).value, kImage);
+  Site other;
+  other.page("/page", "<p>other</p>");
+  auto foreign = makeWebView();
+  ASSERT_TRUE(load(*foreign, other.url("/page")));
+  EXPECT_EQ(evaluate(*foreign, read).value, "refused");
+}
+
 // Only a user's gesture opens a script window; a script alone opens none.
 TEST_F(UrlProtocolEngineTest, WindowOpenWithoutAGestureOpensNothing) {
   struct Windows : web::UIDelegate {

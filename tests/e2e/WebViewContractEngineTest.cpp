@@ -94,9 +94,9 @@ class EngineDriver {
   web::WebViewFactory& factory() { return *factory_; }
   // What the page gets for a subresource, read by the page's own request.
   std::string fetch(web::WebView& view, const std::string& pathOrUrl) {
-    fnd::Value got =
-        run(view, "var x = new XMLHttpRequest(); try { x.open('GET', " + fnd::toJson(pathOrUrl) +
-                      ", false); x.send(); x.status ? x.responseText : 'error' } catch (e) { 'error' }");
+    fnd::Value got = run(
+        view, "var x = new XMLHttpRequest(); try { x.open('GET', " + fnd::toJson(pathOrUrl) +
+                  ", false); x.send(); x.status == 200 ? x.responseText : 'error' } catch (e) { 'error' }");
     return got.is_string() ? got.get<std::string>() : "error";
   }
 

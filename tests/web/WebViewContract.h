@@ -676,14 +676,17 @@ TYPED_TEST_P(WebViewContract, AMainFrameNavigationIsNeverTakenByAProtocol) {
   this->d.loop().run(0.05);
   auto view = this->make();
   ASSERT_TRUE(this->load(*view, "/a"));
-  EXPECT_EQ(view->title(), "A");
+  // The site's page: its title, which the engine may tell after the finish.
+  EXPECT_TRUE(this->d.waitFor([&] { return view->title() == "A"; })) << view->title();
   EXPECT_TRUE(state->asked.empty());
   factory.unregisterSchemeForCustomProtocol("http");
   factory.urlProtocols().unregisterClass("TestProtocol");
 }
 
-TYPED_TEST_P(WebViewContract, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers) {
-  const std::string logo = "https://logo.invalid/static/logo.txt";
+// (An address of a host that does not resolve: UrlProtocolEngineTest; a
+// page's script reads only its own site's addresses.)
+TYPED_TEST_P(WebViewContract, TheUrlCacheAnswersItsAddresses) {
+  const std::string logo = this->d.url("/res/cached");
   auto& cache = this->d.factory().urlCache();
   cache.storeCachedResponse(logo + "#top", {"text/plain", 11, "", "cached body"});
   this->d.loop().run(0.05);
@@ -705,6 +708,6 @@ REGISTER_TYPED_TEST_SUITE_P(
     CookiesAreKeptPerPoolAndWebsiteDataRemovalTakesThem, TheScrollViewFollowsThePageAndMovesIt,
     TheUsersScrollingIsADragAndPullsBeyondTheTop, TheBackForwardListHoldsTheHistoryAndGoesToAnItem,
     ARegisteredProtocolServesTheSubresourcesItTakesUntilItsSchemeGoes,
-    AMainFrameNavigationIsNeverTakenByAProtocol, TheUrlCacheAnswersItsAddressesEvenWhereNoHostAnswers);
+    AMainFrameNavigationIsNeverTakenByAProtocol, TheUrlCacheAnswersItsAddresses);
 
 }  // namespace qvb::test

@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "web/ResourceRoutes.h"
+#include "web/SecurityOrigin.h"
 #include "web/engine/EngineInternal.h"
 
 namespace qvb::web::engine {
@@ -19,8 +20,34 @@ constexpr std::string_view kPrefix = kPrivateSchemePrefix;
 // The schemes every context serves from the start; others as routes name them.
 constexpr const char* kBuiltInSchemes[] = {"http", "https"};
 
+// The engine decides a request's origin checks before the web process moves
+// it, and does not check what a private scheme answers: a read another
+// origin asks for (it sends Origin) is refused here unless the response
+// allows that origin, as the site's own address would have been.
+bool readAllowed(WebKitURISchemeRequest* request, const fnd::HttpHeaders& headers) {
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = asked ? soup_message_headers_get_one(asked, "Origin") : nullptr;
+  if (!origin) return true;
+  std::string uri = text(webkit_uri_scheme_request_get_uri(request));
+  std::string original = uri.substr(std::min(uri.size(), kPrefix.size()));
+  if (SecurityOrigin::parse(origin) == SecurityOrigin::ofUrl(original)) return true;
+  auto allowed = headers.get("Access-Control-Allow-Origin");
+  return allowed && (*allowed == "*" || *allowed == origin);
+}
+
+void finishWithError(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* e = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", message.c_str());
+  webkit_uri_scheme_request_finish_error(request, e);
+  g_error_free(e);
+}
+
 void finishWithResponse(WebKitURISchemeRequest* request, int status, const std::string& contentType,
                         const fnd::HttpHeaders& headers, const std::string& body) {
+  if (!readAllowed(request, headers)) {
+    fnd::log("web: a read from another origin refused: " + text(webkit_uri_scheme_request_get_uri(request)));
+    finishWithError(request, "cross-origin read refused");
+    return;
+  }
   GBytes* bytes = g_bytes_new(body.data(), body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -30,13 +57,6 @@ void finishWithResponse(WebKitURISchemeRequest* request, int status, const std::
   SoupMessageHeaders* fields = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : headers.fields())
     soup_message_headers_append(fields, name.c_str(), value.c_str());
-  // A page's own scripts read what it served (fetch, XHR) as from its site.
-  if (SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request)) {
-    if (const char* origin = soup_message_headers_get_one(asked, "Origin")) {
-      soup_message_headers_replace(fields, "Access-Control-Allow-Origin", origin);
-      soup_message_headers_replace(fields, "Access-Control-Allow-Credentials", "true");
-    }
-  }
   webkit_uri_scheme_response_set_http_headers(response, fields);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -82,10 +102,7 @@ class ResourceServer::Load final : public UrlProtocolClient {
   }
   void didFailWithError(UrlProtocol&, const Error& error) override {
     if (done_) return;
-    GError* e = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s (%s %lld)", error.message.c_str(),
-                            error.domain.c_str(), error.code);
-    webkit_uri_scheme_request_finish_error(request_, e);
-    g_error_free(e);
+    finishWithError(request_, error.message + " (" + error.domain + " " + std::to_string(error.code) + ")");
     end();
   }
 
@@ -269,10 +286,7 @@ void ResourceServer::send(WebKitURISchemeRequest* request, const Request& asked)
                              result.response->headers.get("Content-Type").value_or(""), headers,
                              result.response->body);
         } else {
-          GError* e = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s",
-                                  result.error ? result.error->message.c_str() : "the load failed");
-          webkit_uri_scheme_request_finish_error(request, e);
-          g_error_free(e);
+          finishWithError(request, result.error ? result.error->message : "the load failed");
         }
         g_object_unref(request);
       });
