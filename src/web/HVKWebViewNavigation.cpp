@@ -1,7 +1,8 @@
 // The navigation policy of every window: native pages and tabs, bundle
 // copies of pages, new windows, the host's veto, web payments that must
 // return to the app, outside apps and ordinary pages; what a page may open in
-// a new window; and the site's cookies taken over at each response.
+// a new window; and the shared cookie storage handed to the user state at
+// each response.
 //
 // What a page may open: file addresses only from the app bundle; about:,
 // data: and blob: in place (frames use them); a new-window request loads in
@@ -9,7 +10,6 @@
 // load skips the engine's rules and a foreign frame's javascript: would run
 // in the customer's top page with the whole bridge.
 
-#include <chrono>
 #include <map>
 #include <utility>
 
@@ -36,8 +36,6 @@ namespace qvb {
 namespace {
 
 constexpr const char* kSignInPath = "/api/appd/logind";
-// 360 days: how long a site's cookie is kept from its last response.
-constexpr double kCookieLifetime = 31104000;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -306,7 +304,7 @@ bool HVKWebView::isTabItemVC() const {
 
 // ---- Response policy ----
 
-void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const web::NavigationResponse&,
+void HVKWebView::decidePolicyForNavigationResponse(web::WebView&, const web::NavigationResponse&,
                                                    web::ResponseDecisionHandler decisionHandler) {
   // Each cookie keeps its domain, so a native request sends a host only its own.
   auto& storage = context().httpClient().cookieStorage();
@@ -317,22 +315,6 @@ void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const 
   cookies.reserve(byName.size());
   for (auto& [name, cookie] : byName) cookies.push_back(std::move(cookie));
   UserManager::shareInstance().setCookies(std::move(cookies));
-
-  std::weak_ptr<bool> alive = alive_;
-  webView.websiteDataStore().getAllCookies([alive, &storage](const std::vector<web::Cookie>& all) {
-    if (alive.expired()) return;
-    auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    for (const auto& cookie : all) {
-      fnd::HttpCookie kept{cookie.domain,
-                           cookie.path,
-                           cookie.name,
-                           cookie.value,
-                           cookie.secure,
-                           cookie.httpOnly,
-                           static_cast<long long>(now + kCookieLifetime)};
-      storage.setCookie(kept);
-    }
-  });
   decisionHandler(web::NavigationResponsePolicy::Allow);
 }
 

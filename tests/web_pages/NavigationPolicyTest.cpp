@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -282,12 +281,11 @@ TEST(NavigationPolicy, TheSignInPageIsNeverLoadedAndTakesTheUserBack) {
   EXPECT_EQ(page.decide(signIn + "?x=1"), Policy::Allow);
 }
 
-TEST(NavigationResponse, SiteCookiesGoToTheUserStateByDomainAndAreKeptFor360Days) {
+TEST(NavigationResponse, TheSharedCookiesGoToTheUserStateEachWithItsDomain) {
   PolicyPage page;
   auto& storage = page.f.ctx().httpClient().cookieStorage();
   ASSERT_TRUE(storage.setCookie({"shop.example", "/", "cart", "3"}));
   ASSERT_TRUE(storage.setCookie({"other.example", "/", "track", "x';alert(1)//"}));
-  page.view->websiteDataStore().store({"sid", "s1", "shop.example", "/", std::nullopt, true, true});
 
   web::NavigationResponse response;
   response.response.url = "https://shop.example/";
@@ -296,18 +294,6 @@ TEST(NavigationResponse, SiteCookiesGoToTheUserStateByDomainAndAreKeptFor360Days
   EXPECT_EQ(user.cookieString(), "cart=3;track=x';alert(1)//;");
   EXPECT_EQ(user.cookieStringForHost("m.shop.example"), "cart=3;");
   EXPECT_EQ(user.cookieStringForHost("evil.example"), "");
-
-  page.f.loop().runUntilIdle();
-  auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-  bool found = false;
-  for (const auto& cookie : storage.cookies()) {
-    if (cookie.name != "sid") continue;
-    found = true;
-    EXPECT_EQ(cookie.value, "s1");
-    EXPECT_NEAR(static_cast<double>(cookie.expires), now + 31104000, 60);
-    EXPECT_TRUE(cookie.secure);
-  }
-  EXPECT_TRUE(found);
 }
 
 }  // namespace
