@@ -57,6 +57,8 @@ class Bundle {
  public:
   Bundle(fs::path customerDir, fs::path sharedResourcesDir);
   const fs::path& path() const { return customerDir_; }
+  // The folder of what every app ships.
+  const fs::path& sharedResourcesPath() const { return sharedDir_; }
 
   // The path of resource `name` with extension `type` ("" when the name
   // already holds it), customer first; nullopt when neither has it.

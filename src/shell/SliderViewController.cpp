@@ -253,6 +253,8 @@ void SliderViewController::addFunction() {
   fnd::log("SliderViewController: no floating menu, guide pages, launch image or promotion request");
 }
 
-void SliderViewController::checkVersion() { fnd::log("SliderViewController: no version check"); }
+void SliderViewController::checkVersion() {
+  fnd::log("SliderViewController: the version check is not built yet");
+}
 
 }  // namespace qvb

@@ -72,6 +72,7 @@ std::shared_ptr<HVKWebView> HVKWebView::initWithCoder(ui::Rect frame) {
 
 HVKWebView::~HVKWebView() {
   *alive_ = false;
+  reloadTimerRemove();
   if (orientationObserver_) context_->notificationCenter().removeObserver(orientationObserver_);
   // A web view may outlive its wrapper (a reply in flight holds it): it must
   // not call back into a wrapper that is gone.
@@ -245,113 +246,6 @@ void HVKWebView::reload() {
   if (myWebView_) myWebView_->reload();
 }
 
-// ---- Window stack ----
-
-void HVKWebView::openNewWindowWithUrl(const std::string& url) {
-  myWebView();
-  isNewWindows_ = true;
-  startY_ = -10;
-  auto webView = buildWebView(WindowKind::Pushed);
-  if (progressBarShown()) progressView_->setHidden(false);
-  moveProgressViewTo(*webView);
-  observe(*webView);
-
-  webView->setTag(static_cast<int>(webArray_.size()));
-  addSubview(webView);
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::WebViewTitle))
-    webArray_.back().title = host->webViewTitle();
-  webArray_.push_back({webView, std::nullopt, nullptr});
-  myWebView_ = webView;
-  creatUserAgent();
-
-  // It slides in from the wrapper's right edge.
-  webView->setFrame(ui::Rect(width(), 0, width(), height()));
-  webView->loadRequest(web::Request(url));
-  installRefreshHeader(webArray_.back());
-  installLongPress(*webView);
-  std::weak_ptr<web::WebView> weakView = webView;
-  ui::View::animate(0.3, [weakView, w = width(), h = height()] {
-    if (auto view = weakView.lock()) view->setFrame(ui::Rect(0, 0, w, h));
-  });
-}
-
-void HVKWebView::closeWindowWithRefresh(bool refresh) {
-  if (!myWebView_ || myWebView_->tag() == 0 || webArray_.size() < 2) return;
-  isNewWindows_ = false;
-  auto top = myWebView_;
-  std::size_t below = webArray_.size() - 2;
-  auto uncovered = webArray_[below].webView;
-  didStartProvisionalNavigation(*uncovered);
-  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
-  ui::View::animate(
-      0.3, [top, w = width(), h = height()] { top->setFrame(ui::Rect(w, 0, w, h)); },
-      [weak, top, uncovered, refresh](bool) {
-        auto self = weak.lock();
-        if (!self || self->webArray_.empty() || self->webArray_.back().webView != top) return;
-        std::size_t index = self->webArray_.size() - 2;
-        if (auto host = self->delegate(); host && host->implements(HVKWebViewDelegate::Member::SetVCTitle))
-          host->setVCTitle(self->webArray_[index].title.value_or(""));
-        self->unobserve(*top);
-        top->setNavigationDelegate(nullptr);
-        top->setUIDelegate(nullptr);
-        top->removeFromSuperview();
-        self->webArray_.pop_back();
-        self->myWebView_ = uncovered;
-        if (refresh) uncovered->reload();
-        self->moveProgressViewTo(*uncovered);
-      });
-}
-
-void HVKWebView::webviewBack() {
-  auto& webView = myWebView();
-  if (webView->canGoBack())
-    webView->goBack();
-  else
-    closeWindowWithRefresh(false);
-}
-
-void HVKWebView::backtToHome(const std::string& url) {
-  auto& top = myWebView();
-  auto valid = [&url] { return fnd::Url::parse(url).has_value(); };
-  if (top->tag() == 0) {
-    if (valid()) top->loadRequest(web::Request(url));
-    return;
-  }
-  auto base = webArray_.front().webView;
-  didStartProvisionalNavigation(*base);
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::SetVCTitle))
-    host->setVCTitle(webArray_.front().title.value_or(""));
-  while (webArray_.size() > 2) {
-    auto middle = webArray_[1].webView;
-    unobserve(*middle);
-    middle->setNavigationDelegate(nullptr);
-    middle->setUIDelegate(nullptr);
-    middle->removeFromSuperview();
-    webArray_.erase(webArray_.begin() + 1);
-  }
-  auto leaving = top;
-  std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());
-  ui::View::animate(
-      0.3, [leaving, w = width(), h = height()] { leaving->setFrame(ui::Rect(w, 0, w, h)); },
-      [weak, leaving, base, url, ok = valid()](bool) {
-        auto self = weak.lock();
-        if (!self || self->webArray_.empty() || self->webArray_.back().webView != leaving) return;
-        self->unobserve(*leaving);
-        leaving->setNavigationDelegate(nullptr);
-        leaving->setUIDelegate(nullptr);
-        leaving->removeFromSuperview();
-        self->webArray_.pop_back();
-        self->myWebView_ = base;
-        self->moveProgressViewTo(*base);
-        if (ok) base->loadRequest(web::Request(url));
-      });
-}
-
-void HVKWebView::webViewGoBackHome() {
-  // Needs the back list, which the web view does not offer yet.
-  fnd::log("HVKWebView: going back to the first page of a window is not built yet");
-}
-
 // ---- Script messages ----
 
 Dispatcher& HVKWebView::dispatcher() {
@@ -509,61 +403,15 @@ void HVKWebView::handleLongPress(ui::GestureRecognizer&) {
   fnd::log("HVKWebView: the long-press menu is not built yet");
 }
 
-void HVKWebView::swipeBack(ui::GestureRecognizer&) { fnd::log("HVKWebView: swipe-back is not built yet"); }
-
-bool HVKWebView::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {
-  auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
-  if (!pan) return true;
-  if (!myWebView_) return false;
-  ui::Point t = pan->translationInView(this);
-  return std::abs(t.x) > std::abs(t.y) && !myWebView_->canGoBack() && myWebView_->tag() != 0 && t.x >= 0 &&
-         SliderViewController::sharedSliderController().swipeFun == 1;
-}
-
 void HVKWebView::webViewPropertyChanged(web::WebView& webView, web::WebViewProperty property) {
-  if (property != web::WebViewProperty::EstimatedProgress) return;
-  if (&webView == myWebView_.get() && progressView_) progressView_->setProgress(webView.estimatedProgress());
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::Loading))
-    host->webViewLoading(*this);
-}
-
-void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const web::NavigationAction& action,
-                                                 web::DecisionHandler decisionHandler) {
-  if (auto host = delegate(); host &&
-                              host->implements(HVKWebViewDelegate::Member::ShouldStartLoadWithRequest) &&
-                              !host->webView(*this, action.request)) {
-    decisionHandler(web::NavigationActionPolicy::Cancel);
-    return;
+  if (property == web::WebViewProperty::EstimatedProgress) {
+    progressChanged(webView);
+  } else if (property == web::WebViewProperty::Url) {
+    // Presets follow the top page's address as it changes.
+    preloadDic_ = nullptr;
+    const auto& presets = SliderViewController::sharedSliderController().preloadArray;
+    if (presets && presets->is_array() && !presets->empty() && myWebView_) resetLastPage(*myWebView_);
   }
-  fnd::log("HVKWebView: navigation policy is not built yet; allowing " + action.request.url);
-  decisionHandler(web::NavigationActionPolicy::Allow);
-}
-
-void HVKWebView::didStartProvisionalNavigation(web::WebView&) {
-  loadFail_ = false;
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidStartLoad))
-    host->webViewDidStartLoad(*this);
-}
-
-void HVKWebView::didFailProvisionalNavigation(web::WebView&, const web::Error& error) {
-  loadFail_ = true;
-  errorCode_ = error.code;
-  if (error.code == web::errors::kFrameLoadInterrupted) return;
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidFailLoad))
-    host->webViewDidFailLoad(*this, error);
-}
-
-void HVKWebView::didFinishNavigation(web::WebView&) {
-  if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidFinishLoad))
-    host->webViewDidFinishLoad(*this);
-}
-
-std::shared_ptr<web::WebView> HVKWebView::createWebView(web::WebView& webView, const web::Configuration&,
-                                                        const web::NavigationAction& action,
-                                                        const web::WindowFeatures&) {
-  // A page's new window loads in the same web view.
-  webView.loadRequest(action.request);
-  return nullptr;
 }
 
 }  // namespace qvb

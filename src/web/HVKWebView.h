@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@
 
 #include "bridge/BridgeHost.h"
 #include "bridge/BridgeState.h"
+#include "foundation/Timer.h"
 #include "foundation/Value.h"
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/ProgressHUD.h"
 #include "ui/ProgressView.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
@@ -34,6 +37,12 @@ namespace qvb {
 class AppContext;
 class Dispatcher;
 class MyDIYHeader;
+
+// The web view that the app loads a web payment's return address into; the
+// navigation policy sets it when it sends a payment page back to the app.
+struct PaymentReturnWebView {
+  std::weak_ptr<web::WebView> webview;
+};
 
 class HVKWebView : public ui::View,
                    public BridgeHost,
@@ -72,18 +81,21 @@ class HVKWebView : public ui::View,
   };
   // Bottom first; entry i's web view has tag i.
   const std::vector<WebWindow>& webArray() const { return webArray_; }
-  // Pushes a window that loads `url`.
+  // Pushes a window that loads `url`. While a close or a return home slides
+  // a window out, the push waits until that ends.
   void openNewWindowWithUrl(const std::string& url);
   // Pops the top window (reloading the uncovered one when `refresh`);
-  // nothing on the base window.
+  // nothing on the base window, nothing while another window slides out.
   void closeWindowWithRefresh(bool refresh);
   // Back in the top window's history, else closes it.
   void webviewBack();
-  // Drops every pushed window and loads `url` in the base window.
+  // Drops every pushed window and loads `url` in the base window; nothing
+  // while another window slides out.
   void backtToHome(const std::string& url);
-  // The oldest page of the top window's history (not built yet: the web
-  // view offers no back list).
+  // Goes to the oldest page of the top window's history, when it has one.
   void webViewGoBackHome();
+  // A close or a return home is sliding a window out (0.3 s).
+  bool isWindowLeaving() const { return windowLeaving_; }
   // Reloads the top web view; also the refresh header's action.
   void reload();
 
@@ -184,18 +196,51 @@ class HVKWebView : public ui::View,
   // state differs.
   void openAndCloseWKRegisterSchemeWithSwitch(bool on);
 
+  // ---- Navigation policy (HVKWebViewNavigation.cpp) ----
+  // Selects tab `num` of the tab bar holding the host, then pops a pushed
+  // page stack to its root.
+  void jumpTabNum(std::int64_t num);
+  // The host's navigation controller holds exactly one controller.
+  bool isTabItemVC() const;
+
+  // ---- Load events, progress and time-out (HVKWebViewLoading.cpp) ----
+  // The loading heads-up, made at the first start that shows one.
+  const std::shared_ptr<ui::ProgressHUD>& hud() const { return hud_; }
+  // The load time-out: the timer's ticks so far and the tick that fires it.
+  bool hasReloadTimer() const { return reloadTimer_ != nullptr; }
+  int timerCount() const { return timerCount_; }
+  int timerCountJudge() const { return timerCountJudge_; }
+  // A tick of the time-out timer.
+  void isReloadView();
+  void reloadTimerRemove();
+  // The platform's version check (after every finished load, every failure
+  // that reaches the host and every time-out).
+  void checkVersionAndStoreVersion();
+
+  // ---- Page presets (HVKWebViewPresets.cpp) ----
+  // Applies the first preset whose "Url" matches `url` as a load starts;
+  // false (and no preset in force) when none does.
+  bool handleDataFromUrl(const std::string& url);
+  // Applies the last preset matching the web view's address again, or
+  // restores the default chrome when none does.
+  void resetLastPage(web::WebView& webView);
+
   // ---- Members whose behaviour comes with later work ----
   void getSystemVolumSlider();
   void statusBarOrientationChange();
   void handleLongPress(ui::GestureRecognizer& recognizer);
+  // The swipe-back of pushed windows (the wrapper's pan).
   void swipeBack(ui::GestureRecognizer& recognizer);
 
   // web::NavigationDelegate
   void decidePolicyForNavigationAction(web::WebView& webView, const web::NavigationAction& action,
                                        web::DecisionHandler decisionHandler) override;
+  void decidePolicyForNavigationResponse(web::WebView& webView, const web::NavigationResponse& response,
+                                         web::ResponseDecisionHandler decisionHandler) override;
   void didStartProvisionalNavigation(web::WebView& webView) override;
   void didFailProvisionalNavigation(web::WebView& webView, const web::Error& error) override;
   void didFinishNavigation(web::WebView& webView) override;
+  void didFailNavigation(web::WebView& webView, const web::Error& error) override;
   // web::UIDelegate
   std::shared_ptr<web::WebView> createWebView(web::WebView& webView, const web::Configuration& configuration,
                                               const web::NavigationAction& action,
@@ -218,6 +263,35 @@ class HVKWebView : public ui::View,
   void moveProgressViewTo(web::WebView& webView);
   WebWindow* windowOf(const ui::ScrollView& scrollView);
   AppContext& context() const { return *context_; }
+  void sendTitleBack(std::size_t index);
+  void dropWindow(const std::shared_ptr<web::WebView>& webView);
+  void finishWindowLeaving();
+
+  // Navigation policy steps.
+  bool openNativePage(const std::string& link);
+  bool replacePage(web::WebView& webView, const web::Request& request);
+  bool returnToAppAfterPayment(web::WebView& webView, const web::Request& request, const std::string& link,
+                               web::DecisionHandler& decisionHandler);
+  bool openOutsideApp(const std::string& url);
+  void openWithSystem(const std::string& url);
+  bool isBundleFileUrl(const std::string& url) const;
+
+  // Load steps.
+  void progressChanged(web::WebView& webView);
+  void showLoadingIndicator(web::WebView& webView);
+  void endLoadingIndicators();
+  void fadeProgressView();
+  void injectServerStyleAndScript(web::WebView& webView);
+  void tellTodayOpenNumber(web::WebView& webView);
+  void showTimeoutAlert();
+  std::shared_ptr<ui::ProgressHUD> makeLoadingHud();
+  void setUpOneKeyLogin();
+
+  // Preset steps.
+  void applyPresetAtStart(const fnd::Value& preset);
+  void applyPresetAgain(const fnd::Value& preset);
+  void restoreDefaultChrome(bool fromResetLastPage);
+  void postTabbarColor(const fnd::Value& preset);
 
   AppContext* context_;
   std::weak_ptr<HVKWebViewDelegate> delegate_;
@@ -240,6 +314,15 @@ class HVKWebView : public ui::View,
   float hiddenHudPro_ = 0;
   float hiddeLunchImgPro_ = 0;
   bool isWKRegisterScheme_ = false;
+  std::shared_ptr<ui::ProgressHUD> hud_;
+  std::shared_ptr<fnd::Timer> reloadTimer_;
+  int timerCount_ = 0;
+  int timerCountJudge_ = 0;
+  // A close or return home is sliding a window out; pushes asked meanwhile.
+  bool windowLeaving_ = false;
+  std::vector<std::string> pendingPushes_;
+  // The address each web view's policy last allowed, until its load starts.
+  std::map<const web::WebView*, std::string> startingUrls_;
   std::uint64_t orientationObserver_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -265,7 +265,7 @@ TEST(HVKWebViewHost, MembersGoOnlyToAHostThatImplementsThem) {
             (std::vector<std::string>{"willBeginDragging", "didScroll", "endDragging 1", "endDecelerating"}));
   EXPECT_EQ(wrapper->startY(), 7);
 
-  // A provisional failure: recorded; reported unless it is 102.
+  // A provisional failure: recorded and reported unless it is 102.
   host->calls.clear();
   view->simulateStart("https://shop.example/a");
   view->simulateFailure(-1009);
@@ -274,7 +274,8 @@ TEST(HVKWebViewHost, MembersGoOnlyToAHostThatImplementsThem) {
   view->simulateStart("https://shop.example/b");
   EXPECT_FALSE(wrapper->loadFail());
   view->simulateFailure(102);
-  EXPECT_EQ(wrapper->errorCode(), 102);
+  EXPECT_FALSE(wrapper->loadFail());
+  EXPECT_EQ(wrapper->errorCode(), -1009);
   EXPECT_EQ(host->calls, (std::vector<std::string>{"start", "fail -1009", "start"}));
 }
 

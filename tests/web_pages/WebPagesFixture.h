@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,16 +21,25 @@ namespace qvb::test {
 
 class WebPagesFixture {
  public:
+  // `info`: Info.plist's keys beside the bundle identifier; `addFiles` puts
+  // more files in the bundle.
   explicit WebPagesFixture(const fnd::Value& config = fnd::Value::object())
+      : WebPagesFixture(config, fnd::Value::object(), {}) {}
+  WebPagesFixture(const fnd::Value& config, const fnd::Value& info,
+                  const std::function<void(const std::filesystem::path&)>& addFiles)
       : tc_([&](const std::filesystem::path& dir) {
-          writeInfoPlist(dir, fnd::Value{{"CFBundleIdentifier", "com.qvb.web"}});
+          fnd::Value plist = info;
+          plist["CFBundleIdentifier"] = "com.qvb.web";
+          writeInfoPlist(dir, plist);
           writeConfig(dir, config, TestContext::testSettings());
+          if (addFiles) addFiles(dir);
         }) {
     factory_ = std::make_shared<web::HeadlessWebViewFactory>(tc_.loop());
     tc_.ctx().setWebViewFactory(factory_);
   }
 
   AppContext& ctx() { return tc_.ctx(); }
+  const std::filesystem::path& bundleDir() const { return tc_.bundleDir(); }
   fnd::VirtualRunLoop& loop() { return tc_.loop(); }
   web::HeadlessWebViewFactory& factory() { return *factory_; }
   std::shared_ptr<web::HeadlessWebView> headless(const std::shared_ptr<web::WebView>& view) {

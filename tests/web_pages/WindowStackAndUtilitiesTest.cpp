@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "device/Camera.h"
+#include "shell/SliderViewController.h"
 #include "ui/AlertView.h"
+#include "ui/PanGestureRecognizer.h"
 #include "ui/ProgressHUD.h"
 #include "views/MyDIYHeader.h"
 #include "web_pages/WebPagesFixture.h"
@@ -96,6 +99,122 @@ TEST(HVKWebViewWindows, WebViewOutlivingItsWrapperCallsNothingBack) {
   view->postMessage("local_tarvex_obj", fnd::Value{{"methodName", "share"}});
   f.loop().runUntilIdle();
   EXPECT_EQ(f.traceEventsWith("提示"), 0);
+}
+
+ui::PanGestureRecognizer& panOf(HVKWebView& wrapper) {
+  for (const auto& r : wrapper.gestureRecognizers())
+    if (auto p = std::dynamic_pointer_cast<ui::PanGestureRecognizer>(r)) return *p;
+  throw std::runtime_error("no pan");
+}
+
+// A wrapper with two pushed windows over its base, their slides over.
+struct Stack {
+  explicit Stack(const fnd::Value& config = fnd::Value::object()) : f(config) {
+    SliderViewController::sharedSliderController().swipeFun = 1;
+    wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
+    base = f.headless(wrapper->myWebView());
+    wrapper->openNewWindowWithUrl("https://shop.example/1");
+    wrapper->openNewWindowWithUrl("https://shop.example/2");
+    f.loop().advance(0.3);
+  }
+  ui::PanGestureRecognizer& pan() { return panOf(*wrapper); }
+  double topX() { return wrapper->myWebView()->x(); }
+
+  WebPagesFixture f;
+  std::shared_ptr<HVKWebView> wrapper;
+  std::shared_ptr<web::HeadlessWebView> base;
+};
+
+TEST(HVKWebViewWindows, SwipeFollowsTheFingerAndClosesPastHalfWayOrWhenFast) {
+  Stack s(fnd::Value{{"isCloseNewWindowRefresh", "1"}});
+  auto below = s.f.headless(s.wrapper->webArray()[1].webView);
+
+  // 40% with a slow finger springs back in 0.1 s.
+  ASSERT_TRUE(s.pan().testBegin({20, 300}, {5, 1}));
+  EXPECT_EQ(s.topX(), 5);
+  s.pan().testChange({150, 4});
+  EXPECT_EQ(s.topX(), 150);
+  s.pan().testEnd({150, 4}, {20, 0});
+  s.f.loop().advance(0.1);
+  EXPECT_EQ(s.topX(), 0);
+  EXPECT_EQ(s.wrapper->webArray().size(), 3u);
+
+  // Half-way closes, reloading the uncovered window as configured.
+  ASSERT_TRUE(s.pan().testBegin({20, 300}, {5, 0}));
+  s.pan().testEnd({188, 0}, {10, 0});
+  s.f.loop().advance(0.3);
+  EXPECT_EQ(s.wrapper->webArray().size(), 2u);
+  EXPECT_EQ(below->reloadCount(), 1);
+
+  // A fast flick closes after a short way.
+  ASSERT_TRUE(s.pan().testBegin({20, 300}, {5, 0}));
+  s.pan().testEnd({30, 0}, {200, 0});
+  s.f.loop().advance(0.3);
+  EXPECT_EQ(s.wrapper->webArray().size(), 1u);
+  EXPECT_EQ(s.wrapper->myWebView(), s.base);
+}
+
+TEST(HVKWebViewWindows, SwipeBeginsOnlyRightwardsOnAPushedWindowWithoutHistoryWhenAllowed) {
+  struct Case {
+    const char* what;
+    ui::Point translation;
+    long swipeFun;
+    bool history;
+    bool begins;
+  };
+  const Case cases[] = {
+      {"rightwards", {8, 2}, 1, false, true},   {"leftwards", {-8, 2}, 1, false, false},
+      {"vertical", {2, 8}, 1, false, false},    {"swipe off", {8, 2}, 0, false, false},
+      {"page history", {8, 2}, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    Stack s;
+    SliderViewController::sharedSliderController().swipeFun = c.swipeFun;
+    if (c.history) s.f.headless(s.wrapper->myWebView())->setBackForwardList({"https://shop.example/0"}, {});
+    EXPECT_EQ(s.pan().testBegin({20, 300}, c.translation), c.begins) << c.what;
+    EXPECT_EQ(s.topX(), c.begins ? c.translation.x : 0) << c.what;
+  }
+  // Never on the base window.
+  WebPagesFixture f;
+  SliderViewController::sharedSliderController().swipeFun = 1;
+  auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
+  EXPECT_FALSE(panOf(*wrapper).testBegin({20, 300}, {8, 2}));
+}
+
+TEST(HVKWebViewWindows, WhileAWindowSlidesOutClosesAreIgnoredAndPushesWait) {
+  Stack s;
+  s.wrapper->closeWindowWithRefresh(false);
+  EXPECT_TRUE(s.wrapper->isWindowLeaving());
+  s.wrapper->closeWindowWithRefresh(false);
+  s.wrapper->backtToHome("https://shop.example/home");
+  s.wrapper->openNewWindowWithUrl("https://shop.example/3");
+  EXPECT_EQ(s.wrapper->webArray().size(), 3u);
+  s.f.loop().advance(0.3);
+  // One window left, then the waiting push came in.
+  ASSERT_EQ(s.wrapper->webArray().size(), 3u);
+  auto top = s.f.headless(s.wrapper->myWebView());
+  ASSERT_EQ(top->loadedRequests().size(), 1u);
+  EXPECT_EQ(top->loadedRequests()[0].url, "https://shop.example/3");
+  EXPECT_TRUE(s.base->loadedRequests().empty());
+  EXPECT_FALSE(s.wrapper->isWindowLeaving());
+}
+
+TEST(HVKWebViewWindows, GoBackHomeGoesToTheOldestPageOfTheTopWindow) {
+  WebPagesFixture f;
+  auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
+  auto view = f.headless(wrapper->myWebView());
+  wrapper->webViewGoBackHome();  // no history: nothing
+  EXPECT_EQ(view->goBackCount(), 0);
+  view->setAutoLoad(true);
+  for (const char* url : {"https://shop.example/a", "https://shop.example/b", "https://shop.example/c"}) {
+    view->loadRequest(web::Request(url));
+    f.loop().runUntilIdle();
+  }
+  wrapper->webViewGoBackHome();
+  f.loop().runUntilIdle();
+  EXPECT_EQ(view->url(), "https://shop.example/a");
+  EXPECT_FALSE(view->canGoBack());
+  EXPECT_TRUE(view->canGoForward());
 }
 
 TEST(HVKWebViewUtilities, JsonHelpers) {

@@ -18,6 +18,16 @@ void UserManager::setCookieString(std::string cookies, std::string domain) {
   std::lock_guard lock(mutex_);
   cookieString_ = std::move(cookies);
   cookieDomain_ = std::move(domain);
+  cookies_.clear();
+}
+
+void UserManager::setCookies(std::vector<DomainCookie> cookies) {
+  std::string text;
+  for (const auto& cookie : cookies) text += cookie.name + "=" + cookie.value + ";";
+  std::lock_guard lock(mutex_);
+  cookieString_ = std::move(text);
+  cookieDomain_.clear();
+  cookies_ = std::move(cookies);
 }
 
 std::string UserManager::cookieDomain() const {
@@ -27,6 +37,13 @@ std::string UserManager::cookieDomain() const {
 
 std::string UserManager::cookieStringForHost(std::string_view host) const {
   std::lock_guard lock(mutex_);
+  if (!cookies_.empty()) {
+    std::string text;
+    for (const auto& cookie : cookies_)
+      if (fnd::HttpClient::hostMatchesDomain(host, cookie.domain))
+        text += cookie.name + "=" + cookie.value + ";";
+    return text;
+  }
   if (!fnd::HttpClient::hostMatchesDomain(host, cookieDomain_)) return {};
   return cookieString_;
 }

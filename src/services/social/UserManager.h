@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvb {
 
@@ -21,6 +22,16 @@ class UserManager {
   void setCookieString(std::string cookies, std::string domain);
   std::string cookieDomain() const;
 
+  // A site cookie with the domain it belongs to.
+  struct DomainCookie {
+    std::string name;
+    std::string value;
+    std::string domain;
+  };
+  // Replaces the cookie text with these cookies, each kept with its domain:
+  // cookieString() holds them all, cookieStringForHost() a host's own.
+  void setCookies(std::vector<DomainCookie> cookies);
+
   // The cookie text when `host` is the recorded domain or lies under it (the
   // browser's domain rule); "" for any other host or when none is recorded.
   std::string cookieStringForHost(std::string_view host) const;
@@ -29,6 +40,8 @@ class UserManager {
   mutable std::mutex mutex_;  // set on the main thread, read by requests on the global queue
   std::string cookieString_;
   std::string cookieDomain_;
+  // Set by setCookies(); empty otherwise.
+  std::vector<DomainCookie> cookies_;
 };
 
 }  // namespace qvb

@@ -34,3 +34,18 @@ TEST(UserManager, EachContextHasItsOwnUser) {
   test::TestContext tc;
   EXPECT_EQ(UserManager::shareInstance().cookieString(), "");
 }
+
+TEST(UserManager, EachSiteCookieGoesOnlyToItsOwnDomain) {
+  test::TestContext tc;
+  auto& user = UserManager::shareInstance();
+  user.setCookies({{"sid", "1", ".shop.example"}, {"ad", "x", "ads.example"}, {"ip", "2", "127.0.0.1"}});
+  EXPECT_EQ(user.cookieString(), "sid=1;ad=x;ip=2;");
+  EXPECT_EQ(user.cookieStringForHost("m.shop.example"), "sid=1;");
+  EXPECT_EQ(user.cookieStringForHost("ads.example"), "ad=x;");
+  EXPECT_EQ(user.cookieStringForHost("127.0.0.1"), "ip=2;");
+  EXPECT_EQ(user.cookieStringForHost("evil.example"), "");
+  // Text with one domain replaces them all.
+  user.setCookieString("t=3;", "other.example");
+  EXPECT_EQ(user.cookieStringForHost("shop.example"), "");
+  EXPECT_EQ(user.cookieStringForHost("other.example"), "t=3;");
+}
