@@ -285,19 +285,11 @@ std::string HVKWebView::userAgentFrom(const std::string& engineAgent) {
 }
 
 void HVKWebView::creatUserAgent() {
+  // The web view knows the agent a page would read as navigator.userAgent;
+  // taking it from there sets ours before the first page loads, where asking
+  // the blank page raced that load.
   auto webView = myWebView();
-  std::weak_ptr<web::WebView> asked = webView;
-  webView->evaluateJavaScript("navigator.userAgent", [asked](const web::ScriptResult& result) {
-    auto view = asked.lock();
-    if (!view) return;
-    if (!result.ok() || !result.value.is_string()) {
-      fnd::log("user agent: the engine gave no agent; the web view keeps its own");
-      return;
-    }
-    // The agent goes to the web view that was asked, even when another
-    // window has been pushed since.
-    view->setCustomUserAgent(userAgentFrom(result.value.get<std::string>()));
-  });
+  webView->setCustomUserAgent(userAgentFrom(webView->userAgent()));
 }
 
 // ---- Scroll forwarding ----

@@ -10,6 +10,7 @@
 // load skips the engine's rules and a foreign frame's javascript: would run
 // in the customer's top page with the whole bridge.
 
+#include <chrono>
 #include <map>
 #include <utility>
 
@@ -304,7 +305,7 @@ bool HVKWebView::isTabItemVC() const {
 
 // ---- Response policy ----
 
-void HVKWebView::decidePolicyForNavigationResponse(web::WebView&, const web::NavigationResponse&,
+void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const web::NavigationResponse&,
                                                    web::ResponseDecisionHandler decisionHandler) {
   // Each cookie keeps its domain, so a native request sends a host only its own.
   auto& storage = context().httpClient().cookieStorage();
@@ -315,6 +316,30 @@ void HVKWebView::decidePolicyForNavigationResponse(web::WebView&, const web::Nav
   cookies.reserve(byName.size());
   for (auto& [name, cookie] : byName) cookies.push_back(std::move(cookie));
   UserManager::shareInstance().setCookies(std::move(cookies));
+
+  // The site's cookies join the shared storage for 360 days, session ones
+  // included, so native requests and the next launch have them. They arrive
+  // after this response is allowed.
+  webView.websiteDataStore().getAllCookies(
+      [alive = std::weak_ptr<bool>(alive_), ctx = context_](std::vector<web::Cookie> siteCookies) {
+        if (alive.expired()) return;
+        using std::chrono::system_clock;
+        const long long expires =
+            std::chrono::duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count() +
+            31104000;
+        auto& shared = ctx->httpClient().cookieStorage();
+        for (const auto& c : siteCookies) {
+          fnd::HttpCookie cookie;
+          cookie.domain = c.domain;
+          cookie.path = c.path;
+          cookie.name = c.name;
+          cookie.value = c.value;
+          cookie.secure = c.secure;
+          cookie.httpOnly = c.httpOnly;
+          cookie.expires = expires;
+          shared.setCookie(cookie);
+        }
+      });
   decisionHandler(web::NavigationResponsePolicy::Allow);
 }
 

@@ -38,10 +38,8 @@ TEST(UserAgent, TokenOfUserAgentTypeThenSuffix) {
     WebPagesFixture f(c.config);
     auto wrapper = HVKWebView::initWithCoder(ui::Rect(0, 0, 375, 600));
     auto view = f.headless(wrapper->myWebView());
-    // Read by script at construction, set when the engine answers.
-    ASSERT_EQ(view->evaluatedScripts(), std::vector<std::string>{"navigator.userAgent"});
-    EXPECT_EQ(view->customUserAgent(), "");
-    f.loop().runUntilIdle();
+    // Set at construction, before the first page can load; no page asked.
+    EXPECT_TRUE(view->evaluatedScripts().empty());
     EXPECT_EQ(view->customUserAgent(), c.expected);
   }
 }
@@ -73,15 +71,13 @@ TEST(UserAgent, EachPushedWindowGetsItsOwnAgentOnce) {
   EXPECT_EQ(pushed->customUserAgent(), expected);
 }
 
-TEST(UserAgent, AFailedReadLeavesTheEngineAgent) {
+TEST(UserAgent, TheAgentIsInPlaceBeforeAnyPageLoads) {
   WebPagesFixture f;
   auto wrapper = HVKWebView::create();
   auto view = f.headless(wrapper->myWebView());
-  view->setScriptError("navigator.userAgent", web::Error::withCode(4, "boom"));
   wrapper->creatUserAgent();
-  f.loop().runUntilIdle();
-  EXPECT_EQ(view->customUserAgent(), "");
-  EXPECT_EQ(f.logLinesWith("user agent"), 1);
+  // Nothing run yet: a load started now already carries it.
+  EXPECT_EQ(view->customUserAgent(), std::string(HeadlessWebView::kEngineUserAgent) + " qvb/1.0");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Process pools, their data stores and the factory on WebKitGTK.
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,11 +54,27 @@ WebKitWebsiteDataTypes engineTypes(WebsiteDataTypes types) {
   return static_cast<WebKitWebsiteDataTypes>(out);
 }
 
+// Counts a cookie operation as in flight for as long as it lives.
+struct InFlight {
+  explicit InFlight(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
+  InFlight(InFlight&& other) noexcept = default;
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+  InFlight& operator=(InFlight&&) = delete;
+  ~InFlight() {
+    if (count_) --*count_;
+  }
+
+ private:
+  std::shared_ptr<int> count_;
+};
+
 // A completion carried through a GAsyncReadyCallback.
 template <class F>
 struct Pending {
   F completion;
   WebKitCookieManager* manager;
+  InFlight inFlight;
 };
 
 }  // namespace
@@ -66,7 +83,8 @@ struct Pending {
 
 void EngineWebsiteDataStore::getAllCookies(std::function<void(std::vector<Cookie>)> completion) {
   WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
-  auto* pending = new Pending<std::function<void(std::vector<Cookie>)>>{std::move(completion), manager};
+  auto* pending = new Pending<std::function<void(std::vector<Cookie>)>>{std::move(completion), manager,
+                                                                        InFlight(inFlight_)};
   webkit_cookie_manager_get_all_cookies(
       manager, nullptr,
       [](GObject*, GAsyncResult* res, gpointer data) {
@@ -89,6 +107,13 @@ void EngineWebsiteDataStore::getAllCookies(std::function<void(std::vector<Cookie
       pending);
 }
 
+void EngineWebsiteDataStore::settle() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (*inFlight_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+}
+
 void EngineWebsiteDataStore::setCookie(const Cookie& cookie, std::function<void()> completion) {
   WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
   if (cookie.name.empty() || cookie.domain.empty()) {
@@ -97,7 +122,7 @@ void EngineWebsiteDataStore::setCookie(const Cookie& cookie, std::function<void(
     return;
   }
   SoupCookie* soup = toSoup(cookie);
-  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager};
+  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager, InFlight(inFlight_)};
   webkit_cookie_manager_add_cookie(
       manager, soup, nullptr,
       [](GObject*, GAsyncResult* res, gpointer data) {
@@ -116,7 +141,7 @@ void EngineWebsiteDataStore::setCookie(const Cookie& cookie, std::function<void(
 void EngineWebsiteDataStore::deleteCookie(const Cookie& cookie, std::function<void()> completion) {
   WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(manager_);
   SoupCookie* soup = toSoup(cookie);
-  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager};
+  auto* pending = new Pending<std::function<void()>>{std::move(completion), manager, InFlight(inFlight_)};
   webkit_cookie_manager_delete_cookie(
       manager, soup, nullptr,
       [](GObject*, GAsyncResult* res, gpointer data) {
@@ -196,6 +221,8 @@ EngineProcessPool::EngineProcessPool(fnd::RunLoop& loop, const std::filesystem::
 }
 
 EngineProcessPool::~EngineProcessPool() {
+  // The engine crashes when a cookie reply arrives after its managers went.
+  store_->settle();
   *alive_ = false;
   resources_.reset();
   g_object_unref(context_);

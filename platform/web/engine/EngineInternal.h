@@ -29,10 +29,14 @@ class EngineWebsiteDataStore final : public WebsiteDataStore {
   void setCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
   void deleteCookie(const Cookie& cookie, std::function<void()> completion = {}) override;
   void removeData(WebsiteDataTypes types, double since, std::function<void()> completion = {}) override;
+  // Runs the main context until the cookie operations in flight have
+  // answered, two seconds at most.
+  void settle();
 
  private:
   fnd::RunLoop& loop_;
   WebKitWebsiteDataManager* manager_;
+  std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
 };
 
 // Serves a web context's private schemes from the factory's URL loading:
