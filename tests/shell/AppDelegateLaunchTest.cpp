@@ -141,12 +141,11 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     SCOPED_TRACE(c.name);
     LaunchFixture f({c.config, socialInfo()});
     EXPECT_TRUE(f.launch());
-    // The page's wrapper reads the engine's agent as it is built; the page
-    // keeps the shipped failure page ready.
+    // The page keeps the shipped failure page ready.
     std::string failurePage = (test::sourceDir() / "resources/LoadFail/index.html").string();
-    std::vector<std::string> expected = {
-        c.trace, "trace web evaluate navigator.userAgent", "trace web load file://" + failurePage,
-        "trace window key root=SliderViewController", "trace launch main=ViewController url=\"\" drawer=0"};
+    std::vector<std::string> expected = {c.trace, "trace web load file://" + failurePage,
+                                         "trace window key root=SliderViewController",
+                                         "trace launch main=ViewController url=\"\" drawer=0"};
     EXPECT_EQ(f.mainThreadLines(), expected);
 
     SliderViewController& slider = SliderViewController::sharedSliderController();
