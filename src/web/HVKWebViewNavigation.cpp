@@ -321,7 +321,7 @@ void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const 
   // included, so native requests and the next launch have them. They arrive
   // after this response is allowed.
   webView.websiteDataStore().getAllCookies(
-      [alive = std::weak_ptr<bool>(alive_), ctx = context_](std::vector<web::Cookie> siteCookies) {
+      [alive = std::weak_ptr<bool>(alive_), ctx = context_](const std::vector<web::Cookie>& siteCookies) {
         if (alive.expired()) return;
         using std::chrono::system_clock;
         const long long expires =
