@@ -311,6 +311,7 @@ class HeadlessWebViewFactory final : public WebViewFactory {
   explicit HeadlessWebViewFactory(fnd::RunLoop& loop);
 
   std::shared_ptr<ProcessPool> makeProcessPool() override;
+  std::shared_ptr<ProcessPool> defaultProcessPool() override { return defaultPool_; }
   std::shared_ptr<WebView> makeWebView(const Configuration& configuration) override;
 
   // For tests: every web view made, oldest first, while it lives.

@@ -17,6 +17,8 @@ class WebViewFactory {
 
   // A new pool: web views made with it share cookies and session.
   virtual std::shared_ptr<ProcessPool> makeProcessPool() = 0;
+  // The pool of every web view made without one.
+  virtual std::shared_ptr<ProcessPool> defaultProcessPool() = 0;
   // A pool of another factory, or none, means this factory's default pool.
   virtual std::shared_ptr<WebView> makeWebView(const Configuration& configuration) = 0;
 

@@ -21,6 +21,7 @@
 #include "ui/ProgressHUD.h"
 #include "ui/ViewController.h"
 #include "views/MyDIYHeader.h"
+#include "web/WKCookieSyncManager.h"
 
 namespace qvb {
 
@@ -100,8 +101,8 @@ web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
                                                                  : web::MediaTypesRequiringUserAction::All;
   configuration.allowsInlineMediaPlayback = true;
   configuration.allowsAirPlayForMediaPlayback = true;
-  // The cookie manager's shared pool joins here; until then every web view
-  // shares the factory's default pool.
+  // One pool for every web view of the app: one cookie store and session.
+  configuration.processPool = WKCookieSyncManager::sharedWKCookieSyncManager().processPool();
 
   auto& controller = *configuration.userContentController;
   std::weak_ptr<HVKWebView> weak = std::static_pointer_cast<HVKWebView>(shared_from_this());

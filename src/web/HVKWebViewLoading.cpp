@@ -21,6 +21,7 @@
 #include "views/MyDIYHeader.h"
 #include "web/GetCSSManager.h"
 #include "web/HVKWebView.h"
+#include "web/WKCookieSyncManager.h"
 
 namespace qvb {
 
@@ -206,6 +207,7 @@ void HVKWebView::didFinishNavigation(web::WebView& webView) {
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::DidFinishLoad))
     host->webViewDidFinishLoad(*this);
   checkVersionAndStoreVersion();
+  WKCookieSyncManager::sharedWKCookieSyncManager().setCookie();
   tellTodayOpenNumber(webView);
   if (configOn("isOXSai")) setUpOneKeyLogin();
 }

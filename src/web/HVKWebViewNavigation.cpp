@@ -31,6 +31,7 @@
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
 #include "web/HVKWebView.h"
+#include "web/LocalResourceList.h"
 
 namespace qvb {
 
@@ -49,13 +50,6 @@ bool isWebScheme(const std::string& scheme) { return scheme == "http" || scheme 
 // Loads in place without reaching the system's opener.
 bool isInPlaceScheme(const std::string& scheme) {
   return scheme == "about" || scheme == "data" || scheme == "blob";
-}
-
-// The path and query of an address, as the parser reads them.
-std::string addressKey(const std::string& url) {
-  auto parsed = fnd::Url::parse(url);
-  if (!parsed) return {};
-  return parsed->query().empty() ? parsed->path() : parsed->path() + "?" + parsed->query();
 }
 
 std::vector<std::string> splitText(std::string_view text, char separator) {
@@ -166,12 +160,12 @@ bool HVKWebView::openNativePage(const std::string& link) {
 bool HVKWebView::replacePage(web::WebView& webView, const web::Request& request) {
   auto list = readFile();
   if (!list) return false;
-  std::string key = addressKey(request.url);
+  std::string key = LocalResourceList::addressKey(request.url).value_or("");
   if (!contains(key, ".html")) return false;
   const auto& [keys, values] = *list;
   for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
     if (keys[i].empty() || keys[i] != key) continue;
-    auto path = context().bundle().pathForResource("LocalResource/" + values[i], "");
+    auto path = LocalResourceList::replacementFile(values[i]);
     if (!path) return false;
     web::Request copy = request;
     copy.url = fileUrl(*path);

@@ -26,7 +26,7 @@ WKCookieSyncManager& WKCookieSyncManager::sharedWKCookieSyncManager() {
 }
 
 const std::shared_ptr<web::ProcessPool>& WKCookieSyncManager::processPool() {
-  std::call_once(poolOnce_, [this] { processPool_ = ctx_.webViewFactory().makeProcessPool(); });
+  std::call_once(poolOnce_, [this] { processPool_ = ctx_.webViewFactory().defaultProcessPool(); });
   return processPool_;
 }
 

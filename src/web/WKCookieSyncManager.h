@@ -27,7 +27,8 @@ class WKCookieSyncManager : public web::NavigationDelegate {
   ~WKCookieSyncManager() override;
   static WKCookieSyncManager& sharedWKCookieSyncManager();
 
-  // The shared pool, made on the first read.
+  // The shared pool: the factory's default one, which every web view of the
+  // app is given.
   const std::shared_ptr<web::ProcessPool>& processPool();
   // The sync address the copy loads; empty: none.
   std::string url;

@@ -377,6 +377,8 @@ EngineWebViewFactory::EngineWebViewFactory(std::unique_ptr<Impl> impl) : impl_(s
 }
 EngineWebViewFactory::~EngineWebViewFactory() = default;
 
+std::shared_ptr<ProcessPool> EngineWebViewFactory::defaultProcessPool() { return impl_->defaultPool; }
+
 std::shared_ptr<ProcessPool> EngineWebViewFactory::makeProcessPool() {
   int n = ++impl_->poolsMade;
   auto sub = [n](const std::filesystem::path& dir) {

@@ -81,6 +81,7 @@ class EngineWebViewFactory final : public WebViewFactory {
   ~EngineWebViewFactory() override;
 
   std::shared_ptr<ProcessPool> makeProcessPool() override;
+  std::shared_ptr<ProcessPool> defaultProcessPool() override;
   std::shared_ptr<WebView> makeWebView(const Configuration& configuration) override;
 
   struct Impl;
