@@ -232,7 +232,7 @@ void HeadlessWebView::goToBackForwardListItem(const BackForwardListItem& wanted)
 void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
   evaluatedScripts_.push_back(script);
   evaluations_.push_back({script, ""});
-  fnd::trace("web evaluate " + script);
+  fnd::trace("web evaluate " + traceableScript(script));
   ScriptResult result = resultFor(script);
   if (!completion) return;
   loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
@@ -240,7 +240,7 @@ void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateComp
 
 void HeadlessWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                                 EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + script + " (frame " + frameId + ")");
+  fnd::trace("web evaluate " + traceableScript(script) + " (frame " + frameId + ")");
   ScriptResult result;
   bool live = frameId == mainFrameInfo().frameId ||
               std::find(liveFrames_.begin(), liveFrames_.end(), frameId) != liveFrames_.end();

@@ -140,4 +140,15 @@ std::shared_ptr<WebView> WebView::requestNewWindow(const NavigationAction& actio
   return made;
 }
 
+std::string WebView::traceableScript(const std::string& script) {
+  constexpr std::size_t kWhole = 300, kStart = 200;
+  if (script.size() <= kWhole) return script;
+  std::size_t cut = kStart;
+  while (cut > 0 && (static_cast<unsigned char>(script[cut]) & 0xC0) == 0x80) --cut;
+  std::string start = script.substr(0, cut);
+  for (char& c : start)
+    if (c == '\n' || c == '\r') c = ' ';
+  return start + "... (" + std::to_string(script.size()) + " bytes)";
+}
+
 }  // namespace qvb::web

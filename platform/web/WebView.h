@@ -220,6 +220,9 @@ class WebView : public ui::View {
  protected:
   WebView(Configuration configuration, fnd::RunLoop& loop);
   void notify(WebViewProperty property);
+  // A script as the trace shows it: whole when short; a long one (a bundled
+  // library) by its start, on one line, and its size.
+  static std::string traceableScript(const std::string& script);
   fnd::RunLoop& runLoop() const { return loop_; }
   PageScrollView& pageScrollView() { return *scrollView_; }
 

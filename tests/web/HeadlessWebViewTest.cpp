@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RunLoop.h"
+#include "support/LogCapture.h"
 #include "web/HeadlessWebView.h"
 #include "web/OnceHandler.h"
 
@@ -200,6 +201,18 @@ TEST_F(HeadlessWebViewTest, ScriptsAreRecordedAndAnsweredLater) {
 
 // A script aimed at a frame runs only in the document that frame showed when
 // it was named; every frame of a page goes with the page's next commit.
+TEST_F(HeadlessWebViewTest, TheTraceShowsALongScriptByItsStartOnOneLine) {
+  test::LogCapture trace(test::LogCapture::Trace);
+  auto view = make();
+  view->evaluateJavaScript("reply('ok')");
+  const std::string library = "/*! lib */\n" + std::string(990, 'x');
+  view->evaluateJavaScript(library);
+  auto lines = trace.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "web evaluate reply('ok')");
+  EXPECT_EQ(lines[1], "web evaluate /*! lib */ " + std::string(189, 'x') + "... (1001 bytes)");
+}
+
 TEST_F(HeadlessWebViewTest, ScriptsAimedAtAFrameRunOnlyInItsDocument) {
   auto view = make();
   view->simulateLoad("https://shop.example/index.html");

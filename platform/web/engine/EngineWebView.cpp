@@ -326,7 +326,7 @@ void EngineWebView::loadHTMLString(const std::string& html, const std::string& b
 }
 
 void EngineWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + script);
+  fnd::trace("web evaluate " + traceableScript(script));
   // Without a completion the engine need not send the result back.
   if (!completion) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -381,7 +381,7 @@ Error invalidFrame(const std::string& why) {
 
 void EngineWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                               EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + script + " (frame " + frameId + ")");
+  fnd::trace("web evaluate " + traceableScript(script) + " (frame " + frameId + ")");
   guint64 id = 0, generation = 0;
   if (!parseFrameId(frameId, id, generation)) {
     if (completion)
