@@ -118,6 +118,31 @@ TEST_F(LocalPagesEngineTest, AGlobKeyServesTheBundleImageAndTheRestReachTheSiteW
   EXPECT_EQ(body, form);
 }
 
+TEST_F(LocalPagesEngineTest, AReplacedHtmlLinkShowsTheBundlePageAndTheSiteNeverHearsOfIt) {
+  startWithList(R"({"/next.html?id=7": "next.html", "/static/img/*": "logo.svg"})");
+  if (HasFatalFailure()) return;
+  std::ofstream(ctx_->bundle().path() / "LocalResource" / "next.html")
+      << "<title>from the bundle</title><p>bundled</p>";
+  Site site;
+  std::mutex mutex;
+  int asked = 0;
+  site.server().Get("/next.html", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    ++asked;
+    res.set_content("<title>from the site</title>", "text/html");
+  });
+  site.page("/", "<a id='next' href='/next.html?id=7'>next</a>");
+  auto vc = page(site.url("/"));
+  ASSERT_TRUE(vc);
+  web::WebView& view = loaded(*vc, site.url("/"));
+  evaluate(view, "document.getElementById('next').click(); 0");
+  const std::string bundled = "file://" + (ctx_->bundle().path() / "LocalResource" / "next.html").string();
+  EXPECT_TRUE(waitFor([&] { return view.url() == bundled && view.title() == "from the bundle"; }))
+      << view.url() << " " << view.title();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(LocalPagesEngineTest, AListedFileThatCannotBeReadFiresTheElementsErrorEvent) {
   startWithList(R"({"/static/img/*": "unreadable.svg"})");
   if (HasFatalFailure()) return;
