@@ -1,9 +1,9 @@
 // Start-up time of a program: from starting it to the first line of its
-// standard output holding "web loaded", read as it comes; the program and
-// what it started are then stopped. A warm-up run, then RUNS more; the median.
-// The program's standard error is dropped.
+// standard output holding LINE ("web loaded" by default), read as it comes;
+// the program and what it started are then stopped. A warm-up run, then RUNS
+// more; the median. The program's standard error is dropped.
 //
-//   qvb-bench-startup RUNS -- PROGRAM [ARG...]
+//   qvb-bench-startup RUNS [--line LINE] -- PROGRAM [ARG...]
 //
 // Prints each run's seconds, then "median <seconds>"; exits 1 when a run
 // never printed the line within its time.
@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTimeoutSeconds = 30;
 
 // Seconds from spawn to the line; negative when it never came.
-double runOnce(std::vector<char*>& argv) {
+double runOnce(std::vector<char*>& argv, const std::string& wanted) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -71,7 +71,7 @@ double runOnce(std::vector<char*>& argv) {
     size_t eol;
     bool found = false;
     while ((eol = pending.find('\n')) != std::string::npos) {
-      if (pending.substr(0, eol).find("web loaded") != std::string::npos) {
+      if (pending.substr(0, eol).find(wanted) != std::string::npos) {
         found = true;
         break;
       }
@@ -92,21 +92,27 @@ double runOnce(std::vector<char*>& argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || std::strcmp(argv[2], "--") != 0 || std::atoi(argv[1]) <= 0) {
-    std::fputs("usage: qvb-bench-startup RUNS -- PROGRAM [ARG...]\n", stderr);
+  std::string wanted = "web loaded";
+  int rest = 2;
+  if (argc > 3 && std::strcmp(argv[2], "--line") == 0) {
+    wanted = argv[3];
+    rest = 4;
+  }
+  if (argc < rest + 2 || std::strcmp(argv[rest], "--") != 0 || std::atoi(argv[1]) <= 0) {
+    std::fputs("usage: qvb-bench-startup RUNS [--line LINE] -- PROGRAM [ARG...]\n", stderr);
     return 2;
   }
   int runs = std::atoi(argv[1]);
-  std::vector<char*> command(argv + 3, argv + argc);
+  std::vector<char*> command(argv + rest + 1, argv + argc);
   command.push_back(nullptr);
   std::vector<double> times;
   // One run first that is not counted: the first start reads everything from
   // disk and builds the font and shader caches.
   for (int i = -1; i < runs; ++i) {
-    double s = runOnce(command);
+    double s = runOnce(command, wanted);
     if (s < 0) {
-      std::fprintf(stderr, "qvb-bench-startup: %s printed no \"web loaded\" within %.0f s\n", argv[3],
-                   kTimeoutSeconds);
+      std::fprintf(stderr, "qvb-bench-startup: %s printed no \"%s\" within %.0f s\n", command[0],
+                   wanted.c_str(), kTimeoutSeconds);
       return 1;
     }
     if (i < 0) continue;

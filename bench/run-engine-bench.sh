@@ -86,7 +86,8 @@ bare=$(middle <"$work/rt-bare")
 echo "start-up to the first finished load: $runs runs each, $origin/index.html"
 : >"$work/st-app"; : >"$work/st-bare"
 for i in $(seq "$runs"); do
-  a=$("$build/bench/qvb-bench-startup" 1 -- "$build/app/qvb-app" --bundle "$work/bundle" \
+  a=$("$build/bench/qvb-bench-startup" 1 --line "web loaded $origin/index.html" -- \
+    "$build/app/qvb-app" --bundle "$work/bundle" \
     --data "$work/data" --trace --engine webkit) || { echo "$a"; exit 1; }
   b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/index.html") ||
     { echo "$b"; exit 1; }
@@ -101,7 +102,8 @@ bare_start=$(middle <"$work/st-bare")
 echo "a page of 100 images and 20 scripts, local resources on: $runs runs each, $origin/heavy/index.html"
 : >"$work/hv-app"; : >"$work/hv-bare"
 for i in $(seq "$runs"); do
-  a=$("$build/bench/qvb-bench-startup" 1 -- "$build/app/qvb-app" --bundle "$work/heavy-bundle" \
+  a=$("$build/bench/qvb-bench-startup" 1 --line "web loaded $origin/heavy/index.html" -- \
+    "$build/app/qvb-app" --bundle "$work/heavy-bundle" \
     --data "$work/heavy-data" --trace --engine webkit) || { echo "$a"; exit 1; }
   b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/heavy/index.html") ||
     { echo "$b"; exit 1; }
