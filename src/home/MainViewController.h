@@ -3,26 +3,13 @@
 // be made, given the part of its address that stands for the pattern's "*",
 // and given a title. Main thread.
 
-#include <string>
-
-#include "ui/ViewController.h"
+#include "pages/NativePageViewController.h"
 
 namespace qvb {
 
-class MainViewController : public ui::ViewController {
+class MainViewController : public NativePageViewController {
  public:
   std::string className() const override { return "MainViewController"; }
-
-  // The part of the link that the "*" of "nativeMainMatchUrl" matched.
-  const std::string& param() const { return param_; }
-  void setParam(std::string param) { param_ = std::move(param); }
-  // The tab's navigation title.
-  const std::string& myTitle() const { return myTitle_; }
-  void setMyTitle(std::string title) { myTitle_ = std::move(title); }
-
- private:
-  std::string param_;
-  std::string myTitle_;
 };
 
 }  // namespace qvb

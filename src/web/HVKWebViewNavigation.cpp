@@ -136,20 +136,19 @@ bool HVKWebView::openNativePage(const std::string& link) {
     jumpTabNum(num);
     return true;
   }
-  std::shared_ptr<ui::ViewController> page;
+  std::shared_ptr<NativePageViewController> page;
+  std::string pattern;
   if (*cls == "MainViewController") {
-    auto main = std::make_shared<MainViewController>();
-    main->setParam(jiequRegExpressResult(link, configText("nativeMainMatchUrl")));
-    page = main;
+    page = std::make_shared<MainViewController>();
+    pattern = "nativeMainMatchUrl";
   } else if (*cls == "ListViewController") {
-    auto list = std::make_shared<ListViewController>();
-    list->setParam(jiequRegExpressResult(link, configText("nativeListMatchUrl")));
-    page = list;
+    page = std::make_shared<ListViewController>();
+    pattern = "nativeListMatchUrl";
   } else {
-    auto person = std::make_shared<PersonViewController>();
-    person->setParam(jiequRegExpressResult(link, configText("nativeMemberMatchUrl")));
-    page = person;
+    page = std::make_shared<PersonViewController>();
+    pattern = "nativeMemberMatchUrl";
   }
+  page->setParam(jiequRegExpressResult(link, configText(pattern)));
   if (auto* nav = controller ? controller->navigationController() : nullptr)
     nav->pushViewController(page, true);
   else
