@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Text.h"
 #include "foundation/Url.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"
@@ -65,26 +67,49 @@ void Application::rotateDevice(InterfaceOrientation o) {
   if (auto w = keyWindow()) w->attemptRotation();
 }
 
-void Application::setSchemeInstalled(std::string_view scheme, bool installed) {
+void Application::setSchemeInstalled(std::string_view scheme, bool installed, bool refuses) {
   std::string s = fnd::Url::schemeOf(std::string(scheme) + ":");
   if (s.empty()) return;
   if (installed)
-    schemes_.insert(s);
+    schemes_[s] = refuses;
   else
     schemes_.erase(s);
 }
 
+namespace {
+
+bool isWebScheme(std::string_view s) { return s == "http" || s == "https"; }
+
+// Info.plist's "LSApplicationQueriesSchemes" lists the schemes the app may
+// ask about; schemeOf answers in lower case, the list may be written in any.
+bool mayQuery(const fnd::Bundle* bundle, std::string_view scheme) {
+  if (!bundle) return false;
+  const fnd::Value* list = fnd::member(bundle->infoDictionary(), "LSApplicationQueriesSchemes");
+  if (!list || !list->is_array()) return false;
+  for (const auto& entry : *list)
+    if (entry.is_string() && fnd::equalsIgnoringAsciiCase(entry.get_ref<const std::string&>(), scheme))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 bool Application::canOpenURL(std::string_view url) const {
   std::string s = fnd::Url::schemeOf(url);
   if (s.empty()) return false;
-  return s == "http" || s == "https" || schemes_.count(s) > 0;
+  if (isWebScheme(s)) return true;
+  return schemes_.count(s) > 0 && mayQuery(ctx_.bundle(), s);
 }
 
 void Application::openURL(std::string_view url, std::function<void(bool)> completion) {
-  bool ok = canOpenURL(url);
+  std::string s = fnd::Url::schemeOf(url);
+  auto installed = schemes_.find(s);
+  bool ok = !s.empty() && (isWebScheme(s) || (installed != schemes_.end() && !installed->second));
   if (ok) {
     opened_.emplace_back(url);
     fnd::trace("open-url " + std::string(url));
+  } else if (installed != schemes_.end()) {
+    fnd::log("openURL: the app refused " + std::string(url));
   } else {
     fnd::log("openURL: no app opens " + std::string(url));
   }

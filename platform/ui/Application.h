@@ -4,6 +4,7 @@
 // other apps, the windows and the key window, and exit. Main thread only.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,11 +60,17 @@ class Application {
   void setApplicationIconBadgeNumber(long n) { badge_ = n; }
 
   // Other apps: http and https open in the browser; any other scheme only
-  // when an app that answers it is installed (tests install them).
-  void setSchemeInstalled(std::string_view scheme, bool installed);
+  // when an app that answers it is installed (none by default; tests and
+  // qvb-app's --fakes install them). An installed app that refuses is there
+  // but answers every opening with a failure.
+  void setSchemeInstalled(std::string_view scheme, bool installed, bool refuses = false);
+  // Whether the URL would open: http and https always; another scheme only
+  // when the bundle's Info.plist lists it under "LSApplicationQueriesSchemes"
+  // (letter case aside) and an app answers it. Any other scheme is a
+  // question the app may not ask, answered false.
   bool canOpenURL(std::string_view url) const;
-  // Opens the URL in the app that answers its scheme; the completion runs on
-  // the main run loop with the outcome.
+  // Opens the URL in the app that answers its scheme (no query list needed);
+  // the completion runs on the main run loop with the outcome.
   void openURL(std::string_view url, std::function<void(bool success)> completion = {});
   const std::vector<std::string>& openedURLs() const { return opened_; }
 
@@ -83,7 +90,8 @@ class Application {
   InterfaceOrientation device_ = InterfaceOrientation::Portrait;
   OrientationMask supported_ = orientation_mask::All;
   long badge_ = 0;
-  std::set<std::string> schemes_;
+  // Installed schemes, each with whether its app refuses to open.
+  std::map<std::string, bool> schemes_;
   std::vector<std::string> opened_;
   std::optional<int> exitCode_;
   std::vector<std::shared_ptr<Window>> windows_;

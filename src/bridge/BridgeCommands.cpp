@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bridge/AppWindowCacheCommands.h"
 #include "bridge/BridgeHost.h"
 #include "bridge/DeviceCommands.h"
 #include "bridge/JSSDKManager.h"
@@ -11,6 +12,7 @@ namespace qvb {
 namespace {
 
 using F = CommandFamily;
+using W = AppWindowCacheCommands;
 
 constexpr CommandGate alert(const char* key, const char* text) {
   return {key, text, AlertForm::AlertController};
@@ -46,7 +48,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"login", F::Login, olderAlert("is_login", kLogin)},
     {"pay", F::Payment, alert("is_pay", kPay)},
     {"qrcoder", F::QR, {}},
-    {"cleanCache", F::AppWindowCache, {}},
+    {"cleanCache", F::AppWindowCache, {}, &W::cleanCache},
     {"controlBottomTabLayout", F::Chrome, alert("JSControlTabBar", kTabBar)},
     {"controllNavigateLayout", F::Chrome, alert("JSControlNavBar", kNavBar)},
     {"controlLeftMenuLayout", F::Chrome, alert("JSControlLeftView", "没有开启JS展示左栏功能")},
@@ -54,7 +56,8 @@ const std::array<BridgeCommand, 133> kCommands{{
      &DeviceCommands::getDeviceIdentifier},
     {"setScreenOrientation", F::Chrome, alert("JSControlOrientation", "没有开启横竖屏切换功能")},
     {"copyUrlToClipboard", F::Device, alert("JSControlCopy", "没有开启复制网址功能")},
-    {"awakeOtherWebview", F::AppWindowCache, alert("JSControlOpenUrl", "没有开启浏览器打开地址功能")},
+    {"awakeOtherWebview", F::AppWindowCache, alert("JSControlOpenUrl", "没有开启浏览器打开地址功能"),
+     &W::awakeOtherWebview},
     {"getBuild", F::Device, {}},
     {"stopLocation", F::LocationMap, alert("JSControlGetLocation", kLocation)},
     {"getLocation", F::LocationMap, alert("JSControlGetLocation", kLocation)},
@@ -70,8 +73,9 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"getNetworkType", F::Device, alert("JSGetNetworkType", kNetwork)},
     {"ctrlNavLeftBtnFun", F::Chrome, {}},
     {"ctrlNavRightBtnFun", F::Chrome, {}},
-    {"checkAppInstalled", F::AppWindowCache, alert("isCheckAppInstalled", kAppInstalled)},
-    {"openApp", F::AppWindowCache, olderAlert("isCheckAppInstalled", kAppInstalled)},
+    {"checkAppInstalled", F::AppWindowCache, alert("isCheckAppInstalled", kAppInstalled),
+     &W::checkAppInstalled},
+    {"openApp", F::AppWindowCache, olderAlert("isCheckAppInstalled", kAppInstalled), &W::openApp},
     {"getWifiSSID", F::Device, silent("is_ssid")},
     {"setBrightness", F::Device, alert("IsBrightness", "没有开启设置屏幕亮度功能")},
     {"setVolume", F::Device, {}},
@@ -83,9 +87,9 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"getAllContact", F::LocationMap, alert("isContacts", kContacts)},
     {"addContact", F::LocationMap, alert("isContacts", kContacts)},
     {"getClipboardText", F::Device, {}},
-    {"checkWX", F::AppWindowCache, {}},
-    {"checkZFB", F::AppWindowCache, {}},
-    {"getCacheSize", F::AppWindowCache, {}},
+    {"checkWX", F::AppWindowCache, {}, &W::checkWX},
+    {"checkZFB", F::AppWindowCache, {}, &W::checkZFB},
+    {"getCacheSize", F::AppWindowCache, {}, &W::getCacheSize},
     {"tabbarColor", F::Chrome, {}},
     {"tabbarAlpha", F::Chrome, {}},
     {"navbarColor", F::Chrome, {}},
@@ -95,9 +99,9 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"msgRing", F::Device, {}},
     {"getVolume", F::Device, {}},
     {"getVersion", F::Device, {}},
-    {"openBrowser", F::AppWindowCache, {}},
+    {"openBrowser", F::AppWindowCache, {}, &W::openBrowser},
     {"ShareImgWithTxt", F::Share, alert("is_share", kShare)},
-    {"playVideo", F::AppWindowCache, alert("interceptVideo", "没有开启视频播放功能")},
+    {"playVideo", F::AppWindowCache, alert("interceptVideo", "没有开启视频播放功能"), &W::playVideo},
     {"monitorNetWork", F::Device, alert("isNetwork", kNetwork)},
     {"CloseMonitorNetWork", F::Device, alert("isNetwork", kNetwork)},
     {"brightness", F::Device, alert("IsBrightness", kBrightness)},
@@ -123,21 +127,21 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"ShareMusic", F::Share, alert("is_share", kShare)},
     {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
     {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
-    {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能")},
+    {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能"), &W::OpenWindow},
     {"IAP", F::Payment, alert("is_pay", kPay)},
     {"RestoredIAP", F::Payment, {}},
     {"WXPay", F::Payment, alert("is_pay", kPay)},
-    {"CloseTopWindow", F::AppWindowCache, {}},
-    {"CloseTopWindowRefresh", F::AppWindowCache, {}},
+    {"CloseTopWindow", F::AppWindowCache, {}, &W::CloseTopWindow},
+    {"CloseTopWindowRefresh", F::AppWindowCache, {}, &W::CloseTopWindowRefresh},
     {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
     {"DownloadFileByPath", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
     {"IOSDownloadOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
     {"IOSDownloadShowOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
     {"CheckFirstInstall", F::Device, {}},
-    {"UNReplacementResource", F::AppWindowCache, silent("isReadResource")},
-    {"ReplacementResource", F::AppWindowCache, silent("isReadResource")},
+    {"UNReplacementResource", F::AppWindowCache, silent("isReadResource"), &W::UNReplacementResource},
+    {"ReplacementResource", F::AppWindowCache, silent("isReadResource"), &W::ReplacementResource},
     {"StatusBarTextColor", F::Chrome, {}},
-    {"ControlOpenApp", F::AppWindowCache, {}},
+    {"ControlOpenApp", F::AppWindowCache, {}, &W::ControlOpenApp},
     {"StartGyro", F::PushMotion, {}},
     {"StopGyro", F::PushMotion, {}},
     {"StopAccelerate", F::PushMotion, {}},

@@ -17,6 +17,8 @@ class Window;
 
 namespace qvb {
 
+class AppWindowHost;
+
 class BridgeHost {
  public:
   virtual ~BridgeHost() = default;
@@ -30,6 +32,9 @@ class BridgeHost {
   virtual ui::ViewController* viewController() const = 0;
   // Callback names and flags kept between a command and its later replies.
   virtual BridgeState& bridgeState() = 0;
+  // The web container's windows, browsers and caches; null for a host
+  // without them.
+  virtual AppWindowHost* appWindowHost() { return nullptr; }
   // A text-only heads-up over the host for 3 seconds.
   virtual void showMessage(const std::string& text) = 0;
   // Camera permission: false, after an alert, when restricted or denied.

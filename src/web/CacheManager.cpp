@@ -20,14 +20,21 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 
 // Every path below `folder`, parents before their contents, in name order
 // so a clearing goes the same way every time. Links are listed, not entered.
-std::vector<fs::path> listBelow(const fs::path& folder) {
+// `complete` is false when a folder that exists could not be read through.
+std::vector<fs::path> listBelow(const fs::path& folder, bool* complete = nullptr) {
   std::vector<fs::path> paths;
   std::error_code ec;
   fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     paths.push_back(it->path().lexically_relative(folder));
+  if (complete) *complete = !ec || !fs::exists(fs::symlink_status(folder));
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+CacheManager::RemoveItem& removeItem() {
+  static CacheManager::RemoveItem remove;
+  return remove;
 }
 
 }  // namespace
@@ -60,26 +67,43 @@ float CacheManager::sizeOfAllCache() {
   return folderSizeAtPath(sandbox.library()) + folderSizeAtPath(sandbox.tmp());
 }
 
-void CacheManager::cleanPathFile(const fs::path& path) {
-  for (const fs::path& relative : listBelow(path)) {
+void CacheManager::setRemoveItem(RemoveItem remove) { removeItem() = std::move(remove); }
+
+bool CacheManager::cleanPathFile(const fs::path& path) {
+  bool complete = true;
+  const auto paths = listBelow(path, &complete);
+  if (!complete) fnd::log("移除失败:" + path.string());
+  bool clean = complete;
+  for (const fs::path& relative : paths) {
     if (isKept(relative)) {
       fnd::log("不移除cookies");
       continue;
     }
     fs::path full = path / relative;
     std::error_code ec;
-    // Gone with a folder removed before it counts as a failed removal too.
-    bool present = fs::exists(fs::symlink_status(full, ec));
-    if (!present || fs::remove_all(full, ec) == static_cast<std::uintmax_t>(-1) || ec)
+    // Gone with a folder removed before it is logged as a failed removal
+    // too, but nothing of it is left.
+    if (!fs::exists(fs::symlink_status(full, ec))) {
       fnd::log("移除失败:" + full.string());
+      continue;
+    }
+    if (removeItem())
+      removeItem()(full, ec);
+    else
+      fs::remove_all(full, ec);
+    if (ec) fnd::log("移除失败:" + full.string());
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(full, ignored))) clean = false;
   }
+  return clean;
 }
 
-void CacheManager::cleanCache() { cleanCache(AppContext::current().sandbox()); }
+bool CacheManager::cleanCache() { return cleanCache(AppContext::current().sandbox()); }
 
-void CacheManager::cleanCache(const fnd::Sandbox& sandbox) {
-  cleanPathFile(sandbox.library());
-  cleanPathFile(sandbox.tmp());
+bool CacheManager::cleanCache(const fnd::Sandbox& sandbox) {
+  bool library = cleanPathFile(sandbox.library());
+  bool tmp = cleanPathFile(sandbox.tmp());
+  return library && tmp;
 }
 
 std::string CacheManager::transformedValue(const fnd::Value& bytes) {

@@ -74,6 +74,7 @@ std::shared_ptr<HVKWebView> HVKWebView::initWithCoder(ui::Rect frame) {
 HVKWebView::~HVKWebView() {
   *alive_ = false;
   reloadTimerRemove();
+  answerOpenPanels();
   if (orientationObserver_) context_->notificationCenter().removeObserver(orientationObserver_);
   // A web view may outlive its wrapper (a reply in flight holds it): it must
   // not call back into a wrapper that is gone.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/AppWindowHost.h"
 #include "bridge/BridgeHost.h"
 #include "bridge/BridgeState.h"
 #include "foundation/Timer.h"
@@ -46,6 +47,7 @@ struct PaymentReturnWebView {
 
 class HVKWebView : public ui::View,
                    public BridgeHost,
+                   public AppWindowHost,
                    public web::NavigationDelegate,
                    public web::UIDelegate,
                    public ui::ScrollViewDelegate,
@@ -86,7 +88,7 @@ class HVKWebView : public ui::View,
   void openNewWindowWithUrl(const std::string& url);
   // Pops the top window (reloading the uncovered one when `refresh`);
   // nothing on the base window, nothing while another window slides out.
-  void closeWindowWithRefresh(bool refresh);
+  void closeWindowWithRefresh(bool refresh) override;
   // Back in the top window's history, else closes it.
   void webviewBack();
   // Drops every pushed window and loads `url` in the base window; nothing
@@ -182,6 +184,17 @@ class HVKWebView : public ui::View,
   // seconds and then removed.
   void showMessage(const std::string& text) override;
 
+  // ---- Outside browsers, page windows, caches (HVKWebViewOutside.cpp) ----
+  AppWindowHost* appWindowHost() override { return this; }
+  // The address, escaped as a URL string, in the browser of configuration
+  // "BrowserType" ("0" when missing or empty; another value opens nothing).
+  // Used by "awakeOtherWebview", the long-press menu and the share panel.
+  void openWithUrl(const std::string& url) override;
+  void openUrlWithBrowser(const std::string& url, int code, std::function<void(int)> done) override;
+  void openWindowFromPage(const std::string& url) override;
+  std::string cacheSizeText() override;
+  std::function<bool()> cacheCleaner() override;
+
   // ---- Local resources (HVKWebViewLocalResource.cpp) ----
   // The replace list as [all keys, all values] in matching order; nullopt
   // when "isReadResource" is off, the list is missing or not a JSON object.
@@ -190,8 +203,8 @@ class HVKWebView : public ui::View,
   // The JSON value of the text, or nullopt when it is not JSON.
   static std::optional<fnd::Value> jsonStringToKeyValues(const std::string& text);
   // Registers "http" and "https" for the app's URL protocols.
-  void wkRegisterScheme();
-  void wkUNRegisterScheme();
+  void wkRegisterScheme() override;
+  void wkUNRegisterScheme() override;
   // Nothing unless "isReadResource" is on; registers or unregisters when the
   // state differs.
   void openAndCloseWKRegisterSchemeWithSwitch(bool on);
@@ -245,6 +258,18 @@ class HVKWebView : public ui::View,
   std::shared_ptr<web::WebView> createWebView(web::WebView& webView, const web::Configuration& configuration,
                                               const web::NavigationAction& action,
                                               const web::WindowFeatures& features) override;
+  // Page panels (HVKWebViewPanels.cpp): alert, confirm and prompt as native
+  // alerts, texts "alert_sure_ios" and "alert_cancel_ios" (trimmed; "确定",
+  // "取消" when empty), presented from the host.
+  void runJavaScriptAlertPanel(web::WebView& webView, const std::string& message, const web::FrameInfo& frame,
+                               std::function<void()> completionHandler) override;
+  void runJavaScriptConfirmPanel(web::WebView& webView, const std::string& message,
+                                 const web::FrameInfo& frame,
+                                 std::function<void(bool)> completionHandler) override;
+  void runJavaScriptTextInputPanel(
+      web::WebView& webView, const std::string& prompt, const std::string& defaultText,
+      const web::FrameInfo& frame,
+      std::function<void(std::optional<std::string>)> completionHandler) override;
   // ui::GestureRecognizerDelegate
   bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
   bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override { return true; }
@@ -275,6 +300,10 @@ class HVKWebView : public ui::View,
   bool openOutsideApp(const std::string& url);
   void openWithSystem(const std::string& url);
   bool isBundleFileUrl(const std::string& url) const;
+
+  // Panel steps.
+  ui::ViewController* panelPresenter() const;
+  void answerOpenPanels();
 
   // Load steps.
   void progressChanged(web::WebView& webView);
@@ -325,6 +354,9 @@ class HVKWebView : public ui::View,
   std::map<const web::WebView*, std::string> startingUrls_;
   std::uint64_t orientationObserver_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Answers, as dismissed, each page panel still open.
+  // Each with the answer it dismisses, so answered ones can be dropped.
+  std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> openPanels_;
 };
 
 }  // namespace qvb

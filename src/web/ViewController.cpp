@@ -139,7 +139,8 @@ void ViewController::checkResourceVersion() {
   std::string build = fnd::textOrEmpty(fnd::member(ctx.bundle().infoDictionary(), "CFBundleVersion"));
   if (ctx.userDefaults().stringForKey("myBundleVersion") == build) return;
   ctx.userDefaults().setObject("myBundleVersion", build);
-  CacheManager::cleanCache();
+  // Nobody is shown this clearing; a failure is logged item by item.
+  (void)CacheManager::cleanCache();
 }
 
 void ViewController::observe(const std::string& name,

@@ -216,12 +216,18 @@ class ViewController : public ui::ViewController,
   // The saved copy back into the shared HTTP cookie storage.
   void loadSavedCookies();
 
+  // ---- Outside browser (ViewControllerCache.cpp) ----
+  // Page function "4": the shown page's address in the browser of
+  // "BrowserType", or an alert when "JSControlOpenUrl" is off.
+  void openURLWithBrowser();
+
   // ---- Cache clearing (ViewControllerCache.cpp) ----
   // Clears the caches behind a heads-up, or alerts when clearing is off.
   void cleanCache();
   // The heads-up's work: runs off the main thread, where no context is
-  // current, then changes the page's display text on the main thread.
-  static void myMixedTask(const std::weak_ptr<ViewController>& page, AppContext& ctx);
+  // current; true when nothing that should go is left (the display then
+  // says "缓存已清除", else "缓存清除失败").
+  static bool myMixedTask(AppContext& ctx);
   // The clearing display while it shows.
   const std::shared_ptr<ui::ProgressHUD>& cleanHud() const { return cleanHud_; }
 

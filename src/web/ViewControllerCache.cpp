@@ -1,40 +1,31 @@
-// The user-facing cache clearing: a heads-up while the files go.
+// The user-facing cache clearing (a heads-up while the files go) and the
+// page's address opened in an outside browser.
 
+#include "bridge/CacheClearingDisplay.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/AlertController.h"
-#include "ui/Image.h"
-#include "ui/ImageView.h"
 #include "ui/Window.h"
+#include "web/BrowserType.h"
 #include "web/CacheManager.h"
 #include "web/ViewController.h"
 
 namespace qvb {
 
-namespace {
-
-// The clearing display: the animated "clean" picture above black text on a
-// white box.
-std::shared_ptr<ui::ProgressHUD> makeCleanHud(ui::View& over) {
-  auto hud = std::make_shared<ui::ProgressHUD>(over.bounds());
-  hud->setExtraWidth(8);
-  hud->setLabelSpacing(5);
-  hud->setText("正在清缓存");
-  hud->setLabelColor(ui::Color::black());
-  hud->setBoxColor(ui::Color::white());
-  auto picture = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 48, 48});
-  picture->setContentMode(ui::ContentMode::ScaleAspectFill);
-  picture->setClipsToBounds(true);
-  if (auto path = AppContext::current().bundle().pathForResource("clean", "gif"))
-    picture->setImage(ui::Image::fromFile(*path));
-  hud->setCustomView(picture);
-  hud->setMode(ui::ProgressHUD::Mode::CustomView);
-  over.addSubview(hud);
-  hud->showAnimated(true);
-  return hud;
+void ViewController::openURLWithBrowser() {
+  if (!configOn("JSControlOpenUrl")) {
+    auto alert =
+        ui::AlertController::make("提示", "没有开启浏览器打开地址功能", ui::AlertController::Style::Alert);
+    alert->addAction({"确定", ui::AlertAction::Style::Default, {}});
+    presentViewController(alert, true);
+    return;
+  }
+  auto code = BrowserType::configuredCode();
+  if (!code || !myWebView_) return;
+  BrowserType browser;
+  browser.setUrl(myWebView_->myWebView()->url());
+  browser.dealWithBrowserBType(*code);
 }
-
-}  // namespace
 
 void ViewController::cleanCache() {
   if (!configOn("is_clear_cache")) {
@@ -50,25 +41,12 @@ void ViewController::cleanCache() {
     if (!strong) return;
     ui::View* over = strong->view()->window();
     if (!over) over = strong->view().get();
-    strong->cleanHud_ = makeCleanHud(*over);
-    // The files go on a worker, which holds no page: the page is let go
-    // on the main thread only.
-    ctx.globalQueue().async([weak, &ctx] {
-      myMixedTask(weak, ctx);
-      ctx.runLoop().post([weak] {
-        auto page = weak.lock();
-        if (page && page->cleanHud_) page->cleanHud_->hideAnimated(true);
-      });
-    });
+    // The worker holds the sandbox only: the page is let go on the main
+    // thread alone.
+    strong->cleanHud_ = showCacheClearing(*over, [&ctx] { return myMixedTask(ctx); });
   });
 }
 
-void ViewController::myMixedTask(const std::weak_ptr<ViewController>& page, AppContext& ctx) {
-  CacheManager::cleanCache(ctx.sandbox());
-  ctx.runLoop().post([page] {
-    auto strong = page.lock();
-    if (strong && strong->cleanHud_) strong->cleanHud_->setText("缓存已清除");
-  });
-}
+bool ViewController::myMixedTask(AppContext& ctx) { return CacheManager::cleanCache(ctx.sandbox()); }
 
 }  // namespace qvb

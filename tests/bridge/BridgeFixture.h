@@ -26,7 +26,9 @@ class BridgeFixture {
  public:
   static constexpr const char* kPageUrl = "https://shop.example/index.html";
 
-  explicit BridgeFixture(fnd::Value config = fnd::Value::object()) {
+  explicit BridgeFixture(fnd::Value config = fnd::Value::object(),
+                         const std::function<void(const std::filesystem::path&)>& prepareBundle = {})
+      : tc(prepareBundle) {
     AppDelegate::shared().setPlistDic(std::move(config));
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();

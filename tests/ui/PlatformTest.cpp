@@ -108,9 +108,14 @@ TEST_F(PlatformTest, OpenUrlAnswersForBrowsersAndInstalledAppsOnly) {
   app.setSchemeInstalled("WeiXin", true);
   app.openURL("weixin://dl", [&](bool ok) { outcomes.push_back(ok); });
   app.openURL("HTTP://example.com", [&](bool ok) { outcomes.push_back(ok); });
+  // An installed app that refuses answers with a failure.
+  app.setSchemeInstalled("alipay", true, /*refuses=*/true);
+  app.openURL("alipay://x", [&](bool ok) { outcomes.push_back(ok); });
+  // Without a bundle's query list the app may ask about no other scheme.
+  EXPECT_FALSE(app.canOpenURL("weixin://dl"));
   EXPECT_TRUE(outcomes.empty());  // answered on the run loop
   loop.runUntilIdle();
-  EXPECT_EQ(outcomes, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(outcomes, (std::vector<bool>{false, true, true, false}));
   EXPECT_EQ(traces.lines(),
             (std::vector<std::string>{"open-url weixin://dl", "open-url HTTP://example.com"}));
 }

@@ -53,7 +53,7 @@ TEST(CacheManager, ClearingSparesTheKeptFoldersAndRemovesLinksWithoutFollowingTh
   Fixture fixture(library, outside);
   test::LogCapture logged(test::LogCapture::Log);
 
-  CacheManager::cleanCache();
+  EXPECT_TRUE(CacheManager::cleanCache());
 
   for (const char* kept : {"Keychain/keychain.plist", "Cookies/cookies.sqlite",
                            "Preferences/com.qvb.page.plist", "Application Support/server.css"})
