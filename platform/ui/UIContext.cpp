@@ -8,6 +8,9 @@
 #include "foundation/RunLoop.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/ImageLoader.h"
+#include "ui/Pasteboard.h"
+#include "ui/PhotoLibrary.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -23,6 +26,7 @@ UIContext::UIContext(fnd::RunLoop& runLoop, Options options)
       bundle_(options.bundle),
       screen_(std::make_unique<Screen>(options.profile)),
       application_(std::make_unique<Application>(*this)),
+      pasteboard_(std::make_unique<Pasteboard>()),
       alive_(std::make_shared<bool>(true)) {}
 
 UIContext::UIContext(fnd::RunLoop& runLoop) : UIContext(runLoop, Options{}) {}
@@ -33,6 +37,7 @@ UIContext::~UIContext() {
   Scope scope(*this);
   alertViews_.clear();
   application_.reset();
+  imageLoader_.reset();
   UIContext* self = this;
   g_current.compare_exchange_strong(self, nullptr);
 }
