@@ -158,7 +158,8 @@ std::vector<std::shared_ptr<const VideoFrame>> FakeCamera::decodeFrames(
     for (int y = 0; y < frame->height; ++y)
       for (int x = 0; x < frame->width; ++x) {
         const std::uint8_t* in = &rgba[(static_cast<std::size_t>(y) * frame->width + x) * 4];
-        std::uint8_t* out = &frame->bytes[static_cast<std::size_t>(y) * frame->bytesPerRow + x * 4];
+        std::uint8_t* out =
+            &frame->bytes[static_cast<std::size_t>(y) * frame->bytesPerRow + static_cast<std::size_t>(x) * 4];
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];

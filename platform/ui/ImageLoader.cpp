@@ -217,7 +217,7 @@ void ImageLoader::setImage(const std::shared_ptr<ImageView>& view, const std::st
   view->setImage(std::move(placeholder));
   std::weak_ptr<ImageView> weakView = view;
   loadImage(Target{view.get(), 0}, url, std::move(progress),
-            [weakView, completion = std::move(completion)](ImagePtr image) {
+            [weakView, completion = std::move(completion)](const ImagePtr& image) {
               auto v = weakView.lock();
               if (v && image) v->setImage(image);
               if (completion) completion(image);
@@ -230,7 +230,7 @@ void ImageLoader::setImage(const std::shared_ptr<Button>& button, const std::str
   button->setImage(std::move(placeholder), state);
   std::weak_ptr<Button> weakButton = button;
   loadImage(Target{button.get(), 1 + static_cast<int>(state)}, url, {},
-            [weakButton, state, completion = std::move(completion)](ImagePtr image) {
+            [weakButton, state, completion = std::move(completion)](const ImagePtr& image) {
               auto b = weakButton.lock();
               if (b && image) b->setImage(image, state);
               if (completion) completion(image);

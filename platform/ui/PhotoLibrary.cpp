@@ -162,6 +162,7 @@ std::vector<PhotoItem> PhotoLibrary::items() const {
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<PhotoItem> out;
+  out.reserve(found.size());
   for (auto& [n, item] : found) out.push_back(std::move(item));
   return out;
 }
