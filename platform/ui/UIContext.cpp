@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -24,7 +25,7 @@ UIContext::UIContext(fnd::RunLoop& runLoop, Options options)
     : runLoop_(runLoop),
       notifications_(options.notifications),
       bundle_(options.bundle),
-      screen_(std::make_unique<Screen>(options.profile)),
+      screen_(std::make_unique<Screen>(std::move(options.profile))),
       application_(std::make_unique<Application>(*this)),
       pasteboard_(std::make_unique<Pasteboard>()),
       alive_(std::make_shared<bool>(true)) {}
