@@ -14,6 +14,7 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/ImagePickerController.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
 
@@ -127,14 +128,33 @@ EventPlan planTap(EventRunner& runner, std::string_view argument) {
   return Refusal{"nothing on screen is called " + inQuotes(name)};
 }
 
+// pick-photo INDEX: the photo picker on screen picks its item INDEX (from 0).
+EventPlan planPickPhoto(EventRunner&, std::string_view argument) {
+  std::size_t index = 0;
+  auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), index);
+  if (argument.empty() || error != std::errc() || end != argument.data() + argument.size())
+    return Refusal{"pick-photo needs an item number from 0"};
+  auto picker = ui::ImagePickerController::presentedPicker();
+  if (!picker) return Refusal{"no photo picker is on screen"};
+  if (index >= picker->items().size())
+    return Refusal{"the photo picker shows " + std::to_string(picker->items().size()) + " items"};
+  return EventAction([picker, index](EventRunner&) { picker->pick(index); });
+}
+
+// cancel-picker: the photo picker on screen is cancelled.
+EventPlan planCancelPicker(EventRunner&, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"cancel-picker takes nothing after it"};
+  auto picker = ui::ImagePickerController::presentedPicker();
+  if (!picker) return Refusal{"no photo picker is on screen"};
+  return EventAction([picker](EventRunner&) { picker->cancel(); });
+}
+
 }  // namespace
 
 const std::vector<EventKind>& standardEvents() {
   static const std::vector<EventKind> kinds = {
-      {"wait", planWait, true},
-      {"wait-for", planWaitFor, true},
-      {"tap", planTap},
-      {"end", planEnd},
+      {"wait", planWait, true},      {"wait-for", planWaitFor, true},     {"tap", planTap},
+      {"pick-photo", planPickPhoto}, {"cancel-picker", planCancelPicker}, {"end", planEnd},
   };
   return kinds;
 }

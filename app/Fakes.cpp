@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,10 +72,30 @@ std::string cameraAuthorization(const fnd::Value& value, dev::FakeCamera& camera
   return {};
 }
 
+std::string cameraTorch(const fnd::Value& value, dev::FakeCamera& camera) {
+  if (!value.is_boolean()) return "must be true or false";
+  camera.setHasTorch(value.get<bool>());
+  return {};
+}
+
+std::string cameraFrames(const fnd::Value& value, dev::FakeCamera& camera) {
+  if (!value.is_array()) return "must be an array of file paths";
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : value) {
+    if (!file.is_string() || file.get_ref<const std::string&>().empty())
+      return "must be an array of file paths";
+    files.emplace_back(file.get<std::string>());
+  }
+  camera.setFrameFiles(std::move(files));
+  return {};
+}
+
 std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
-  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCamera>>, 2> kKeys{{
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCamera>>, 4> kKeys{{
       {"present", cameraPresent},
       {"authorization", cameraAuthorization},
+      {"torch", cameraTorch},
+      {"frames", cameraFrames},
   }};
   auto camera = std::make_shared<dev::FakeCamera>();
   if (std::string fault = readKeys("camera", body, kKeys, *camera); !fault.empty()) return fault;

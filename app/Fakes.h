@@ -7,8 +7,12 @@
 //   {
 //     "camera": {
 //       "present": true,          // a boolean; the phone has a camera (default false)
-//       "authorization": "denied" // "not-determined" (default), "restricted",
-//                                 // "denied" or "authorized"
+//       "authorization": "denied", // "not-determined" (default), "restricted",
+//                                  // "denied" or "authorized"
+//       "torch": true,            // a boolean; the camera has a torch (default false)
+//       "frames": ["a.png", "b.jpg"] // PNG or JPEG files (paths from the current
+//                                 // folder) the camera shows in turn, looping;
+//                                 // without them a session delivers no frame
 //     },
 //     "cellular": {
 //       "restriction": "restricted" // whether the user forbade cellular data for

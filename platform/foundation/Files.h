@@ -46,6 +46,8 @@ class Sandbox {
   fs::path caches() const { return root_ / "Library" / "Caches"; }
   fs::path preferences() const { return root_ / "Library" / "Preferences"; }
   fs::path tmp() const { return root_ / "tmp"; }
+  // The photo album: beside Documents, out of reach of cache cleaning.
+  fs::path photoLibrary() const { return root_ / "PhotoLibrary"; }
 
  private:
   fs::path root_;

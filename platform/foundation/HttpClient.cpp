@@ -97,9 +97,35 @@ std::string traceUrl(const std::string& url) {
   return out + parsed->path();
 }
 
+// Where a transfer's body goes, with the request's cap and progress report.
+struct BodySink {
+  std::string* body = nullptr;
+  const HttpHeaders* headers = nullptr;
+  std::size_t maxBytes = 0;
+  const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr;
+  bool overCap = false;
+};
+
+// The final response's Content-Length; -1 when absent or unreadable.
+std::int64_t expectedLength(const HttpHeaders& headers) {
+  auto value = headers.get("Content-Length");
+  if (!value || value->empty() || value->size() > 18 ||
+      value->find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return std::stoll(*value);
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto& sink = *static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  if (sink.maxBytes && sink.body->size() + n > sink.maxBytes) {
+    sink.overCap = true;
+    return 0;  // libcurl ends the transfer with a write error
+  }
+  sink.body->append(data, n);
+  if (sink.progress && *sink.progress)
+    (*sink.progress)(static_cast<std::int64_t>(sink.body->size()), expectedLength(*sink.headers));
+  return n;
 }
 
 size_t writeHeader(char* data, size_t size, size_t count, void* user) {
@@ -177,6 +203,9 @@ HttpError urlError(long code, std::string_view detail) {
     case UrlError::CannotParseResponse:
       text = "cannot parse the response";
       break;
+    case UrlError::DataLengthExceedsMaximum:
+      text = "the body is longer than allowed";
+      break;
     case UrlError::SecureConnectionFailed:
       text = "secure connection failed";
       break;
@@ -235,6 +264,7 @@ struct Transfer {
   std::string userAgent;
   std::string trustedCaFile;
   HttpResponse response;
+  BodySink sink;
   char errorText[CURL_ERROR_SIZE] = {};
   EasyHandle easy;
   MultiHandle multi;
@@ -313,7 +343,14 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   }
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->response.body);
+  t->sink.body = &t->response.body;
+  t->sink.headers = &t->response.headers;
+  t->sink.maxBytes = rq.maxBodyBytes;
+  t->sink.progress = &rq.bodyProgress;
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->sink);
+  // A Content-Length over the cap ends the transfer before any body.
+  if (rq.maxBodyBytes)
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->response.headers);
   // An idle time-out: connecting, then no byte for that long.
@@ -388,6 +425,8 @@ std::optional<CURLcode> perform(HttpClientState& state, const GlobalQueue& queue
 
 // Step 4: the response, or the error, of a transfer that ended.
 HttpResult outcome(Transfer& t, CURLcode code, const HttpRequest& rq) {
+  if (t.sink.overCap || code == CURLE_FILESIZE_EXCEEDED)
+    return HttpResult{std::nullopt, urlError(UrlError::DataLengthExceedsMaximum)};
   if (code != CURLE_OK) {
     long osErrno = 0;
     curl_easy_getinfo(t.easy.get(), CURLINFO_OS_ERRNO, &osErrno);

@@ -47,6 +47,13 @@ struct HttpRequest {
   // nullopt: the client's default user agent. An empty text sends no
   // User-Agent header at all. A "User-Agent" field in `headers` wins over both.
   std::optional<std::string> userAgent;
+  // The longest body taken, in bytes; a longer one (by its Content-Length or
+  // as it arrives) ends the transfer with DataLengthExceedsMaximum. 0: no
+  // limit.
+  std::size_t maxBodyBytes = 0;
+  // Called on the transfer's thread as the final response's body arrives:
+  // bytes so far and the expected total (-1 when the length is unknown).
+  std::function<void(std::int64_t received, std::int64_t expected)> bodyProgress;
 };
 
 struct HttpResponse {
@@ -78,9 +85,10 @@ inline constexpr long CannotFindHost = -1003;
 inline constexpr long CannotConnectToHost = -1004;
 inline constexpr long NetworkConnectionLost = -1005;
 inline constexpr long NotConnectedToInternet = -1009;
-inline constexpr long BadServerResponse = -1011;        // also: status outside 200-299
-inline constexpr long CannotDecodeContentData = -1016;  // content type not accepted
-inline constexpr long CannotParseResponse = -1017;      // body is not what was expected
+inline constexpr long BadServerResponse = -1011;         // also: status outside 200-299
+inline constexpr long CannotDecodeContentData = -1016;   // content type not accepted
+inline constexpr long CannotParseResponse = -1017;       // body is not what was expected
+inline constexpr long DataLengthExceedsMaximum = -1103;  // HttpRequest::maxBodyBytes
 inline constexpr long SecureConnectionFailed = -1200;
 }  // namespace UrlError
 

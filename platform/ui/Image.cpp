@@ -27,8 +27,21 @@ struct LoaderDeleter {
   }
 };
 
+struct SizeLimits {
+  int maxPixelSize = 0;
+  std::int64_t maxPixels = 0;
+  bool tooLarge = false;
+};
+
 void limitSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  int limit = *static_cast<int*>(data);
+  auto& limits = *static_cast<SizeLimits*>(data);
+  if (limits.maxPixels > 0 && static_cast<std::int64_t>(width) * height > limits.maxPixels) {
+    // Refused, and decoded as small as the loader allows meanwhile.
+    limits.tooLarge = true;
+    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    return;
+  }
+  int limit = limits.maxPixelSize;
   int longer = std::max(width, height);
   if (limit <= 0 || longer <= limit) return;
   double f = static_cast<double>(limit) / longer;
@@ -83,16 +96,18 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path, bool& ok) 
 
 }  // namespace
 
-ImagePtr Image::decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize) {
+ImagePtr Image::decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize,
+                       std::int64_t maxPixels) {
   if (!data || size == 0 || !(scale > 0)) return nullptr;
   std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
-  int limit = maxPixelSize;
-  if (maxPixelSize > 0) g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(limitSize), &limit);
+  SizeLimits limits{maxPixelSize, maxPixels, false};
+  if (maxPixelSize > 0 || maxPixels > 0)
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(limitSize), &limits);
   GError* error = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader.get(), data, size, &error) &&
             gdk_pixbuf_loader_close(loader.get(), &error);
   if (error) g_error_free(error);
-  if (!ok) return nullptr;
+  if (!ok || limits.tooLarge) return nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) return nullptr;
 
@@ -125,6 +140,44 @@ ImagePtr Image::fromData(const std::vector<std::uint8_t>& data, double scale) {
 
 ImagePtr Image::fromData(std::string_view data, double scale) {
   return decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), scale, 0);
+}
+
+ImagePtr Image::fromDataLimited(std::string_view data, std::int64_t maxPixels, double scale) {
+  return decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), scale, 0, maxPixels);
+}
+
+ImagePtr Image::adopt(void* pixbuf, double scale) {
+  if (!pixbuf) return nullptr;
+  auto image = std::shared_ptr<Image>(new Image());
+  image->pixels_ = std::make_shared<Pixels>();
+  image->pixels_->pixbuf = static_cast<GdkPixbuf*>(pixbuf);
+  image->pixelWidth_ = gdk_pixbuf_get_width(image->pixels_->pixbuf);
+  image->pixelHeight_ = gdk_pixbuf_get_height(image->pixels_->pixbuf);
+  image->scale_ = scale;
+  return image;
+}
+
+ImagePtr Image::fromBGRA(int pixelWidth, int pixelHeight, int rowStride, const std::uint8_t* bytes,
+                         std::size_t size, double scale) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 || !(scale > 0) || !bytes ||
+      static_cast<std::int64_t>(rowStride) < static_cast<std::int64_t>(pixelWidth) * 4 ||
+      size < static_cast<std::size_t>(rowStride) * static_cast<std::size_t>(pixelHeight - 1) +
+                 static_cast<std::size_t>(pixelWidth) * 4)
+    return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, pixelWidth, pixelHeight);
+  if (!pixbuf) return nullptr;
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < pixelHeight; ++y) {
+    const std::uint8_t* in = bytes + static_cast<std::ptrdiff_t>(y) * rowStride;
+    guchar* out = rows + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < pixelWidth; ++x, in += 4, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+  return adopt(pixbuf, scale);
 }
 
 ImagePtr Image::thumbnail(const std::vector<std::uint8_t>& data, int maxPixelSize, double scale) {
@@ -202,6 +255,51 @@ std::vector<std::uint8_t> Image::pngData() const {
   std::vector<std::uint8_t> out(buffer, buffer + length);
   g_free(buffer);
   return out;
+}
+
+std::vector<std::uint8_t> Image::jpegData(double quality) const {
+  if (!pixels_ || !pixels_->pixbuf) return {};
+  const int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  const std::string qualityText = std::to_string(q);
+  gchar* buffer = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (gdk_pixbuf_save_to_buffer(pixels_->pixbuf, &buffer, &length, "jpeg", &error, "quality",
+                                qualityText.c_str(), nullptr) &&
+      length > 0) {
+    std::vector<std::uint8_t> out(buffer, buffer + length);
+    g_free(buffer);
+    return out;
+  }
+  if (error) g_error_free(error);
+  g_free(buffer);
+  return pngData();
+}
+
+ImagePtr Image::resized(Size size, double scale) const {
+  if (!(size.width > 0) || !(size.height > 0) || !(scale > 0) || !pixels_ || !pixels_->pixbuf) return nullptr;
+  const double w = std::round(size.width * scale), h = std::round(size.height * scale);
+  // A size no decoder could hold is refused rather than wrapped round.
+  if (w > 1 << 15 || h > 1 << 15) return nullptr;
+  GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixels_->pixbuf, std::max(1, static_cast<int>(w)),
+                                              std::max(1, static_cast<int>(h)), GDK_INTERP_BILINEAR);
+  return adopt(scaled, scale);
+}
+
+ImagePtr Image::cropped(const Rect& rect) const {
+  if (!pixels_ || !pixels_->pixbuf) return nullptr;
+  const double x0 = std::max(0.0, std::floor(rect.origin.x));
+  const double y0 = std::max(0.0, std::floor(rect.origin.y));
+  const double x1 = std::min<double>(pixelWidth_, std::ceil(rect.origin.x + rect.size.width));
+  const double y1 = std::min<double>(pixelHeight_, std::ceil(rect.origin.y + rect.size.height));
+  if (!(x1 > x0) || !(y1 > y0)) return nullptr;
+  GdkPixbuf* part = gdk_pixbuf_new_subpixbuf(pixels_->pixbuf, static_cast<int>(x0), static_cast<int>(y0),
+                                             static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+  if (!part) return nullptr;
+  // A copy, so the crop owns its pixels rather than a window on ours.
+  GdkPixbuf* copy = gdk_pixbuf_copy(part);
+  g_object_unref(part);
+  return adopt(copy, scale_);
 }
 
 std::vector<std::uint8_t> Image::rgbaPixels(int width, int height) const {

@@ -43,6 +43,15 @@ class Image {
   static ImagePtr fromRGBA(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& rgba,
                            double scale = 1);
 
+  // From a camera frame: BGRA bytes, 4 a pixel, `rowStride` bytes a row (at
+  // least width * 4; the rest of a row is padding), rows top to bottom, the
+  // alpha byte ignored (frames are opaque). Null when the sizes do not match.
+  static ImagePtr fromBGRA(int pixelWidth, int pixelHeight, int rowStride, const std::uint8_t* bytes,
+                           std::size_t size, double scale = 1);
+  // Null as well for a picture over `maxPixels` pixels (width x height),
+  // found from its header before the pixels are decoded. Any thread.
+  static ImagePtr fromDataLimited(std::string_view data, std::int64_t maxPixels, double scale = 1);
+
   // Scale read from a file name's stem: "a@2x.png" -> 2, "a.png" -> 1.
   static double scaleForFileName(std::string_view fileName);
 
@@ -62,6 +71,15 @@ class Image {
 
   // The first frame encoded as PNG; empty when encoding fails.
   std::vector<std::uint8_t> pngData() const;
+  // The first frame as JPEG of `quality` (0 to 1, clamped), or as PNG when
+  // JPEG encoding gives nothing; empty when both fail.
+  std::vector<std::uint8_t> jpegData(double quality) const;
+  // The first frame drawn into `size` points at `scale` (pixels = points x
+  // scale, rounded, at least 1); null for a size not above 0.
+  ImagePtr resized(Size size, double scale = 1) const;
+  // The part inside `rect`, in pixels, clipped to the image; null when
+  // nothing of it is inside. The scale stays.
+  ImagePtr cropped(const Rect& rect) const;
   // The first frame as RGBA bytes (as fromRGBA takes them), resampled to the
   // size asked; empty for a size not above 0.
   std::vector<std::uint8_t> rgbaPixels(int width, int height) const;
@@ -77,7 +95,10 @@ class Image {
 
  private:
   Image() = default;
-  static ImagePtr decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize);
+  static ImagePtr decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize,
+                         std::int64_t maxPixels = 0);
+  // Takes over a new image's pixels (the decoder's object, already owned).
+  static ImagePtr adopt(void* pixbuf, double scale);
 
   std::shared_ptr<Pixels> pixels_;
   int pixelWidth_ = 0, pixelHeight_ = 0;

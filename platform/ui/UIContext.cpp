@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/ImageLoader.h"
+#include "ui/Pasteboard.h"
+#include "ui/PhotoLibrary.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -21,8 +25,9 @@ UIContext::UIContext(fnd::RunLoop& runLoop, Options options)
     : runLoop_(runLoop),
       notifications_(options.notifications),
       bundle_(options.bundle),
-      screen_(std::make_unique<Screen>(options.profile)),
+      screen_(std::make_unique<Screen>(std::move(options.profile))),
       application_(std::make_unique<Application>(*this)),
+      pasteboard_(std::make_unique<Pasteboard>()),
       alive_(std::make_shared<bool>(true)) {}
 
 UIContext::UIContext(fnd::RunLoop& runLoop) : UIContext(runLoop, Options{}) {}
@@ -33,6 +38,7 @@ UIContext::~UIContext() {
   Scope scope(*this);
   alertViews_.clear();
   application_.reset();
+  imageLoader_.reset();
   UIContext* self = this;
   g_current.compare_exchange_strong(self, nullptr);
 }

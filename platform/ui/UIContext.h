@@ -23,6 +23,9 @@ class Application;
 class Screen;
 class Window;
 class AlertView;
+class Pasteboard;
+class PhotoLibrary;
+class ImageLoader;
 
 // The rotation answers of every controller that keeps the platform's
 // defaults; the app installs one from its own settings.
@@ -85,6 +88,15 @@ class UIContext {
   // Runs the layout pass now.
   void layoutNow();
 
+  // The general pasteboard, one per context.
+  Pasteboard& pasteboard() { return *pasteboard_; }
+  // The photo album and the image loader: the app context installs them
+  // (they need the sandbox and the HTTP client); none until then.
+  PhotoLibrary* photoLibrary() { return photoLibrary_.get(); }
+  void setPhotoLibrary(std::shared_ptr<PhotoLibrary> library) { photoLibrary_ = std::move(library); }
+  ImageLoader* imageLoader() { return imageLoader_.get(); }
+  void setImageLoader(std::shared_ptr<ImageLoader> loader) { imageLoader_ = std::move(loader); }
+
   // Old-style alert views keep themselves alive here while shown.
   void retainAlertView(std::shared_ptr<AlertView> alert);
   void releaseAlertView(const AlertView* alert);
@@ -111,6 +123,10 @@ class UIContext {
   std::vector<std::shared_ptr<AlertView>> alertViews_;
   std::shared_ptr<const DefaultOrientationPolicy> orientationPolicy_;
   std::vector<AnimationRecord> animations_;
+
+  std::unique_ptr<Pasteboard> pasteboard_;
+  std::shared_ptr<PhotoLibrary> photoLibrary_;
+  std::shared_ptr<ImageLoader> imageLoader_;
   bool layoutScheduled_ = false;
   std::shared_ptr<bool> alive_;
 };

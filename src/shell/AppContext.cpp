@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ui/ImageLoader.h"
+#include "ui/PhotoLibrary.h"
 #include "web/HeadlessWebView.h"
 
 namespace qvb {
@@ -37,6 +39,9 @@ AppContext::AppContext(Options options)
       sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
   httpClient_->setTrustedCaFile(settings_.trustedCa);
+  ui_->setPhotoLibrary(std::make_shared<ui::PhotoLibrary>(sandbox_->photoLibrary()));
+  ui_->setImageLoader(std::make_shared<ui::ImageLoader>(*runLoop_, *globalQueue_, *httpClient_,
+                                                        sandbox_->caches() / "ImageCache"));
 }
 
 AppContext::~AppContext() {
@@ -51,6 +56,7 @@ AppContext::~AppContext() {
   // Then the system's objects, newest first, while the platform still stands.
   while (!sharedOrder_.empty()) sharedOrder_.pop_back();
   shared_.clear();
+  ui_->setImageLoader(nullptr);  // it sends through the client
   httpClient_.reset();
   uiScope.reset();
   current_.store(previous == this ? nullptr : previous);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/Fakes.h"
@@ -31,6 +32,17 @@ TEST(Fakes, TheCameraSectionSetsTheFakeAndALeftOutOneKeepsTheDefault) {
   }
   Fakes denied = readFakes(R"({"camera": {"authorization": "denied"}})");
   EXPECT_FALSE(denied.devices.camera->hasCamera()) << "a key left out keeps its default";
+}
+
+TEST(Fakes, TheCameraSectionGivesATorchAndTheFramesItLoops) {
+  Fakes fakes = readFakes(
+      R"({"camera": {"present": true, "authorization": "authorized", "torch": true, "frames": ["a.png", "b b.jpg"]}})");
+  ASSERT_EQ(fakes.fault, "");
+  auto camera = std::dynamic_pointer_cast<dev::FakeCamera>(fakes.devices.camera);
+  ASSERT_TRUE(camera);
+  EXPECT_TRUE(camera->hasTorch());
+  EXPECT_EQ(camera->frameFiles(), (std::vector<std::filesystem::path>{"a.png", "b b.jpg"}));
+  EXPECT_FALSE(readFakes(R"({"camera": {"present": true}})").devices.camera->hasTorch());
 }
 
 TEST(Fakes, CellularAndWiFiSectionsSetTheirFakesAndLeftOutTheyAreUnknownAndNone) {
@@ -72,6 +84,10 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"cellular": {"restriction": "forbidden"}})",
        R"("cellular.restriction" must be one of "unknown", "restricted", "not-restricted")"},
       {R"({"wifi": {"ssid": 5}})", R"("wifi.ssid" must be a text)"},
+      {R"({"camera": {"torch": "on"}})", R"("camera.torch" must be true or false)"},
+      {R"({"camera": {"frames": "a.png"}})", R"("camera.frames" must be an array of file paths)"},
+      {R"({"camera": {"frames": ["a.png", 3]}})", R"("camera.frames" must be an array of file paths)"},
+      {R"({"camera": {"frames": [""]}})", R"("camera.frames" must be an array of file paths)"},
       {R"({"wifi": {"bssid": "x"}})", R"("wifi" has no key "bssid")"},
       {R"({"camera": {"authorization": null}})",
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
