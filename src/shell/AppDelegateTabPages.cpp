@@ -11,17 +11,21 @@ namespace qvb {
 
 GXViewController::WebPageMaker AppDelegate::tabPageMaker() {
   return [](const std::string& sceneId, const WebTabPage& settings) -> ui::ViewControllerPtr {
-    if (sceneId == ViewController::kSceneId &&
-        !ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
+    if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
       ViewController::registerScene();
-    ui::ViewControllerPtr made = ui::Storyboard::instantiate(ViewController::kStoryboard, sceneId);
+    // Until the secondary page has its own scene, a web page that loads the
+    // address under the title stands in for it.
+    std::string scene =
+        ui::Storyboard::hasScene(ViewController::kStoryboard, sceneId) ? sceneId : ViewController::kSceneId;
+    ui::ViewControllerPtr made = ui::Storyboard::instantiate(ViewController::kStoryboard, scene);
     auto page = std::dynamic_pointer_cast<ViewController>(made);
     if (!page) return made;
+    bool standIn = scene != sceneId;
     page->setTitleColor(settings.titleColor);
     if (settings.navBackgroundImage) page->navView()->layer().contents = settings.navBackgroundImage;
     if (settings.navBgColor) page->setNavBgColor(*settings.navBgColor);
     if (!settings.beginUrl.empty()) page->setBeginUrl(settings.beginUrl);
-    page->loadUrl = settings.loadUrl;
+    page->loadUrl = settings.loadUrl || standIn;
     if (settings.title) page->setTitle(*settings.title);
     return page;
   };

@@ -19,7 +19,7 @@ void RedPacketReport::send(const std::string& redpacketID,
   std::string url = AppContext::current().settings().builderHost + kPath;
   DataRequest().PostForUrl(
       url, fields,
-      [onSuccess = std::move(onSuccess)](DataRequest::Handle, const fnd::Value& reply) {
+      [onSuccess = std::move(onSuccess)](const DataRequest::Handle&, const fnd::Value& reply) {
         auto promotion = readReply(reply);
         if (!promotion) {
           fnd::log("red-packet report: the reply brings no promotion");
@@ -27,7 +27,9 @@ void RedPacketReport::send(const std::string& redpacketID,
         }
         if (onSuccess) onSuccess(*promotion);
       },
-      [](DataRequest::Handle, const fnd::HttpError&) { fnd::log("red-packet report: request failed"); });
+      [](const DataRequest::Handle&, const fnd::HttpError&) {
+        fnd::log("red-packet report: request failed");
+      });
 }
 
 std::optional<RedPacketReply> RedPacketReport::readReply(const fnd::Value& reply) {

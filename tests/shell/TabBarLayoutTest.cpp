@@ -10,6 +10,7 @@
 #include "shell/RootNavigationContoller.h"
 #include "shell/TabBarFixture.h"
 #include "ui/NavigationController.h"
+#include "web/ViewController.h"
 
 namespace qvb::test {
 namespace {
@@ -204,6 +205,45 @@ TEST(TabBarLayout, WithoutEntriesTheMainPageIsTheOnlyChild) {
   EXPECT_EQ(page->settings.beginUrl, "https://main.example/");
   EXPECT_TRUE(page->settings.loadUrl);
   EXPECT_EQ(tabs.tabButton(0), nullptr);
+}
+
+}  // namespace
+}  // namespace qvb::test
+
+namespace qvb::test {
+namespace {
+
+TEST(TabBarLayout, LaunchMakesWebPagesStyledAndAPromotionStandIn) {
+  TabBarFixture f(Value{{"Tabbar", fourPageTabs()}});
+  GXViewController::setWebPageMaker(AppDelegate::tabPageMaker());
+  auto make = AppDelegate::tabPageMaker();
+  WebTabPage tabPage;
+  tabPage.beginUrl = "https://shop.example/a";
+  tabPage.loadUrl = true;
+  tabPage.title = "A";
+  tabPage.titleColor = ui::Color{1, 0, 0, 1};
+  tabPage.navBgColor = ui::Color{0, 0, 1, 1};
+  auto page = std::dynamic_pointer_cast<ViewController>(make("myView", tabPage));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->beginUrl(), "https://shop.example/a");
+  EXPECT_TRUE(page->loadUrl);
+  EXPECT_EQ(page->title(), "A");
+  EXPECT_EQ(page->titleColor(), (ui::Color{1, 0, 0, 1}));
+  EXPECT_EQ(page->navBgColor(), (ui::Color{0, 0, 1, 1}));
+
+  WebTabPage promotion;
+  promotion.beginUrl = "https://promo.example/";
+  promotion.title = "Red";
+  auto standIn = std::dynamic_pointer_cast<ViewController>(make("qrcode", promotion));
+  ASSERT_TRUE(standIn);
+  EXPECT_EQ(standIn->beginUrl(), "https://promo.example/");
+  EXPECT_TRUE(standIn->loadUrl);
+  EXPECT_EQ(standIn->title(), "Red");
+
+  auto placeholder = std::dynamic_pointer_cast<ViewController>(make("myView", WebTabPage{}));
+  ASSERT_TRUE(placeholder);
+  EXPECT_EQ(placeholder->beginUrl(), "");
+  EXPECT_FALSE(placeholder->loadUrl);
 }
 
 }  // namespace

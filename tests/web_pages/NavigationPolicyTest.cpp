@@ -36,6 +36,11 @@ class Tabs : public GXViewController {
     }
   }
   const std::vector<ButtonDataModel>& bottomItems() const override { return items_; }
+  // No bar is loaded here: a jump selects the tab itself.
+  void selectedIndex(std::int64_t index) override {
+    if (index >= 0) setSelectedIndex(static_cast<std::size_t>(index));
+  }
+  using GXViewController::selectedIndex;
 
  private:
   std::vector<ButtonDataModel> items_;
