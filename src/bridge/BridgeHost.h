@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/BridgeState.h"
+#include "bridge/HVKJSDelegate.h"
 #include "web/WebView.h"
 
 namespace qvb::ui {
@@ -28,6 +29,8 @@ class BridgeHost {
   virtual ui::Window* hostWindow() const = 0;
   // The first view controller above the host, or null.
   virtual ui::ViewController* viewController() const = 0;
+  // The receiver of bar and drawer operations, or null.
+  virtual std::shared_ptr<HVKJSDelegate> jsDelegate() const = 0;
   // Callback names and flags kept between a command and its later replies.
   virtual BridgeState& bridgeState() = 0;
   // A text-only heads-up over the host for 3 seconds.
