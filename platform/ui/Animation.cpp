@@ -15,6 +15,7 @@ void Animation::animate(double duration, const std::function<void()>& animations
 
 void Animation::animate(double duration, double delay, const std::function<void()>& animations,
                         std::function<void(bool)> completion) {
+  if (auto* ctx = UIContext::currentOrNull()) ctx->recordAnimation({duration, delay});
   if (animations) animations();
   if (!completion) return;
   double total = 0;

@@ -3,6 +3,7 @@
 // hold their final values straight away, and the completion runs on the main
 // run loop once the delay and duration have passed (in tests, after
 // VirtualRunLoop::advance). Without a UI context the completion runs at once.
+// Each animation's duration and delay are recorded in the UI context.
 
 #include <functional>
 

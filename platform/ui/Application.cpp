@@ -22,6 +22,21 @@ Application::~Application() {
 
 Application& Application::shared() { return UIContext::current().application(); }
 
+void Application::setStatusBarStyle(StatusBarStyle s, bool /*animated*/) {
+  if (s == statusBarStyle_) return;
+  statusBarStyle_ = s;
+  const char* name = s == StatusBarStyle::LightContent  ? "light"
+                     : s == StatusBarStyle::DarkContent ? "dark"
+                                                        : "default";
+  fnd::trace(std::string("statusbar style=") + name);
+}
+
+void Application::setStatusBarHidden(bool hidden, bool /*animated*/) {
+  if (hidden == statusBarHidden_) return;
+  statusBarHidden_ = hidden;
+  fnd::trace(std::string("statusbar hidden=") + (hidden ? "1" : "0"));
+}
+
 void Application::setStatusBarOrientation(InterfaceOrientation o, bool animated) {
   if (o == InterfaceOrientation::Unknown || o == orientation_) return;
   int old = static_cast<int>(orientation_);

@@ -35,9 +35,11 @@ class Application {
   static Application& shared();
 
   StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
-  void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
+  // Changes are traced: "statusbar style=default|light|dark".
+  void setStatusBarStyle(StatusBarStyle s, bool animated = false);
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool hidden, bool animated = false) { statusBarHidden_ = hidden; }
+  // Changes are traced: "statusbar hidden=0|1".
+  void setStatusBarHidden(bool hidden, bool animated = false);
   InterfaceOrientation statusBarOrientation() const { return orientation_; }
   // Turns the interface: the screen's bounds and every window follow, and
   // the change is posted. Unknown is ignored.

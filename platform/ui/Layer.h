@@ -1,6 +1,8 @@
 #pragma once
 // What a view's layer holds beyond the view's own properties: corner
-// radius and clipping, border, shadow and contents.
+// radius and clipping, border, shadow, contents and a shape mask.
+
+#include <vector>
 
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -18,6 +20,9 @@ struct Layer {
   double shadowOpacity = 0;
   double shadowRadius = 3;
   ImagePtr contents;
+  // A shape mask in the layer's own coordinates: only what lies inside this
+  // polygon shows. Empty: no mask.
+  std::vector<Point> maskPolygon;
 };
 
 }  // namespace qvb::ui

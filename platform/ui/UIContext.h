@@ -34,6 +34,12 @@ class DefaultOrientationPolicy {
   virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const = 0;
 };
 
+// One block animation as it was asked for.
+struct AnimationRecord {
+  double duration = 0;
+  double delay = 0;
+};
+
 class UIContext {
  public:
   struct Options {
@@ -90,6 +96,12 @@ class UIContext {
   }
   const DefaultOrientationPolicy* defaultOrientationPolicy() const { return orientationPolicy_.get(); }
 
+  // Every block animation started in this context, oldest first, so tests
+  // can read the durations the code chose.
+  const std::vector<AnimationRecord>& animationRecords() const { return animations_; }
+  void recordAnimation(AnimationRecord record) { animations_.push_back(record); }
+  void clearAnimationRecords() { animations_.clear(); }
+
  private:
   fnd::RunLoop& runLoop_;
   fnd::NotificationCenter* notifications_;
@@ -98,6 +110,7 @@ class UIContext {
   std::unique_ptr<Application> application_;
   std::vector<std::shared_ptr<AlertView>> alertViews_;
   std::shared_ptr<const DefaultOrientationPolicy> orientationPolicy_;
+  std::vector<AnimationRecord> animations_;
   bool layoutScheduled_ = false;
   std::shared_ptr<bool> alive_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "foundation/Log.h"
 #include "ui/Animation.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/UIContext.h"
@@ -29,6 +31,22 @@ Rect boundingBox(const Point (&pts)[4]) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Shortest plain form: 93.75, 0, 0.5.
+std::string traceNumber(double v) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", v == 0 ? 0.0 : v);
+  return out;
+}
+
+std::string traceNumbers(std::initializer_list<double> values) {
+  std::string out;
+  for (double v : values) {
+    if (!out.empty()) out += ',';
+    out += traceNumber(v);
+  }
+  return out;
+}
+
 }  // namespace
 
 View::View() = default;
@@ -51,24 +69,65 @@ Rect View::frame() const {
 
 void View::setFrame(const Rect& f) {
   if (transform_.isIdentity()) {
-    setBounds({bounds_.origin, f.size});
+    applyBounds({bounds_.origin, f.size});
     center_ = f.center();
+    traceFrameChange();
     return;
   }
   Rect old = frame();
   Size size = bounds_.size;
   if (old.width() != 0) size.width *= f.width() / old.width();
   if (old.height() != 0) size.height *= f.height() / old.height();
-  setBounds({bounds_.origin, size});
+  applyBounds({bounds_.origin, size});
   Rect now = frame();
   center_.x += f.x() - now.x();
   center_.y += f.y() - now.y();
+  traceFrameChange();
 }
 
 void View::setBounds(const Rect& b) {
+  applyBounds(b);
+  traceFrameChange();
+}
+
+void View::applyBounds(const Rect& b) {
   bool resized = b.size != bounds_.size;
   bounds_ = b;
   if (resized) setNeedsLayout();
+}
+
+void View::setCenter(Point c) {
+  center_ = c;
+  traceFrameChange();
+}
+
+void View::setTransform(const Transform& t) {
+  transform_ = t;
+  traceFrameChange();
+}
+
+void View::setHidden(bool h) {
+  if (h != hidden_ && !traceName_.empty()) fnd::trace("view " + traceName_ + " hidden=" + (h ? "1" : "0"));
+  hidden_ = h;
+}
+
+void View::setBackgroundColor(const Color& c) {
+  if (c != background_ && !traceName_.empty())
+    fnd::trace("view " + traceName_ + " color=" + traceNumbers({c.red, c.green, c.blue, c.alpha}));
+  background_ = c;
+}
+
+void View::setTraceName(std::string name) {
+  traceName_ = std::move(name);
+  tracedFrame_ = frame();
+}
+
+void View::traceFrameChange() {
+  if (traceName_.empty()) return;
+  Rect f = frame();
+  if (f == tracedFrame_) return;
+  tracedFrame_ = f;
+  fnd::trace("view " + traceName_ + " frame=" + traceNumbers({f.x(), f.y(), f.width(), f.height()}));
 }
 
 void View::setX(double v) {

@@ -2,6 +2,7 @@
 // A headless view: geometry (centre, bounds, transform; the frame follows
 // from them), look (alpha, hidden, background, layer), its subviews, its
 // gesture recognizers and hit-testing. Nothing is drawn; tests read the tree.
+// A view given a trace name reports what a person would see change of it.
 // A view owns its subviews; the superview pointer is non-owning and is
 // cleared when the superview goes. Main thread only.
 
@@ -40,9 +41,9 @@ class View : public std::enable_shared_from_this<View> {
   const Rect& bounds() const { return bounds_; }
   void setBounds(const Rect& bounds);
   Point center() const { return center_; }
-  void setCenter(Point c) { center_ = c; }
+  void setCenter(Point c);
   const Transform& transform() const { return transform_; }
-  void setTransform(const Transform& t) { transform_ = t; }
+  void setTransform(const Transform& t);
 
   // Frame shorthands: each setter changes only its own component.
   double x() const { return frame().x(); }
@@ -64,9 +65,9 @@ class View : public std::enable_shared_from_this<View> {
   double alpha() const { return alpha_; }
   void setAlpha(double a);
   bool isHidden() const { return hidden_; }
-  void setHidden(bool h) { hidden_ = h; }
+  void setHidden(bool h);
   const Color& backgroundColor() const { return background_; }
-  void setBackgroundColor(const Color& c) { background_ = c; }
+  void setBackgroundColor(const Color& c);
   Layer& layer() { return layer_; }
   const Layer& layer() const { return layer_; }
   bool clipsToBounds() const { return layer_.masksToBounds; }
@@ -81,6 +82,11 @@ class View : public std::enable_shared_from_this<View> {
   // A name that scripts and tests find the view by; never shown.
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
+  // A name under which changes of the hidden flag, frame and background
+  // colour are traced ("view tabbar hidden=1", "view tabbar
+  // frame=0,729,375,83", "view tabbar color=1,0,0,1"); empty: untraced.
+  const std::string& traceName() const { return traceName_; }
+  void setTraceName(std::string name);
 
   // Touches.
   bool isUserInteractionEnabled() const { return userInteraction_; }
@@ -139,6 +145,9 @@ class View : public std::enable_shared_from_this<View> {
   Point fromSuperview(Point p) const;
   Point toRoot(Point p) const;
   Point fromRoot(Point p) const;
+  // Sets the bounds without a trace, for setters that trace once after.
+  void applyBounds(const Rect& b);
+  void traceFrameChange();
 
   Point center_;
   Rect bounds_;
@@ -150,6 +159,8 @@ class View : public std::enable_shared_from_this<View> {
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   int tag_ = 0;
   std::string accessibilityIdentifier_;
+  std::string traceName_;
+  Rect tracedFrame_;
   bool userInteraction_ = true;
   bool needsLayout_ = true;
   View* superview_ = nullptr;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "foundation/Value.h"
+#include "shell/GXViewController.h"
 #include "ui/Orientation.h"
 
 namespace qvb::ui {
@@ -43,6 +44,9 @@ class AppDelegate {
   void readPrimitive();
 
   AppContext& context() { return ctx_; }
+
+  // Makes the tab bar's web pages (installed on the tab bar at launch).
+  static GXViewController::WebPageMaker tabPageMaker();
 
   // --- Launch (main thread) ---
 

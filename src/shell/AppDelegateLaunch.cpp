@@ -204,6 +204,7 @@ void AppDelegate::setLeftView() {
   slider.LeftVC = left;
   slider.canShowLeft = configInt("is_left_menu") != 0;
   if (configOn("is_bottom_menu")) {
+    GXViewController::setWebPageMaker(tabPageMaker());
     slider.MainVC = std::make_shared<GXViewController>();
   } else {
     if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))

@@ -75,6 +75,8 @@ TEST(AppDelegateLaunch, EverySwitchOnRunsTheStepsInOrderWithTheirArguments) {
   std::vector<std::string> expected = {
       "chat setup appKey=mq-key",
       "push resetBadge",
+      "trace statusbar style=light",
+      "trace view tabbar frame=0,618,375,49",
       "trace window key root=SliderViewController",
       "trace launch main=GXViewController drawer=1",
       "ads.slot register appId=csj-1",
@@ -143,9 +145,9 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     EXPECT_TRUE(f.launch());
     // The page keeps the shipped failure page ready.
     std::string failurePage = (test::sourceDir() / "resources/LoadFail/index.html").string();
-    std::vector<std::string> expected = {c.trace, "trace web load file://" + failurePage,
-                                         "trace window key root=SliderViewController",
-                                         "trace launch main=ViewController url=\"\" drawer=0"};
+    std::vector<std::string> expected = {
+        c.trace, "trace statusbar style=dark", "trace web load file://" + failurePage,
+        "trace window key root=SliderViewController", "trace launch main=ViewController url=\"\" drawer=0"};
     EXPECT_EQ(f.mainThreadLines(), expected);
 
     SliderViewController& slider = SliderViewController::sharedSliderController();

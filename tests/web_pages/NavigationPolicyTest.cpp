@@ -26,7 +26,7 @@ using Policy = web::NavigationActionPolicy;
 using fnd::Value;
 
 // A tab bar whose tabs show these addresses.
-class Tabs : public GXViewController, public BottomItemsHolder {
+class Tabs : public GXViewController {
  public:
   explicit Tabs(const std::vector<std::string>& urls) {
     for (const auto& url : urls) {

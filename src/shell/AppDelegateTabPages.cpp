@@ -1,0 +1,30 @@
+// The web pages of the tab bar's entries and its promotion page: the tab bar
+// sits below the web container and cannot name the page class, so launch,
+// which knows both, hands it this maker.
+
+#include "shell/AppDelegate.h"
+#include "shell/GXViewController.h"
+#include "ui/Storyboard.h"
+#include "web/ViewController.h"
+
+namespace qvb {
+
+GXViewController::WebPageMaker AppDelegate::tabPageMaker() {
+  return [](const std::string& sceneId, const WebTabPage& settings) -> ui::ViewControllerPtr {
+    if (sceneId == ViewController::kSceneId &&
+        !ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
+      ViewController::registerScene();
+    ui::ViewControllerPtr made = ui::Storyboard::instantiate(ViewController::kStoryboard, sceneId);
+    auto page = std::dynamic_pointer_cast<ViewController>(made);
+    if (!page) return made;
+    page->setTitleColor(settings.titleColor);
+    if (settings.navBackgroundImage) page->navView()->layer().contents = settings.navBackgroundImage;
+    if (settings.navBgColor) page->setNavBgColor(*settings.navBgColor);
+    if (!settings.beginUrl.empty()) page->setBeginUrl(settings.beginUrl);
+    page->loadUrl = settings.loadUrl;
+    if (settings.title) page->setTitle(*settings.title);
+    return page;
+  };
+}
+
+}  // namespace qvb
