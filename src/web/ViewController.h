@@ -35,6 +35,7 @@
 #include "ui/Label.h"
 #include "ui/LayoutConstraint.h"
 #include "ui/ProgressHUD.h"
+#include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "views/CustomNavBar.h"
@@ -44,10 +45,14 @@
 
 namespace qvb {
 
+class GXViewController;
+
 class ViewController : public ui::ViewController,
                        public HVKWebViewDelegate,
                        public HVKJSDelegate,
-                       public web::UIDelegate {
+                       public web::UIDelegate,
+                       public ui::TableViewDataSource,
+                       public ui::TableViewDelegate {
  public:
   // Storyboard "Main", scene "myView".
   static constexpr const char* kStoryboard = "Main";
@@ -285,43 +290,97 @@ class ViewController : public ui::ViewController,
   // The position of the tab that holds this page; 0 without a tab bar.
   long long tabIndex() const;
 
+  // ---- Function lists (ViewControllerLists.cpp) ----
+  // Toggle the button's selected state and open or close its list to match.
+  void showLeftNavBarTable(ui::Button& button);
+  void showRightNavBarTable(ui::Button& button);
+  // Closes whichever list is open.
+  void hiddenNavFunctionList();
+  // Made on first opening, then kept.
+  std::shared_ptr<ui::TableView> leftNavBarTable, rightNavBarTable;
+  // The rows, read when the list is made.
+  fnd::Value leftNavBarFunArray = fnd::Value::array(), rightNavBarFunArray = fnd::Value::array();
+  // The dimming layer both lists share; its tag counts the open lists.
+  ui::ViewPtr navBarFunCBGView;
+  // Each list's inset from its side of the view (44 beside a notch).
+  double leftListInset = 0, rightListInset = 0;
+  std::int64_t tableViewNumberOfRowsInSection(ui::TableView& tableView, std::int64_t section) override;
+  ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) override;
+  double tableViewHeightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+  void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+  // Code "2": the About page, pushed on the page's stack.
+  void gotoAbout();
+
+  // ---- Orientation and status bar (ViewControllerLayout.cpp) ----
+  // Lays the bar, buttons, lists and insets out for the status bar's
+  // orientation; the same result however often it runs.
+  void statusBarOrientationChange(const fnd::Notification& note);
+  // "StatusBarHidden": the bar's height and the buttons' offset for the
+  // status bar a page hid or showed.
+  void statusBarHidden(const fnd::Notification& note);
+
+  // ---- Scroll-driven bar hiding (ViewControllerScroll.cpp) ----
+  void webViewWillBeginDragging(HVKWebView& webView) override;
+  // Follows the finger: both bars travel their whole way over 44 points.
+  void webViewDidScroll(HVKWebView& webView) override;
+  void webViewDidEndDragging(HVKWebView& webView, bool willDecelerate) override;
+  void webViewDidEndDecelerating(HVKWebView& webView) override;
+
+  // Tells the tab bar to hide or show.
+  void tabBarHidden(bool hidden);
+
   // ---- Members whose behaviour comes with later work ----
   // Code "0": the share panel.
   void share();
   // Code "1": the scanner.
   void gotoBarCode();
-  // Code "2": the About page, pushed.
-  void gotoAbout();
   // Code "4": the address in an outside browser.
   void openURLWithBrowser();
   // Code "13": the red-packet page and its report.
   void openRedPacket();
-  // Function lists.
-  void hiddenNavFunctionList();
-  void showLeftNavBarTable(ui::Button& button);
-  void showRightNavBarTable(ui::Button& button);
   // Network watch: the monitor's notifier.
   void startHostReachNotifier();
   // Notification handlers.
-  void statusBarOrientationChange(const fnd::Notification& note);
   void QRCodeResult(const fnd::Notification& note);
   void QRCodeResult12(const fnd::Notification& note);
-  void statusBarHidden(const fnd::Notification& note);
   void setCopyrightBtn(const fnd::Notification& note);
   // The promotion button's action.
   void jumpToWUVO();
-  // Tells the tab bar to hide or show.
-  void tabBarHidden(bool hidden);
 
  private:
   std::shared_ptr<ViewController> self() {
     return std::static_pointer_cast<ViewController>(shared_from_this());
   }
   void checkResourceVersion();
-  // The tab bar's view and its lasting opacity (0 without a tab bar).
+  // The tab bar holding this page, its view and its lasting opacity (0
+  // without a tab bar).
+  GXViewController* tabBar() const;
   ui::View* tabBarView() const;
   double tabBarAlphaMemory() const;
   void rebindButton(ui::Button& button, const std::string& code, const std::string& imageUrl);
+  // A tab button's image for `state`: downloaded for an "http" address, else
+  // the bundle image of that name (none for "").
+  void setTabImage(ui::Button& button, const std::string& image, ui::ControlState state);
+  // The room kept under the page with the tab bar hidden and shown.
+  struct BottomSpace {
+    std::int32_t hidden = 0, shown = 0;
+  };
+  BottomSpace bottomSpace(bool portrait) const;
+  // Function list steps.
+  enum class Side { Left, Right };
+  std::shared_ptr<ui::TableView>& functionList(Side side);
+  ui::Rect functionListFrame(Side side, bool open);
+  void toggleFunctionList(Side side, ui::Button& button);
+  void layoutFunctionLists();
+  const fnd::Value& functionRows(const ui::TableView& tableView) const;
+  void runFunctionRow(const fnd::Value& row);
+  // Scroll steps.
+  double fullNavBarHeight() const;
+  double scrollableHeight(HVKWebView& webView) const;
+  void followScroll(HVKWebView& webView);
+  void snapBars(HVKWebView& webView);
   // Page function steps.
   void goBackOrPop();
   void askToQuit();

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/Url.h"
+#include "pages/TabBarHost.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
 #include "shell/Config.h"
+#include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
+#include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
 #include "web/ViewController.h"
@@ -50,6 +54,24 @@ bool ViewController::implements(HVKJSDelegate::Member member) const {
 
 // ---- Tab bar ----
 
+GXViewController* ViewController::tabBar() const {
+  return dynamic_cast<GXViewController*>(tabBarController());
+}
+
+ui::View* ViewController::tabBarView() const {
+  GXViewController* tabs = tabBar();
+  return tabs ? tabs->tabBarView.get() : nullptr;
+}
+
+double ViewController::tabBarAlphaMemory() const {
+  GXViewController* tabs = tabBar();
+  return tabs ? tabs->tabAlpha : 0;
+}
+
+void ViewController::tabBarHidden(bool hidden) {
+  if (TabBarHost* host = TabBarHost::of(*this)) host->tabBarHidden(hidden);
+}
+
 void ViewController::jsHiddenTabbar(bool hidden) {
   if (!tabBarController()) return;
   // Only an opaque bar gives its room back to the page.
@@ -67,6 +89,80 @@ void ViewController::jsHiddenTabbarNonParametric() {
   const ui::View* bar = tabBarView();
   if (!bar) return;
   jsHiddenTabbar(!bar->isHidden());
+}
+
+namespace {
+
+// The web page a tab shows at its root, or null for a native tab.
+ViewController* rootPageOfTab(const ui::ViewControllerPtr& tab) {
+  if (auto* nav = dynamic_cast<ui::NavigationController*>(tab.get()))
+    return nav->viewControllers().empty()
+               ? nullptr
+               : dynamic_cast<ViewController*>(nav->viewControllers().front().get());
+  return dynamic_cast<ViewController*>(tab.get());
+}
+
+// A page's colour text: "#" reads as "0x", then the configuration's rule.
+ui::Color tabTitleColor(std::string text) {
+  for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 2))
+    text.replace(at, 1, "0x");
+  return colorFromConfigTextOrClear(text);
+}
+
+bool isWebAddress(const std::string& url) {
+  auto parsed = fnd::Url::parse(url);
+  return parsed && (parsed->scheme() == "http" || parsed->scheme() == "https");
+}
+
+}  // namespace
+
+void ViewController::jsChangeTabbarBtnTitle(const std::string& title, const std::string& font,
+                                            const std::string& defaultColor, const std::string& selectedColor,
+                                            std::int64_t num, const std::string& imageDefault,
+                                            const std::string& imageSelect, const std::string& url,
+                                            const std::string& function, const std::string& refreshMode,
+                                            const std::string& navTitle, std::int64_t selectId,
+                                            const std::string& style) {
+  GXViewController* tabs = tabBar();
+  // Only a tab button is rewritten: the separator line and a bar without
+  // entries have none at that index.
+  std::shared_ptr<GXCustomButton> button = tabs ? tabs->tabButton(num) : nullptr;
+  if (!button) return;
+  const bool textless = style == "2", imageless = style == "3";
+  if (textless) button->titleLabel().setText("");
+  if (!textless && !title.empty()) button->setTitle(title);
+  if (textless) button->setTitle(std::string());
+  if (!font.empty()) button->titleLabel().setFont(ui::Font::systemFont(fnd::floatText(font)));
+  if (!defaultColor.empty()) button->setTitleColor(tabTitleColor(defaultColor));
+  if (!selectedColor.empty()) button->setTitleColor(tabTitleColor(selectedColor), ui::ControlState::Selected);
+  if ((!imageDefault.empty() && !imageSelect.empty()) || imageless) {
+    setTabImage(*button, imageless ? "" : imageDefault, ui::ControlState::Normal);
+    setTabImage(*button, imageless ? "" : imageSelect, ui::ControlState::Selected);
+  }
+  ViewController* page = rootPageOfTab(tabs->viewControllers()[static_cast<std::size_t>(num)]);
+  if (!url.empty()) {
+    // The tab may show another origin: only a web address becomes its start.
+    if (!isWebAddress(url)) {
+      fnd::log("web page: tab " + std::to_string(num) + " keeps its start address; \"" + url +
+               "\" is no web address");
+    } else {
+      if (page) page->setBeginUrl(url);
+      button->setFunction("indexUrl");
+    }
+  }
+  if (!function.empty()) button->setFunction(function);
+  if (selectId != 0) tabs->selectedIndex(selectId);
+  if (!refreshMode.empty()) tabs->jsChangeTabbarWithIndex(num, refreshMode);
+  if (!navTitle.empty() && page) page->jsTitle = navTitle;
+  tabs->view()->setNeedsLayout();
+}
+
+void ViewController::setTabImage(ui::Button& button, const std::string& image, ui::ControlState state) {
+  if (image.rfind("http", 0) == 0) {
+    fnd::log("web page: tab image download not built yet");
+    return;
+  }
+  button.setImage(ui::Image::named(AppContext::current().bundle(), image, ui::Screen::main().scale()), state);
 }
 
 void ViewController::jscontrolTabbarForeverHidden() {

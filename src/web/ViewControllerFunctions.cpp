@@ -6,13 +6,15 @@
 
 #include "foundation/Log.h"
 #include "foundation/Url.h"
+#include "pages/AboutViewController.h"
+#include "pages/TabBarHost.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
-#include "ui/TabBarController.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -44,15 +46,12 @@ void ViewController::loadAddress(const std::string& address) {
   page->loadRequest(web::Request(target));
 }
 
-long long ViewController::tabIndex() const {
-  ui::TabBarController* tabs = tabBarController();
-  if (!tabs) return 0;
-  const ui::ViewController* holder = navigationController();
-  if (!holder) holder = this;
-  const auto& children = tabs->viewControllers();
-  for (std::size_t i = 0; i < children.size(); ++i)
-    if (children[i].get() == holder) return static_cast<long long>(i);
-  return 0;
+long long ViewController::tabIndex() const { return TabBarHost::tabIndexOf(*this); }
+
+// Before any tab tap, the tab the bar chose at load.
+long long ViewController::homeTabIndex() const {
+  auto* tabs = dynamic_cast<GXViewController*>(tabBarController());
+  return tabs ? tabs->previousIndex() : 0;
 }
 
 // The buttons read a code as an integer: "007" runs 7, "7abc" 7, "" and
@@ -106,6 +105,13 @@ void ViewController::navBarFuntion(const std::string& code) {
       // button they and every other number do nothing.
       break;
   }
+}
+
+void ViewController::gotoAbout() {
+  if (ui::NavigationController* nav = navigationController())
+    nav->pushViewController(std::make_shared<AboutViewController>(), true);
+  else
+    fnd::log("web page: no navigation stack to push the About page on");
 }
 
 void ViewController::goBackOrPop() {

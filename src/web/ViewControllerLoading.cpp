@@ -46,21 +46,8 @@ ui::ImagePtr bundleImage(const std::string& name) {
 
 }  // namespace
 
-bool ViewController::implements(HVKWebViewDelegate::Member member) const {
-  using M = HVKWebViewDelegate::Member;
-  switch (member) {
-    case M::ShouldStartLoadWithRequest:
-    case M::DidStartLoad:
-    case M::DidFinishLoad:
-    case M::DidFailLoad:
-    case M::Loading:
-    case M::WebViewTitle:
-    case M::SetVCTitle:
-      return true;
-    default:
-      return false;
-  }
-}
+// The page hosts every member: loads here, scrolling in ViewControllerScroll.
+bool ViewController::implements(HVKWebViewDelegate::Member) const { return true; }
 
 bool ViewController::webView(HVKWebView&, const web::Request&) { return true; }
 
