@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/BridgeState.h"
+#include "bridge/HVKJSDelegate.h"
 #include "web/WebView.h"
 
 namespace qvb::ui {
@@ -30,6 +31,8 @@ class BridgeHost {
   virtual ui::Window* hostWindow() const = 0;
   // The first view controller above the host, or null.
   virtual ui::ViewController* viewController() const = 0;
+  // The receiver of bar and drawer operations, or null.
+  virtual std::shared_ptr<HVKJSDelegate> jsDelegate() const = 0;
   // Callback names and flags kept between a command and its later replies.
   virtual BridgeState& bridgeState() = 0;
   // The web container's windows, browsers and caches; null for a host

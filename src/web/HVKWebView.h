@@ -20,6 +20,7 @@
 #include "bridge/AppWindowHost.h"
 #include "bridge/BridgeHost.h"
 #include "bridge/BridgeState.h"
+#include "bridge/HVKJSDelegate.h"
 #include "foundation/Timer.h"
 #include "foundation/Value.h"
 #include "ui/Geometry.h"
@@ -28,7 +29,6 @@
 #include "ui/ProgressView.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
-#include "web/HVKJSDelegate.h"
 #include "web/HVKWebViewDelegate.h"
 #include "web/WebView.h"
 #include "web/WebViewFactory.h"
@@ -110,7 +110,7 @@ class HVKWebView : public ui::View,
   // ---- Host ----
   std::shared_ptr<HVKWebViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<HVKWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
-  std::shared_ptr<HVKJSDelegate> jsDelegate() const { return jsDelegate_.lock(); }
+  std::shared_ptr<HVKJSDelegate> jsDelegate() const override { return jsDelegate_.lock(); }
   void setJsDelegate(std::weak_ptr<HVKJSDelegate> delegate) { jsDelegate_ = std::move(delegate); }
 
   // ---- State the container reads and writes ----

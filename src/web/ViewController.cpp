@@ -176,30 +176,15 @@ void ViewController::observe(const std::string& name, void (*handler)(ViewContro
 
 void ViewController::setUpBottomSpace() {
   const ui::Rect& bounds = view()->bounds();
-  bool portrait = bounds.height() > bounds.width();
-  bool keepSafeArea = ui::isNotchedScreen() && iphonexBottom;
-  bool copyright = configOn("is_copyrightBtn");
+  if (configOn("is_bottom_menu")) tabbarAlpha = static_cast<float>(configFloat("TabbarAlpha"));
+  BottomSpace space = bottomSpace(bounds.height() > bounds.width());
+  tabBarHiddenHeight = space.hidden;
+  tabBarNotHiddenHeight = space.shown;
   if (configOn("is_bottom_menu")) {
-    tabbarAlpha = static_cast<float>(configFloat("TabbarAlpha"));
-    auto height = configInt("bottom_menu_height");
-    tabBarNotHiddenHeight = static_cast<std::int32_t>(height != 0 ? height : 49);
-    // Room for the tab bar's own promotion button under an opaque bar.
-    if (copyright && tabbarAlpha >= 1) {
-      tabBarHiddenHeight = 20;
-      tabBarNotHiddenHeight += 20;
-    } else {
-      tabBarHiddenHeight = 0;
-    }
-    if (keepSafeArea) {
-      std::int32_t inset = portrait ? 34 : 20;
-      tabBarNotHiddenHeight += inset;
-      tabBarHiddenHeight += inset;
-    }
     webViewBottom.setConstant(tabBarNotHiddenHeight);
     return;
   }
-  if (copyright) {
-    tabBarHiddenHeight = keepSafeArea ? 54 : 20;
+  if (configOn("is_copyrightBtn")) {
     copyrightBtn_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
     copyrightBtn_->setBackgroundColor(ui::Color::white().withAlpha(configFloat("TabbarAlpha")));
     copyrightBtn_->titleLabel().setFont(ui::Font::systemFont(13));
@@ -209,8 +194,6 @@ void ViewController::setUpBottomSpace() {
     copyrightBtn_->addTarget(
         ui::ControlEvent::TouchUpInside, [this](ui::Control&) { jumpToWUVO(); }, "jumpToWUVO");
     view()->addSubview(copyrightBtn_);
-  } else {
-    tabBarHiddenHeight = keepSafeArea ? 34 : 0;
   }
   webViewBottom.setConstant(tabBarHiddenHeight);
 }
@@ -320,6 +303,7 @@ void ViewController::viewDidLayoutSubviews() {
   if (errorWebView_) errorWebView_->setFrame(page);
   bottomView_->setFrame({0, bottom, w, std::max(0.0, h - bottom)});
   if (copyrightBtn_) copyrightBtn_->setFrame({0, bottom, w, 20});
+  layoutFunctionLists();
 }
 
 }  // namespace qvb

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/HVKJSDelegate.h"
 #include "device/CellularData.h"
 #include "device/WiFi.h"
 #include "foundation/NotificationCenter.h"
@@ -34,20 +35,24 @@
 #include "ui/Label.h"
 #include "ui/LayoutConstraint.h"
 #include "ui/ProgressHUD.h"
+#include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "views/CustomNavBar.h"
-#include "web/HVKJSDelegate.h"
 #include "web/HVKWebView.h"
 #include "web/HVKWebViewDelegate.h"
 #include "web/WebView.h"
 
 namespace qvb {
 
+class GXViewController;
+
 class ViewController : public ui::ViewController,
                        public HVKWebViewDelegate,
                        public HVKJSDelegate,
-                       public web::UIDelegate {
+                       public web::UIDelegate,
+                       public ui::TableViewDataSource,
+                       public ui::TableViewDelegate {
  public:
   // Storyboard "Main", scene "myView".
   static constexpr const char* kStoryboard = "Main";
@@ -188,12 +193,36 @@ class ViewController : public ui::ViewController,
   // The script that gives the failure page its title for `error`.
   static std::string errorTitleScript(const web::Error& error);
 
-  // ---- Page-driven chrome (the least this page needs of it) ----
+  // ---- Page-driven chrome (ViewControllerChrome.cpp) ----
   bool implements(HVKJSDelegate::Member member) const override;
+  void jsHiddenTabbar(bool hidden) override;
+  void jsHiddenTabbarNonParametric() override;
+  void jsHiddenNavBar(bool hidden) override;
+  void jsHiddenNavBarNonParametric() override;
+  void jsShowLeftView(bool show) override;
   void jsCtrlNavLeftBtnFun(const std::string& fun, const std::string& btnImageUrl, bool forever) override;
   void jsCtrlNavRightBtnFun(const std::string& fun, const std::string& btnImageUrl, bool forever) override;
-  void jsHiddenNavBar(bool hidden) override;
-  void jsHiddenTabbar(bool hidden) override;
+  void jsChangeNabbarColor(const ui::Color& color, bool forever) override;
+  void jsChangeTabbarBtnTitle(const std::string& title, const std::string& font,
+                              const std::string& defaultColor, const std::string& selectedColor,
+                              std::int64_t num, const std::string& imageDefault,
+                              const std::string& imageSelect, const std::string& url,
+                              const std::string& function, const std::string& refreshMode,
+                              const std::string& navTitle, std::int64_t selectId,
+                              const std::string& style) override;
+  void jscontrolTabbarForeverHidden() override;
+  void jscontrolNavbarForeverHidden() override;
+  void jsChangeNavbarAlpha(const ui::Color& color, double alpha) override;
+  void jsChangeNavbarString(const std::string& text, const std::optional<ui::Color>& color) override;
+  void jsChangeBeforeLineNavcolor(const std::string& color, double alpha) override;
+  void jsSlideHideTab(bool hide) override;
+  void jsSlideHideNav(bool hide) override;
+  // "tabbarcolor": the room kept under the page follows the bar's opacity.
+  void changeTabbarBgColor(const fnd::Notification& note);
+  // The tab bar is see-through: the page keeps the hidden bar's room.
+  bool alphaHiddenTabbar = false;
+  // The last status bar state a page asked for.
+  bool isStatusBarHidden = false;
 
   // ---- Local start page and failure page (ViewControllerLocalPages.cpp) ----
   // The replace list as [keys, values], used when "isReadResource" is on, or
@@ -248,35 +277,123 @@ class ViewController : public ui::ViewController,
   // This page is what its tab bar shows (always, without a tab bar).
   bool isShownTabPage() const;
 
-  // ---- Members whose behaviour comes with later work ----
-  // Function lists.
-  void hiddenNavFunctionList();
-  // Page function codes of the buttons.
+  // ---- Page function codes (ViewControllerFunctions.cpp) ----
+  // The page action of a code, read as an integer: 0 to 9 and 13 to 16 run
+  // their function, every other value does nothing.
+  void navBarFuntion(const std::string& code);
+  // Run the code bound to a navigation button; "12" toggles its list.
   void leftCopyBtnAction();
   void rightCopyBtnAction();
+  // The tab index this page last received in its own "TabBarClick"; "" until
+  // then.
+  std::string currentIndex;
+  // The tab index of the most recent "TabBarClick", whichever tab it named.
+  std::string SuspersionShowIndex;
+  void tabBarClick(const fnd::Notification& note);
+  void tabBarFunctionClick(const fnd::Notification& note);
+  void functionHVKWebview(const fnd::Notification& note);
+  void suspersionBtnClick(const fnd::Notification& note);
+  // The position of the tab that holds this page; 0 without a tab bar.
+  long long tabIndex() const;
+
+  // ---- Function lists (ViewControllerLists.cpp) ----
+  // Toggle the button's selected state and open or close its list to match.
+  void showLeftNavBarTable(ui::Button& button);
+  void showRightNavBarTable(ui::Button& button);
+  // Closes whichever list is open.
+  void hiddenNavFunctionList();
+  // Made on first opening, then kept.
+  std::shared_ptr<ui::TableView> leftNavBarTable, rightNavBarTable;
+  // The rows, read when the list is made.
+  fnd::Value leftNavBarFunArray = fnd::Value::array(), rightNavBarFunArray = fnd::Value::array();
+  // The dimming layer both lists share; its tag counts the open lists.
+  ui::ViewPtr navBarFunCBGView;
+  // Each list's inset from its side of the view (44 beside a notch).
+  double leftListInset = 0, rightListInset = 0;
+  std::int64_t tableViewNumberOfRowsInSection(ui::TableView& tableView, std::int64_t section) override;
+  ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& tableView,
+                                                      const ui::IndexPath& indexPath) override;
+  double tableViewHeightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+  void tableViewDidSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+  // Code "2": the About page, pushed on the page's stack.
+  void gotoAbout();
+
+  // ---- Orientation and status bar (ViewControllerLayout.cpp) ----
+  // Lays the bar, buttons, lists and insets out for the status bar's
+  // orientation; the same result however often it runs.
+  void statusBarOrientationChange(const fnd::Notification& note);
+  // "StatusBarHidden": the bar's height and the buttons' offset for the
+  // status bar a page hid or showed.
+  void statusBarHidden(const fnd::Notification& note);
+
+  // ---- Scroll-driven bar hiding (ViewControllerScroll.cpp) ----
+  void webViewWillBeginDragging(HVKWebView& webView) override;
+  // Follows the finger: both bars travel their whole way over 44 points.
+  void webViewDidScroll(HVKWebView& webView) override;
+  void webViewDidEndDragging(HVKWebView& webView, bool willDecelerate) override;
+  void webViewDidEndDecelerating(HVKWebView& webView) override;
+
+  // Tells the tab bar to hide or show.
+  void tabBarHidden(bool hidden);
+
+  // ---- Members whose behaviour comes with later work ----
+  // Code "0": the share panel.
+  void share();
+  // Code "1": the scanner.
+  void gotoBarCode();
+  // Code "4": the address in an outside browser.
+  void openURLWithBrowser();
+  // Code "13": the red-packet page and its report.
+  void openRedPacket();
   // Network watch: the monitor's notifier.
   void startHostReachNotifier();
   // Notification handlers.
-  void statusBarOrientationChange(const fnd::Notification& note);
-  void tabBarClick(const fnd::Notification& note);
-  void tabBarFunctionClick(const fnd::Notification& note);
   void QRCodeResult(const fnd::Notification& note);
   void QRCodeResult12(const fnd::Notification& note);
-  void functionHVKWebview(const fnd::Notification& note);
-  void changeTabbarBgColor(const fnd::Notification& note);
-  void statusBarHidden(const fnd::Notification& note);
-  void suspersionBtnClick(const fnd::Notification& note);
   void setCopyrightBtn(const fnd::Notification& note);
   // The promotion button's action.
   void jumpToWUVO();
-  // Tells the tab bar to hide or show.
-  void tabBarHidden(bool hidden);
 
  private:
   std::shared_ptr<ViewController> self() {
     return std::static_pointer_cast<ViewController>(shared_from_this());
   }
   void checkResourceVersion();
+  // The tab bar holding this page, its view and its lasting opacity (0
+  // without a tab bar).
+  GXViewController* tabBar() const;
+  ui::View* tabBarView() const;
+  double tabBarAlphaMemory() const;
+  void rebindButton(ui::Button& button, const std::string& code, const std::string& imageUrl);
+  // A tab button's image for `state`: downloaded for an "http" address, else
+  // the bundle image of that name (none for "").
+  void setTabImage(ui::Button& button, const std::string& image, ui::ControlState state);
+  // The room kept under the page with the tab bar hidden and shown.
+  struct BottomSpace {
+    std::int32_t hidden = 0, shown = 0;
+  };
+  BottomSpace bottomSpace(bool portrait) const;
+  // Function list steps.
+  enum class Side { Left, Right };
+  std::shared_ptr<ui::TableView>& functionList(Side side);
+  ui::Rect functionListFrame(Side side, bool open);
+  void toggleFunctionList(Side side, ui::Button& button);
+  void layoutFunctionLists();
+  const fnd::Value& functionRows(const ui::TableView& tableView) const;
+  void runFunctionRow(const fnd::Value& row);
+  // Scroll steps.
+  double fullNavBarHeight() const;
+  double scrollableHeight(HVKWebView& webView) const;
+  void followScroll(HVKWebView& webView);
+  void snapBars(HVKWebView& webView);
+  // Page function steps.
+  void goBackOrPop();
+  void askToQuit();
+  void showSideDrawer();
+  void loadAddress(const std::string& address);
+  // The tab a floating-menu tap acts on before any tab tap.
+  long long homeTabIndex() const;
   void observeNotifications();
   void setUpNavBar();
   void setUpStatusBarOnly();

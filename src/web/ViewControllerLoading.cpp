@@ -46,21 +46,8 @@ ui::ImagePtr bundleImage(const std::string& name) {
 
 }  // namespace
 
-bool ViewController::implements(HVKWebViewDelegate::Member member) const {
-  using M = HVKWebViewDelegate::Member;
-  switch (member) {
-    case M::ShouldStartLoadWithRequest:
-    case M::DidStartLoad:
-    case M::DidFinishLoad:
-    case M::DidFailLoad:
-    case M::Loading:
-    case M::WebViewTitle:
-    case M::SetVCTitle:
-      return true;
-    default:
-      return false;
-  }
-}
+// The page hosts every member: loads here, scrolling in ViewControllerScroll.
+bool ViewController::implements(HVKWebViewDelegate::Member) const { return true; }
 
 bool ViewController::webView(HVKWebView&, const web::Request&) { return true; }
 
@@ -280,44 +267,6 @@ void ViewController::evaluateInFailurePage(std::string script) {
     pendingFailureScripts_.push_back(std::move(script));
   else
     errorWebView_->evaluateJavaScript(script);
-}
-
-// ---- The chrome this page's loads drive ----
-
-bool ViewController::implements(HVKJSDelegate::Member member) const {
-  using M = HVKJSDelegate::Member;
-  return member == M::JsCtrlNavLeftBtnFun || member == M::JsCtrlNavRightBtnFun ||
-         member == M::JsHiddenNavBar || member == M::JsHiddenTabbar;
-}
-
-namespace {
-
-// The button's image: the bundle's "<code>navBtn.png". A page's own image
-// address needs the image download, which comes with the page-driven chrome.
-void rebindButton(ui::Button& button, const std::string& code, const std::string& imageUrl) {
-  if (isNoFunction(code)) {
-    button.setHidden(true);
-    return;
-  }
-  button.setHidden(false);
-  if (!imageUrl.empty()) fnd::log("web page: button image download not built yet; bundle image used");
-  button.setImage(bundleImage(code + "navBtn.png"));
-}
-
-}  // namespace
-
-void ViewController::jsCtrlNavLeftBtnFun(const std::string& fun, const std::string& btnImageUrl,
-                                         bool forever) {
-  setLeftBtnStrFunction(fun);
-  changeLaftBtn = !forever;
-  rebindButton(*leftButton_, fun, btnImageUrl);
-}
-
-void ViewController::jsCtrlNavRightBtnFun(const std::string& fun, const std::string& btnImageUrl,
-                                          bool forever) {
-  setRightBtnStrFunction(fun);
-  changeRightBtn = !forever;
-  rebindButton(*rightBtn_, fun, btnImageUrl);
 }
 
 }  // namespace qvb

@@ -26,11 +26,29 @@ void ViewController::startHostReachNotifier() {
   hostReach_->startNotifier(ctx.runLoop(), ctx.notificationCenter());
 }
 
+// Every live page acts, whatever its tab.
 void ViewController::functionHVKWebview(const fnd::Notification& note) {
-  if (fnd::textValue(&note.object) != "999") {
-    fnd::log("web page: page function " + fnd::textOrEmpty(&note.object) + " not built yet");
+  const std::string code = fnd::textOrEmpty(&note.object);
+  if (code == "5") {
+    fnd::log("forward");
+    myWebView_->myWebView()->goForward();
     return;
   }
+  if (code == "6") {
+    fnd::log("back");
+    myWebView_->webviewBack();
+    return;
+  }
+  if (code == "7") {
+    myWebView_->myWebView()->reload();
+    return;
+  }
+  if (code == "8") {
+    // Only the page in the window can present: the prompt shows once.
+    if (view()->window() && !presentedViewController()) askToQuit();
+    return;
+  }
+  if (code != "999") return;
   // The launch screens are gone: from now on the page watches.
   if (!isObserver)
     observe(fnd::Reachability::kNetworkReachabilityChangedNotification, &ViewController::reachabilityChanged);

@@ -282,16 +282,18 @@ TEST(ViewControllerNavBar, ButtonsShowOnlyWithACodeAndTheirConfiguredImages) {
 }
 
 TEST(ViewControllerNavBar, LeftButtonWithATagGoesBackInThePage) {
-  Page page({{"is_nav_menu", "1"}, {"NavBarAlpha", "1"}, {"NavBarLeftBtnFunction", "6"}});
+  Page page({{"is_nav_menu", "1"}, {"NavBarAlpha", "1"}, {"NavBarLeftBtnFunction", "7"}});
   auto vc = page.load();
   auto web = pageWebView(*vc);
   web->setBackForwardList({"http://127.0.0.1/a"}, {});
-  // Tag 0 runs the button's page function, which is not the web view's back.
+  // Tag 0 runs the button's page function (a reload), not the web view's back.
   vc->leftButton()->tap();
   EXPECT_EQ(web->goBackCount(), 0);
+  EXPECT_EQ(web->reloadCount(), 1);
   vc->leftButton()->setTag(1);
   vc->leftButton()->tap();
   EXPECT_EQ(web->goBackCount(), 1);
+  EXPECT_EQ(web->reloadCount(), 1);
 }
 
 // ---- Touches on a see-through bar ----
