@@ -146,6 +146,35 @@ std::string readWiFi(const fnd::Value& body, dev::Devices& devices) {
   return {};
 }
 
+// --- apps (the application's, not a device's) ---
+
+std::string readSchemes(const fnd::Value& value, bool refuses, std::vector<Fakes::InstalledApp>& apps) {
+  if (!value.is_array()) return "must be a list of schemes";
+  for (const auto& scheme : value) {
+    if (!scheme.is_string() || scheme.get_ref<const std::string&>().empty())
+      return "must be a list of schemes";
+    apps.push_back({scheme.get<std::string>(), refuses});
+  }
+  return {};
+}
+
+std::string appsInstalled(const fnd::Value& value, std::vector<Fakes::InstalledApp>& apps) {
+  return readSchemes(value, false, apps);
+}
+
+std::string appsRefusing(const fnd::Value& value, std::vector<Fakes::InstalledApp>& apps) {
+  return readSchemes(value, true, apps);
+}
+
+std::string readApps(const fnd::Value& body, std::vector<Fakes::InstalledApp>& apps) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<std::vector<Fakes::InstalledApp>>>, 2>
+      kKeys{{
+          {"installed", appsInstalled},
+          {"refusing", appsRefusing},
+      }};
+  return readKeys("apps", body, kKeys, apps);
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
@@ -178,11 +207,19 @@ Fakes readFakes(std::string_view json) {
   for (auto it = root.begin(); it != root.end(); ++it) {
     const std::string& name = it.key();
     const fnd::Value& body = it.value();
+    if (name == "apps") {
+      if (std::string fault = readApps(body, out.installedApps); !fault.empty()) {
+        out.fault = std::move(fault);
+        return out;
+      }
+      continue;
+    }
     auto section =
         std::find_if(kSections.begin(), kSections.end(), [&](const auto& s) { return s.first == name; });
     if (section == kSections.end()) {
       std::string known;
       for (const auto& s : kSections) known += (known.empty() ? "" : ", ") + inQuotes(s.first);
+      known += ", " + inQuotes("apps");
       out.fault = "unknown section " + inQuotes(name) + " (the sections are " + known + ")";
       return out;
     }

@@ -22,6 +22,12 @@
 //     "wifi": {
 //       "ssid": "Office"          // the joined network's name; without it (or
 //                                 // without the section) no Wi-Fi information
+//     },
+//     "apps": {
+//       "installed": ["weixin", "ucbrowser"], // schemes an installed app answers
+//                                             // (default none; the app may ask
+//                                             // about those its Info.plist lists)
+//       "refusing": ["alipay"]                // installed, but refuses every opening
 //     }
 //   }
 //
@@ -32,6 +38,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/Devices.h"
 
@@ -40,6 +47,12 @@ namespace qvb::app {
 struct Fakes {
   // The defaults with the file's fakes in place.
   dev::Devices devices = dev::Devices::defaults();
+  // Other apps on the phone, by the scheme each answers.
+  struct InstalledApp {
+    std::string scheme;
+    bool refuses = false;
+  };
+  std::vector<InstalledApp> installedApps;
   // Empty when the file was read.
   std::string fault;
 };

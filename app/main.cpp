@@ -189,7 +189,11 @@ int main(int argc, char** argv) {
     contextOptions.settings = settings;
     contextOptions.runLoop = loop;
     ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
-    if (fakes) ctx->devices() = fakes->devices;
+    if (fakes) {
+      ctx->devices() = fakes->devices;
+      for (const auto& app : fakes->installedApps)
+        ctx->ui().application().setSchemeInstalled(app.scheme, true, app.refuses);
+    }
   } catch (const std::exception& e) {
     qvb::fnd::setTraceSink({});
     return fail(e.what());

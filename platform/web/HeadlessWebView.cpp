@@ -170,12 +170,14 @@ void HeadlessWebView::autoLoad(const std::string& url, NavigationType type) {
 }
 
 void HeadlessWebView::loadRequest(const Request& request) {
+  willLoad();
   loadedRequests_.push_back(request);
   fnd::trace("web load " + request.url);
   autoLoad(request.url, NavigationType::Other);
 }
 
 void HeadlessWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+  willLoad();
   loadedHtml_.push_back({html, baseUrl});
   fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
   autoLoad(baseUrl.empty() ? "about:blank" : baseUrl, NavigationType::Other);
@@ -742,6 +744,7 @@ std::shared_ptr<WebView> HeadlessWebViewFactory::makeWebView(const Configuration
     fnd::log("web: a process pool of another kind; using the default one");
   if (!pool) pool = defaultPool_;
   auto view = std::make_shared<HeadlessWebView>(configuration, loop_, pool, sharedUrlLoading());
+  view->setLoadHook(sharedLoadHook());
   made_.erase(std::remove_if(made_.begin(), made_.end(), [](auto& w) { return w.expired(); }), made_.end());
   made_.push_back(view);
   return view;

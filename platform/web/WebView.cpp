@@ -1,6 +1,7 @@
 #include "web/WebView.h"
 
 #include "foundation/Log.h"
+#include "ui/ScreenEdgePanGestureRecognizer.h"
 #include "web/OnceHandler.h"
 
 namespace qvb::web {
@@ -19,6 +20,60 @@ WebView::WebView(Configuration configuration, fnd::RunLoop& loop)
     configuration_.userContentController = std::make_shared<UserContentController>();
   customUserAgent_ = configuration_.customUserAgent;
   addSubview(scrollView_);
+}
+
+void WebView::willLoad() {
+  // A copy: the hook may set another while it runs.
+  if (auto hook = loadHook_; hook && *hook) (*hook)(*this);
+}
+
+namespace {
+
+// The edge pans begin only toward history there is: back from the left
+// edge, forward from the right.
+class EdgePanDelegate : public ui::GestureRecognizerDelegate {
+ public:
+  explicit EdgePanDelegate(WebView& webView) : webView_(webView) {}
+  bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override {
+    auto* pan = dynamic_cast<ui::ScreenEdgePanGestureRecognizer*>(&recognizer);
+    if (!pan) return true;
+    return pan->edges() == ui::rect_edge::Left ? webView_.canGoBack() : webView_.canGoForward();
+  }
+
+ private:
+  WebView& webView_;
+};
+
+}  // namespace
+
+void WebView::setAllowsBackForwardNavigationGestures(bool allows) {
+  if (allows == backForwardGestures_) return;
+  backForwardGestures_ = allows;
+  for (const auto& pan : edgePans_) removeGestureRecognizer(pan.get());
+  edgePans_.clear();
+  if (allows) {
+    for (ui::RectEdge edge : {ui::rect_edge::Left, ui::rect_edge::Right}) {
+      auto pan = std::make_shared<ui::ScreenEdgePanGestureRecognizer>(
+          [this](ui::GestureRecognizer& recognizer) { handleNavigationTransition(recognizer); },
+          "handleNavigationTransition:");
+      pan->setEdges(edge);
+      if (!edgePanDelegate_) edgePanDelegate_ = std::make_shared<EdgePanDelegate>(*this);
+      pan->setDelegate(edgePanDelegate_);
+      addGestureRecognizer(pan);
+      edgePans_.push_back(pan);
+    }
+  }
+  backForwardGesturesDidChange();
+}
+
+void WebView::handleNavigationTransition(ui::GestureRecognizer& recognizer) {
+  auto* pan = dynamic_cast<ui::PanGestureRecognizer*>(&recognizer);
+  if (!pan || recognizer.state() != ui::GestureState::Ended) return;
+  double dx = pan->translationInView(this).x;
+  if (dx > 0 && canGoBack())
+    goBack();
+  else if (dx < 0 && canGoForward())
+    goForward();
 }
 
 // Someone may still hold the scroll view; it must not reach a page that went.

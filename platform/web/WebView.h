@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "ui/GestureRecognizer.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "web/PageScrollView.h"
@@ -153,10 +154,20 @@ class WebView : public ui::View {
   void setUIDelegate(UIDelegate* delegate) { uiDelegate_ = delegate; }
   UIDelegate* uiDelegate() const { return uiDelegate_; }
   // Whether a horizontal swipe goes back and forward in the history; off by
-  // default. Both web views only record it: the engine does not pass it on,
-  // as no swipe reaches its pages.
+  // default. While it is allowed the web view carries two screen-edge pans
+  // (the left edge goes back, the right forward, in that order among its
+  // recognizers), both with the action "handleNavigationTransition:", which
+  // others may reuse: a pan that ends rightward goes back, leftward forward,
+  // when the history allows. The engine's own swipe setting follows.
   bool allowsBackForwardNavigationGestures() const { return backForwardGestures_; }
-  void setAllowsBackForwardNavigationGestures(bool allows) { backForwardGestures_ = allows; }
+  void setAllowsBackForwardNavigationGestures(bool allows);
+  // The edge pans' action: see above.
+  void handleNavigationTransition(ui::GestureRecognizer& recognizer);
+
+  // What the web view's factory runs first in each of its loads; the
+  // factory sets it when it makes the web view.
+  using LoadHook = std::function<void(WebView& webView)>;
+  void setLoadHook(std::shared_ptr<const LoadHook> hook) { loadHook_ = std::move(hook); }
 
   virtual void loadRequest(const Request& request) = 0;
   virtual void loadHTMLString(const std::string& html, const std::string& baseUrl) = 0;
@@ -231,10 +242,16 @@ class WebView : public ui::View {
   virtual std::string engineUserAgent() const = 0;
   // The agent in effect changed (see userAgent()).
   virtual void userAgentDidChange() {}
+  // Back-forward swipes were allowed or forbidden.
+  virtual void backForwardGesturesDidChange() {}
+
+  // ---- Shared behaviour, for the implementations to call ----
+  // First thing of every load entry point (loadRequest, loadHTMLString):
+  // runs the factory's load hook.
+  void willLoad();
   // The system set the scroll view's offset: move the page there.
   virtual void scrollPageTo(ui::Point offset) = 0;
 
-  // ---- Shared behaviour, for the implementations to call ----
   // Asks the navigation delegate, or allows when there is none. `decided`
   // runs once: with the delegate's answer, now or later, or with Cancel
   // (posted) when the delegate drops the handler without an answer.
@@ -262,6 +279,9 @@ class WebView : public ui::View {
   std::string customUserAgent_;
   std::map<int, PropertyObserver> observers_;
   bool backForwardGestures_ = false;
+  std::vector<std::shared_ptr<ui::GestureRecognizer>> edgePans_;
+  std::shared_ptr<ui::GestureRecognizerDelegate> edgePanDelegate_;
+  std::shared_ptr<const LoadHook> loadHook_;
   int nextObserver_ = 1;
   std::shared_ptr<PageScrollView> scrollView_;
 };

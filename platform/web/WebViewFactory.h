@@ -33,11 +33,20 @@ class WebViewFactory {
   fnd::UrlCache& urlCache() { return urlLoading_->urlCache(); }
   UrlLoading& urlLoading() { return *urlLoading_; }
 
+  // Runs first in every load of every web view this factory made or makes
+  // (the web view's loadRequest and loadHTMLString); empty: nothing. Main
+  // thread.
+  void setLoadHook(WebView::LoadHook hook) { *loadHook_ = std::move(hook); }
+
  protected:
+  // What each web view made here runs first at each load.
+  std::shared_ptr<const WebView::LoadHook> sharedLoadHook() const { return loadHook_; }
+
   std::shared_ptr<UrlLoading> sharedUrlLoading() const { return urlLoading_; }
 
  private:
   std::shared_ptr<UrlLoading> urlLoading_ = std::make_shared<UrlLoading>();
+  std::shared_ptr<WebView::LoadHook> loadHook_ = std::make_shared<WebView::LoadHook>();
 };
 
 }  // namespace qvb::web

@@ -19,8 +19,10 @@
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/ProgressHUD.h"
+#include "ui/Screen.h"
 #include "ui/ViewController.h"
 #include "views/MyDIYHeader.h"
+#include "web/FullscreenPopGesture.h"
 #include "web/WKCookieSyncManager.h"
 
 namespace qvb {
@@ -126,6 +128,8 @@ web::Configuration HVKWebView::makeConfiguration(WindowKind kind) {
 }
 
 std::shared_ptr<web::WebView> HVKWebView::buildWebView(WindowKind kind) {
+  // Every web view of the app swipes from anywhere once it loads.
+  FullscreenPopGesture::install(context().webViewFactory());
   auto webView = context().webViewFactory().makeWebView(makeConfiguration(kind));
   webView->setFrame(bounds());
   webView->setNavigationDelegate(this);
@@ -390,7 +394,20 @@ void HVKWebView::showMessage(const std::string& text) {
 void HVKWebView::getSystemVolumSlider() { fnd::log("HVKWebView: the system volume slider is not built yet"); }
 
 void HVKWebView::statusBarOrientationChange() {
-  fnd::log("HVKWebView: orientation handling is not built yet");
+  auto& app = context().ui().application();
+  auto orientation = app.statusBarOrientation();
+  bool landscape = ui::isLandscape(orientation);
+  if (!landscape && orientation != ui::InterfaceOrientation::Portrait) return;
+  if (landscape)
+    app.setStatusBarHidden(true);
+  else if (!SliderViewController::sharedSliderController().currentSBarHidden)
+    app.setStatusBarHidden(false);
+  if (!ui::isNotchedScreen() || !myWebView_) return;
+  // The notch sits on one side or the other: keep the page clear of both.
+  auto& scroll = myWebView_->scrollView();
+  auto inset = scroll.contentInset();
+  inset.left = inset.right = landscape ? 44 : 0;
+  scroll.setContentInset(inset);
 }
 
 void HVKWebView::handleLongPress(ui::GestureRecognizer&) {

@@ -67,6 +67,25 @@ TEST(Fakes, CellularAndWiFiSectionsSetTheirFakesAndLeftOutTheyAreUnknownAndNone)
   EXPECT_EQ(notJoined.devices.wifi->currentNetwork(), std::nullopt);
 }
 
+TEST(Fakes, TheAppsSectionInstallsAppsByScheme) {
+  EXPECT_TRUE(readFakes("{}").installedApps.empty());
+  Fakes fakes = readFakes(R"({"apps": {"installed": ["weixin", "ucbrowser"], "refusing": ["alipay"]}})");
+  ASSERT_EQ(fakes.fault, "");
+  ASSERT_EQ(fakes.installedApps.size(), 3u);
+  EXPECT_EQ(fakes.installedApps[0].scheme, "weixin");
+  EXPECT_FALSE(fakes.installedApps[0].refuses);
+  EXPECT_EQ(fakes.installedApps[2].scheme, "alipay");
+  EXPECT_TRUE(fakes.installedApps[2].refuses);
+  const std::pair<const char*, const char*> faults[] = {
+      {R"({"apps": []})", R"("apps" must be an object)"},
+      {R"({"apps": {"installed": "weixin"}})", R"("apps.installed" must be a list of schemes)"},
+      {R"({"apps": {"installed": [""]}})", R"("apps.installed" must be a list of schemes)"},
+      {R"({"apps": {"refusing": [1]}})", R"("apps.refusing" must be a list of schemes)"},
+      {R"({"apps": {"open": []}})", R"("apps" has no key "open")"},
+  };
+  for (const auto& [json, fault] : faults) EXPECT_EQ(readFakes(json).fault, fault) << json;
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
@@ -74,7 +93,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"contacts": {}})",
-       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi"))"},
+       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -93,7 +112,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps"))"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }

@@ -396,8 +396,10 @@ std::shared_ptr<WebView> EngineWebViewFactory::makeWebView(const Configuration& 
   if (configuration.processPool && !pool)
     fnd::log("web: a process pool of another kind; using the default one");
   if (!pool) pool = impl_->defaultPool;
-  return makeEngineWebView(configuration, impl_->loop, pool, impl_->options.width, impl_->options.height,
-                           impl_->options.scrollGesturePause);
+  auto view = makeEngineWebView(configuration, impl_->loop, pool, impl_->options.width, impl_->options.height,
+                                impl_->options.scrollGesturePause);
+  view->setLoadHook(sharedLoadHook());
+  return view;
 }
 
 }  // namespace qvb::web::engine

@@ -132,6 +132,10 @@ class EngineWebView final : public WebView {
  protected:
   std::string engineUserAgent() const override { return engineUserAgent_; }
   void userAgentDidChange() override { webkit_settings_set_user_agent(settings_, userAgent().c_str()); }
+  void backForwardGesturesDidChange() override {
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings_,
+                                                                allowsBackForwardNavigationGestures());
+  }
   void scrollPageTo(ui::Point offset) override;
 
  private:
@@ -304,6 +308,7 @@ void EngineWebView::startFreshIfDataRemoved() {
 }
 
 void EngineWebView::loadRequest(const Request& request) {
+  willLoad();
   startFreshIfDataRemoved();
   WebKitURIRequest* r = webkit_uri_request_new(request.url.c_str());
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
@@ -320,6 +325,7 @@ void EngineWebView::loadRequest(const Request& request) {
 }
 
 void EngineWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+  willLoad();
   startFreshIfDataRemoved();
   fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
