@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
@@ -113,7 +114,7 @@ void Player::discovered(unsigned generation, std::optional<Media> media, std::st
     fnd::trace("player ready " + traceQuote(url_) + " " + describeNumber(media_.duration) + "s");
   } else {
     status_ = Status::Failed;
-    error_ = error;
+    error_ = std::move(error);
     wantsToPlay_ = false;
     fnd::trace("player failed " + traceQuote(url_) + ": " + traceQuote(error_));
   }
