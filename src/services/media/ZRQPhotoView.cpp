@@ -106,7 +106,7 @@ void ZRQPhotoView::setPhoto(const std::shared_ptr<ZRQPhoto>& photo) {
           if (auto ring = self->progressView(); ring && expected > 0)
             ring->setProgress(static_cast<double>(received) / static_cast<double>(expected));
         },
-        [weak, generation](ui::ImagePtr loaded) {
+        [weak, generation](const ui::ImagePtr& loaded) {
           auto self = weak.lock();
           if (!self || self->generation_ != generation) return;
           self->loaded(loaded);
@@ -228,7 +228,7 @@ void ZRQPhotoView::didMoveToSuperview() {
   ++generation_;
   if (auto d = delegate()) d->photoViewDidHidden(*this);
   if (auto image = imageView()) image->setImage(nullptr);
-  for (auto part :
+  for (const auto& part :
        std::vector<std::shared_ptr<ui::View>>{scrollView(), failButton(), progressView(), imageView()})
     if (part) part->removeFromSuperview();
 }
