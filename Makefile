@@ -8,14 +8,14 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-# decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
             libglib2.0-dev libsqlite3-dev libgdk-pixbuf-2.0-dev libwebkit2gtk-4.1-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libzxing-dev \
-            xvfb xauth openssl libjs-jquery node-axios
+            xvfb xauth openssl libjs-jquery node-axios \
+            libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev fonts-wqy-microhei
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -58,9 +58,42 @@ void setLogSink(LogSink sink) {
   logSink() = std::move(sink);
 }
 
+std::string traceEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto escaped = [&](unsigned code) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", code);
+    out += buf;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      escaped(c);
+    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      escaped(static_cast<unsigned char>(text[++i]));  // C1: U+0080 to U+009F
+    } else if (c == 0xe2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xa8' || text[i + 2] == '\xa9')) {
+      escaped(text[i + 2] == '\xa8' ? 0x2028 : 0x2029);
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 void trace(std::string_view event) {
+  std::string line = traceEscape(event);
   std::lock_guard lock(sinkMutex());
-  if (traceSink()) traceSink()(event);
+  if (traceSink()) traceSink()(line);
 }
 
 void setTraceSink(LogSink sink) {

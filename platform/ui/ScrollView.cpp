@@ -50,6 +50,33 @@ void ScrollView::placeRefreshHeader() {
   refreshHeader_->setFrame(Rect(0, -h, width(), h));
 }
 
+void ScrollView::setZoomScale(double scale, bool /*animated*/) {
+  if (std::isnan(scale)) return;
+  auto d = delegate();
+  View* zooming = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+  if (!zooming) return;
+  // Keep this view alive while its delegate runs.
+  auto self = weak_from_this().lock();
+  double clamped = std::clamp(scale, minimumZoom_, std::max(minimumZoom_, maximumZoom_));
+  if (clamped == zoomScale_) return;
+  zoomScale_ = clamped;
+  zooming->setTransform(Transform::scale(zoomScale_, zoomScale_));
+  Rect f = zooming->frame();
+  f.origin = {0, 0};
+  zooming->setFrame(f);
+  contentSize_ = f.size;
+  d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+  if (rect.isEmpty()) return;
+  setZoomScale(std::min(width() / rect.width(), height() / rect.height()), animated);
+  Point centre{rect.midX() * zoomScale_, rect.midY() * zoomScale_};
+  Point max = maximumContentOffset(), min = minimumContentOffset();
+  setContentOffset(
+      {std::clamp(centre.x - width() / 2, min.x, max.x), std::clamp(centre.y - height() / 2, min.y, max.y)});
+}
+
 void ScrollView::layoutSubviews() { placeRefreshHeader(); }
 
 Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }

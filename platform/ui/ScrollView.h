@@ -28,6 +28,10 @@ class ScrollViewDelegate {
   virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
   virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {}
   virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
+  // Zooming: the subview that zooms (none: the scroll view does not zoom),
+  // and what follows every change of the zoom scale.
+  virtual View* viewForZoomingInScrollView(ScrollView& scrollView) { return nullptr; }
+  virtual void scrollViewDidZoom(ScrollView& scrollView) {}
 };
 
 // How safe-area insets are added to the content inset.
@@ -57,6 +61,11 @@ class ScrollView : public View {
   void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
   bool isScrollEnabled() const { return scrollEnabled_; }
   void setScrollEnabled(bool e) { scrollEnabled_ = e; }
+  // How fast a flung scroll slows down: the platform's normal rate, or fast.
+  static constexpr double kDecelerationRateNormal = 0.998;
+  static constexpr double kDecelerationRateFast = 0.99;
+  double decelerationRate() const { return decelerationRate_; }
+  void setDecelerationRate(double rate) { decelerationRate_ = rate; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
 
@@ -73,6 +82,22 @@ class ScrollView : public View {
   // content's far edge plus the inset, never below the near edge.
   Point minimumContentOffset() const;
   Point maximumContentOffset() const;
+
+  // Zoom. The delegate's zooming view is scaled by the zoom scale (its
+  // transform), placed at the content's origin, and the content size becomes
+  // its scaled size; then the delegate hears scrollViewDidZoom. Without a
+  // zooming view, or at the same scale, nothing changes. Scales are clamped to the minimum and
+  // maximum; an animated change lands at once.
+  double minimumZoomScale() const { return minimumZoom_; }
+  void setMinimumZoomScale(double s) { minimumZoom_ = s; }
+  double maximumZoomScale() const { return maximumZoom_; }
+  void setMaximumZoomScale(double s) { maximumZoom_ = s; }
+  double zoomScale() const { return zoomScale_; }
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so that `rect` (in the zooming view's own coordinates) fills the
+  // scroll view as far as the maximum allows, centred on it where the
+  // content reaches.
+  void zoomToRect(const Rect& rect, bool animated);
 
   // ---- Test drivers: the platform's side of a drag ----
   // The finger lands with the content at `from` (placed without an event),
@@ -108,6 +133,8 @@ class ScrollView : public View {
   bool showsVertical_ = true;
   bool showsHorizontal_ = true;
   bool scrollEnabled_ = true;
+  double decelerationRate_ = kDecelerationRateNormal;
+  double minimumZoom_ = 1, maximumZoom_ = 1, zoomScale_ = 1;
   bool dragging_ = false;
   bool decelerating_ = false;
   std::weak_ptr<ScrollViewDelegate> delegate_;

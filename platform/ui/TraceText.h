@@ -1,33 +1,24 @@
 #pragma once
-// How texts appear inside trace events: quoted, with quotes, backslashes and
-// line breaks escaped so that an event stays on one line.
+// How texts appear inside trace events: quoted, with quotes and backslashes
+// escaped, and line breaks and the other invisible characters written out
+// (fnd::traceEscape), so that an event stays on one line and shows its text
+// as it is.
 
 #include <string>
 #include <string_view>
 
+#include "foundation/Log.h"
+
 namespace qvb::ui {
 
 inline std::string traceQuote(std::string_view text) {
-  std::string out = "\"";
+  std::string quoted;
+  quoted.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
   }
-  return out + "\"";
+  return "\"" + fnd::traceEscape(quoted) + "\"";
 }
 
 // A button title in brackets, line breaks escaped.

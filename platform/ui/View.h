@@ -18,6 +18,7 @@
 namespace qvb::ui {
 
 class GestureRecognizer;
+class GraphicsContext;
 class ViewController;
 class Window;
 
@@ -126,6 +127,12 @@ class View : public std::enable_shared_from_this<View> {
   bool needsLayout() const { return needsLayout_; }
   virtual void layoutSubviews() {}
 
+  // Drawing by hand: drawRect records into the context it is given (see
+  // GraphicsContext::drawView); setNeedsDisplay marks the view for it.
+  virtual void drawRect(GraphicsContext& context, const Rect& rect) {}
+  void setNeedsDisplay() { needsDisplay_ = true; }
+  bool needsDisplay() const { return needsDisplay_; }
+
   // Gesture recognizers; the view owns them.
   void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
   void removeGestureRecognizer(const GestureRecognizer* recognizer);
@@ -140,6 +147,7 @@ class View : public std::enable_shared_from_this<View> {
 
  private:
   friend class ViewController;
+  friend class GraphicsContext;
   void attach(std::shared_ptr<View> view, std::size_t index);
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
@@ -163,6 +171,7 @@ class View : public std::enable_shared_from_this<View> {
   Rect tracedFrame_;
   bool userInteraction_ = true;
   bool needsLayout_ = true;
+  bool needsDisplay_ = true;
   View* superview_ = nullptr;
   ViewController* controller_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;

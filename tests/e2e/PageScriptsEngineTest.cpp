@@ -112,8 +112,8 @@ TEST_F(PageScriptsEngineTest, ATappedMarkedPicturePostsTheSourcesOfAllAndItsInde
   EXPECT_EQ(messages[0].body, (fnd::Value{{"url", sources}, {"index", 1}}));
   auto tap = WebImgBrowse::readTap(messages[0].body);
   ASSERT_TRUE(tap);
-  EXPECT_EQ(tap->imgs.size(), 3u);
-  EXPECT_EQ(tap->index, 1u);
+  EXPECT_EQ(tap->photos.size(), 3u);
+  EXPECT_EQ(tap->index, 1);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ Settings TestContext::testSettings() {
 }
 
 TestContext::TestContext(const std::function<void(const std::filesystem::path&)>& prepareBundle,
-                         Settings settings, std::filesystem::path dataDir, unsigned backgroundThreads)
+                         Settings settings, std::filesystem::path dataDir, unsigned backgroundThreads,
+                         std::string deviceProfile)
     : bundleDir_(dir_ / "bundle"),
       dataDir_(dataDir.empty() ? dir_ / "data" : std::move(dataDir)),
       loop_(std::make_shared<fnd::VirtualRunLoop>()) {
@@ -46,6 +47,7 @@ TestContext::TestContext(const std::function<void(const std::filesystem::path&)>
   options.settings = std::move(settings);
   options.runLoop = loop_;
   options.backgroundThreads = backgroundThreads;
+  options.deviceProfile = std::move(deviceProfile);
   ctx_ = std::make_unique<AppContext>(std::move(options));
   scope_ = std::make_unique<AppContext::Scope>(*ctx_);
 }

@@ -30,9 +30,10 @@ class TestContext {
   // test; otherwise that sandbox, so two contexts made one after the other on
   // the same folder are two launches of one installation. `backgroundThreads`:
   // the global queue's threads; with one, its work runs in the order queued.
+  // `deviceProfile`: a profile name (DeviceProfile::named); empty: the default phone.
   explicit TestContext(const std::function<void(const std::filesystem::path& bundleDir)>& prepareBundle = {},
                        Settings settings = testSettings(), std::filesystem::path dataDir = {},
-                       unsigned backgroundThreads = 4);
+                       unsigned backgroundThreads = 4, std::string deviceProfile = {});
   ~TestContext();
 
   static Settings testSettings();

@@ -1,6 +1,9 @@
 #include "services/media/WebImgBrowse.h"
 
 #include "foundation/Log.h"
+#include "services/media/ZRQPhotoBrowser.h"
+#include "web/SecurityOrigin.h"
+#include "web/WebView.h"
 
 namespace qvb {
 
@@ -27,20 +30,26 @@ std::optional<WebImgBrowse::Tap> WebImgBrowse::readTap(const fnd::Value& body) {
   const fnd::Value* urls = fnd::member(body, "url");
   if (!urls || !urls->is_array() || urls->empty()) return std::nullopt;
   Tap tap;
-  for (const auto& src : *urls)
-    if (src.is_string()) tap.imgs.push_back(src.get<std::string>());
-  // No index: the first picture.
-  long long i = fnd::integerValue(fnd::member(body, "index"));
-  if (i < 0 || static_cast<std::size_t>(i) >= tap.imgs.size()) return std::nullopt;
-  tap.index = static_cast<std::size_t>(i);
+  tap.photos = ZRQPhoto::photosWithAddresses(*urls);
+  // Outside the list: the browser shows the first picture.
+  tap.index = static_cast<long>(fnd::integerValue(fnd::member(body, "index")));
   return tap;
 }
 
 void WebImgBrowse::didReceiveScriptMessage(const web::ScriptMessage& message) {
+  const web::FrameInfo& frame = message.frameInfo;
+  if (!message.webView ||
+      !(frame.isMainFrame || frame.securityOrigin == web::SecurityOrigin::ofUrl(message.webView->url()))) {
+    fnd::log("browseImg: ignored a message from a frame of " + frame.securityOrigin.toString() +
+             ", not the main frame's origin");
+    return;
+  }
   auto tap = readTap(message.body);
   if (!tap) return;
-  fnd::log("browseImg: " + std::to_string(tap->imgs.size()) + " images, index " + std::to_string(tap->index) +
-           "; the photo browser is not built yet");
+  auto browser = ZRQPhotoBrowser::make();
+  browser->setPhotos(std::move(tap->photos));
+  browser->setInitSelectIndex(tap->index);
+  browser->show();
 }
 
 }  // namespace qvb

@@ -1,0 +1,55 @@
+#include "ui/TextMeasure.h"
+
+#include <pango/pangoft2.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "foundation/Text.h"
+
+namespace qvb::ui {
+
+namespace {
+
+constexpr const char* kFamily = "WenQuanYi Micro Hei";
+
+struct FontMap {
+  std::mutex mutex;
+  PangoFontMap* map = nullptr;
+  PangoContext* context = nullptr;
+  FontMap() {
+    map = pango_ft2_font_map_new();
+    pango_ft2_font_map_set_resolution(PANGO_FT2_FONT_MAP(map), 72, 72);
+    context = pango_font_map_create_context(map);
+  }
+};
+
+FontMap& fontMap() {
+  static FontMap* shared = new FontMap;  // kept for the process: Pango's maps are not freed safely at exit
+  return *shared;
+}
+
+}  // namespace
+
+Size TextMeasure::sizeOf(std::string_view text, const Font& font) {
+  if (text.empty() || font.pointSize <= 0) return {};
+  std::string valid = fnd::replaceInvalidUtf8(text);
+  FontMap& fm = fontMap();
+  std::lock_guard lock(fm.mutex);
+  PangoLayout* layout = pango_layout_new(fm.context);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, kFamily);
+  pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
+  pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout, desc);
+  pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  return {static_cast<double>(logical.width) / PANGO_SCALE,
+          static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+}  // namespace qvb::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Text measures, the same on every machine: Pango lays the text out in one
+// font the build installs (WenQuanYi Micro Hei, CJK included), at 72 dots an
+// inch so one point is one pixel. The font's name in a Font is ignored; its
+// size and weight count. Any thread.
+
+#include <string_view>
+
+#include "ui/Font.h"
+#include "ui/Geometry.h"
+
+namespace qvb::ui {
+
+class TextMeasure {
+ public:
+  // The size of the text on one line (line breaks start new lines).
+  static Size sizeOf(std::string_view text, const Font& font);
+  static double widthOf(std::string_view text, const Font& font) { return sizeOf(text, font).width; }
+};
+
+}  // namespace qvb::ui
