@@ -26,7 +26,10 @@ class BridgeFixture {
  public:
   static constexpr const char* kPageUrl = "https://shop.example/index.html";
 
-  explicit BridgeFixture(fnd::Value config = fnd::Value::object()) {
+  // `prepareBundle` fills the bundle folder before the context is made.
+  explicit BridgeFixture(fnd::Value config = fnd::Value::object(),
+                         const std::function<void(const std::filesystem::path&)>& prepareBundle = {})
+      : tc(prepareBundle) {
     AppDelegate::shared().setPlistDic(std::move(config));
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();
