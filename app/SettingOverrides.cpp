@@ -19,6 +19,16 @@ bool letterOrDigit(char c) {
 }
 bool lowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
+bool locationKey(std::string_view value) {
+  if (value.size() != 35) return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    bool ok = i % 6 == 5 ? c == '-' : ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<SettingEntry>& settingEntries() {
@@ -35,6 +45,11 @@ const std::vector<SettingEntry>& settingEntries() {
       {"QVB_CONFIG_IV", &Settings::configIV, "exactly 16 lower-case ASCII letters", exactly<16, lowerLetter>,
        true},
       {"QVB_DES_IV", &Settings::desIV, "exactly 8 ASCII letters and digits", exactly<8, letterOrDigit>, true},
+      {"QVB_MDNS_TIMEOUT", &Settings::mdnsTimeout, "", anything, false},
+      {"QVB_SYSFS_ROOT", &Settings::sysfsRoot, "", anything, false},
+      {"QVB_PROC_ROOT", &Settings::procRoot, "", anything, false},
+      {"QVB_TENCENT_LOCATION_KEY", &Settings::tencentLocationKey,
+       "six groups of five upper-case letters and digits joined by hyphens", locationKey, true},
   };
   return entries;
 }

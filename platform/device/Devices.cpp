@@ -7,6 +7,11 @@ Devices Devices::defaults() {
   d.camera = std::make_shared<NoCamera>();
   d.cellularData = std::make_shared<UnknownCellularData>();
   d.wifi = std::make_shared<NoWiFiInfo>();
+  d.networkInfo = std::make_shared<NoSimNetworkInfo>();
+  d.localAuthentication = std::make_shared<NoBiometrics>();
+  d.audioSession = std::make_shared<AudioSession>();
+  d.locationManager = std::make_shared<NoLocationServices>();
+  d.maps = std::make_shared<Maps>();
   return d;
 }
 

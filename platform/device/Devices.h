@@ -5,8 +5,13 @@
 
 #include <memory>
 
+#include "device/AudioSession.h"
 #include "device/Camera.h"
 #include "device/CellularData.h"
+#include "device/LocalAuthentication.h"
+#include "device/LocationManager.h"
+#include "device/Maps.h"
+#include "device/NetworkInfo.h"
 #include "device/WiFi.h"
 
 namespace qvb::dev {
@@ -15,6 +20,12 @@ struct Devices {
   std::shared_ptr<Camera> camera;
   std::shared_ptr<CellularData> cellularData;
   std::shared_ptr<WiFi> wifi;
+  // Carrier and radio technology.
+  std::shared_ptr<NetworkInfo> networkInfo;
+  std::shared_ptr<LocalAuthentication> localAuthentication;
+  std::shared_ptr<AudioSession> audioSession;
+  std::shared_ptr<LocationManager> locationManager;
+  std::shared_ptr<Maps> maps;
 
   // A phone without any of them.
   static Devices defaults();

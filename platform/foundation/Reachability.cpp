@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+#include "foundation/NetworkInterfaces.h"
+
 namespace qvb::fnd {
 
 namespace {
@@ -53,6 +55,8 @@ struct ReachabilityNotifier {
   std::shared_ptr<const Value> object;
   std::string host;
   bool internet = false;
+  // The test itself, for the route rule; read only while not stopped.
+  const Reachability* owner = nullptr;
   std::atomic<bool> stopped{false};
   GNetworkMonitor* monitor = nullptr;
   gulong handler = 0;
@@ -71,8 +75,7 @@ struct ReachabilityNotifier {
   // blocking the main thread.
   void retest() {
     if (internet) {
-      post(someInterfaceIsConnected() ? Reachability::Status::ReachableViaWiFi
-                                      : Reachability::Status::NotReachable);
+      post(someInterfaceIsConnected() ? owner->reachableStatus() : Reachability::Status::NotReachable);
       return;
     }
     if (host.empty()) {
@@ -94,7 +97,7 @@ struct ReachabilityNotifier {
     g_resolver_free_addresses(addresses);
     if (error) g_error_free(error);
     if (auto n = weak->lock(); n && !n->stopped)
-      n->post(found ? Reachability::Status::ReachableViaWiFi : Reachability::Status::NotReachable);
+      n->post(found ? n->owner->reachableStatus() : Reachability::Status::NotReachable);
   }
 
   static void changed(GNetworkMonitor*, gboolean, gpointer owner) {
@@ -117,7 +120,25 @@ std::unique_ptr<Reachability> Reachability::forInternetConnection() {
 Reachability::Status Reachability::currentStatus() const {
   if (auto forced = forcedStatus()) return *forced;
   bool reachable = internet_ ? someInterfaceIsConnected() : hostResolves(host_);
-  return reachable ? Status::ReachableViaWiFi : Status::NotReachable;
+  return reachable ? reachableStatus() : Status::NotReachable;
+}
+
+void Reachability::setKernelRoots(std::string sysfsRoot, std::string procRoot) {
+  std::lock_guard lock(mutex_);
+  sysfsRoot_ = std::move(sysfsRoot);
+  procRoot_ = std::move(procRoot);
+}
+
+Reachability::Status Reachability::reachableStatus() const {
+  std::string sysfs, proc;
+  {
+    std::lock_guard lock(mutex_);
+    sysfs = sysfsRoot_;
+    proc = procRoot_;
+  }
+  auto route = defaultRouteInterface(proc);
+  if (route && interfaceKind(sysfs, *route) == InterfaceKind::Wwan) return Status::ReachableViaWWAN;
+  return Status::ReachableViaWiFi;
 }
 
 void Reachability::setForcedStatus(std::optional<Status> status) {
@@ -150,6 +171,7 @@ bool Reachability::startNotifier(RunLoop& mainLoop, NotificationCenter& center) 
   n->object = std::make_shared<const Value>(object_);
   n->host = host_;
   n->internet = internet_;
+  n->owner = this;
   n->monitor = G_NETWORK_MONITOR(g_object_ref(g_network_monitor_get_default()));
   n->handler =
       g_signal_connect(n->monitor, "network-changed", G_CALLBACK(&ReachabilityNotifier::changed), this);

@@ -43,12 +43,19 @@ class Reachability {
   const std::string& host() const { return host_; }
   bool isInternetConnection() const { return internet_; }
 
-  // The forced status when one is set; otherwise ReachableViaWiFi when the
-  // test passes (the platform cannot tell a cellular network), NotReachable
-  // when it does not. Resolving a host may block: call it off the main
-  // thread. Any thread.
+  // The forced status when one is set; otherwise, when the test passes,
+  // ReachableViaWWAN while the default route leaves through a mobile
+  // broadband (wwan) interface and ReachableViaWiFi for any other route (as
+  // the phone counts every non-cellular one); NotReachable when it fails. Resolving a host may block: call it
+  // off the main thread. Any thread.
   Status currentStatus() const;
   bool isReachable() const { return currentStatus() != Status::NotReachable; }
+
+  // Where the kernel's trees are read for the route rule ("/sys", "/proc"
+  // by default); tests use fixture trees. Set before use.
+  void setKernelRoots(std::string sysfsRoot, std::string procRoot);
+  // The status of a passing test by the route rule.
+  Status reachableStatus() const;
 
   // Nullopt goes back to the real test. Any thread.
   void setForcedStatus(std::optional<Status> status);
@@ -82,6 +89,8 @@ class Reachability {
   Value object_;
   mutable std::mutex mutex_;
   std::optional<Status> forced_;
+  std::string sysfsRoot_ = "/sys";
+  std::string procRoot_ = "/proc";
   std::shared_ptr<ReachabilityNotifier> notifier_;
 };
 

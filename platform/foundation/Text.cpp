@@ -2,6 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace qvb::fnd {
@@ -137,6 +141,17 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text) {
   }
   if (begin >= end) return {};
   return text.substr(begin, end - begin);
+}
+
+std::string formatFixed(double value, int decimals) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // A double's widest fixed form: 309 integer digits, sign, point, decimals.
+  std::array<char, 400> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
+                                 std::clamp(decimals, 0, 60));
+  if (ec != std::errc()) return {};
+  return std::string(buf.data(), end);
 }
 
 }  // namespace qvb::fnd

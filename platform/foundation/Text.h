@@ -74,4 +74,12 @@ bool isUnicodeWhitespace(char32_t c);
 // either end. Ill-formed bytes count as text and are kept.
 std::string_view trimWhitespaceAndNewlines(std::string_view text);
 
+// ---- Numbers
+
+// The number in fixed notation with `decimals` digits after a point, as
+// printf's "%f" writes it in the C locale ("39.915000", "-0.500000",
+// "nan", "inf"). Never the process's locale: GTK sets it from the
+// environment, and a comma locale would write "39,915000".
+std::string formatFixed(double value, int decimals = 6);
+
 }  // namespace qvb::fnd

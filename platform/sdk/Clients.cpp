@@ -14,6 +14,8 @@ Clients Clients::standIns(const Deliver& deliver) {
   c.weChat = std::make_shared<StandInWeChatClient>();
   c.weibo = std::make_shared<StandInWeiboClient>();
   c.oneKeyLogin = std::make_shared<StandInOneKeyLoginClient>(deliver);
+  c.firstLocation = std::make_shared<StandInLocationClient>(kFirstLocation);
+  c.secondLocation = std::make_shared<StandInLocationClient>(kSecondLocation);
   return c;
 }
 

@@ -8,6 +8,7 @@
 #include "sdk/AdNetworkClient.h"
 #include "sdk/Call.h"
 #include "sdk/ChatClient.h"
+#include "sdk/LocationClient.h"
 #include "sdk/OneKeyLoginClient.h"
 #include "sdk/PushClient.h"
 #include "sdk/TextToSpeechClient.h"
@@ -37,6 +38,12 @@ struct Clients {
   std::shared_ptr<WeiboClient> weibo;
   // The carriers' one-key login ("isOXSai").
   std::shared_ptr<OneKeyLoginClient> oneKeyLogin;
+  // The first and second map providers' location clients
+  // ("loactionService_ios" "1" and "0").
+  static constexpr const char* kFirstLocation = "location.first";
+  static constexpr const char* kSecondLocation = "location.second";
+  std::shared_ptr<LocationClient> firstLocation;
+  std::shared_ptr<LocationClient> secondLocation;
 
   // The stand-ins of a device without these services; their answers go
   // through `deliver` (the app passes its main run loop's post).

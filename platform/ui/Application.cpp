@@ -14,7 +14,10 @@
 
 namespace qvb::ui {
 
-Application::Application(UIContext& ctx) : ctx_(ctx) {}
+Application::Application(UIContext& ctx) : ctx_(ctx) {
+  // The settings app answers its own address on every phone.
+  schemes_.insert(fnd::Url::schemeOf(kOpenSettingsURLString));
+}
 
 Application::~Application() {
   // Windows go before the rest; their controllers may still ask for us.
@@ -126,6 +129,16 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
   if (!window) return;
   if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
   key_ = window;
+}
+
+void Application::setIdleTimerDisabled(bool disabled) {
+  idleTimerDisabled_ = disabled;
+  fnd::trace(std::string("idle-timer ") + (disabled ? "disabled" : "enabled"));
+}
+
+void Application::userDidTakeScreenshot() {
+  fnd::trace("screenshot");
+  if (auto* nc = ctx_.notifications()) nc->post(kUserDidTakeScreenshotNotification, nullptr);
 }
 
 }  // namespace qvb::ui

@@ -78,6 +78,24 @@ class Application {
   void exit(int code);
   std::optional<int> exitCode() const { return exitCode_; }
 
+  // ---- Phone settings the app reads or sets
+  // The address of the app's own page of the system settings; it always
+  // opens.
+  static constexpr const char* kOpenSettingsURLString = "app-settings:";
+  // Posted (through the context's notification centre, object null) after
+  // the user took a screenshot.
+  static constexpr const char* kUserDidTakeScreenshotNotification =
+      "UIApplicationUserDidTakeScreenshotNotification";
+  // While disabled the screen stays on. Traced.
+  bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+  void setIdleTimerDisabled(bool disabled);
+  // The notification types (alert 1, badge 2, sound 4) the user allows the
+  // app; none here, as the app never asked.
+  unsigned currentUserNotificationTypes() const { return notificationTypes_; }
+  void setCurrentUserNotificationTypes(unsigned types) { notificationTypes_ = types; }
+  // The user took a screenshot: posts the notice.
+  void userDidTakeScreenshot();
+
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
   std::shared_ptr<Window> keyWindow() const { return key_.lock(); }
   void setKeyWindow(const std::shared_ptr<Window>& window);
@@ -96,6 +114,8 @@ class Application {
   std::optional<int> exitCode_;
   std::vector<std::shared_ptr<Window>> windows_;
   std::weak_ptr<Window> key_;
+  bool idleTimerDisabled_ = false;
+  unsigned notificationTypes_ = 0;
 };
 
 }  // namespace qvb::ui

@@ -17,15 +17,19 @@ void showBridgeAlert(BridgeHost& host, const std::string& message, AlertForm for
     std::make_shared<ui::AlertView>(kTitle, message, kButton)->show();
     return;
   }
+  auto alert = ui::AlertController::make(kTitle, message, ui::AlertController::Style::Alert);
+  alert->addAction({kButton, ui::AlertAction::Style::Default, nullptr});
+  presentFromWindowRoot(host, alert);
+}
+
+void presentFromWindowRoot(BridgeHost& host, const std::shared_ptr<ui::ViewController>& controller) {
   ui::Window* window = host.hostWindow();
   ui::ViewControllerPtr root = window ? window->rootViewController() : nullptr;
   if (!root) {
-    fnd::log("bridge alert not shown, the web view is on no window: " + message);
+    fnd::log("bridge alert not shown, the web view is on no window: " + controller->title());
     return;
   }
-  auto alert = ui::AlertController::make(kTitle, message, ui::AlertController::Style::Alert);
-  alert->addAction({kButton, ui::AlertAction::Style::Default, nullptr});
-  root->presentViewController(alert, true);
+  root->presentViewController(controller, true);
 }
 
 }  // namespace qvb

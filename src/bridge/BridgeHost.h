@@ -5,6 +5,7 @@
 // names the wrapper. Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/BridgeState.h"
@@ -40,6 +41,11 @@ class BridgeHost {
   virtual AppWindowHost* appWindowHost() { return nullptr; }
   // A text-only heads-up over the host for 3 seconds.
   virtual void showMessage(const std::string& text) = 0;
+  // The network as the wrapper names it: "NotReachable", "WiFi" or
+  // "2G,3G,4G网络".
+  virtual std::optional<std::string> resultExistenceNetwork() const = 0;
+  // Sets the system volume through the process-wide volume slider.
+  virtual void setSystemVolume(double volume) = 0;
   // Camera permission: false, after an alert, when restricted or denied.
   virtual bool checkAuthStatus() = 0;
   // A handle that does not keep the host alive: what a command that answers

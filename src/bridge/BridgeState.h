@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/Observation.h"
 #include "foundation/Value.h"
 
 namespace qvb {
@@ -28,6 +29,11 @@ struct BridgeState {
   std::string controlQRCodeResult;
   // The whole body of the last "monitorNetWork" (a dictionary, or null).
   fnd::Value msgData;
+  // The wrapper's observation of "kNetworkReachabilityChangedNotification"
+  // ("monitorNetWork" to "CloseMonitorNetWork").
+  Observation networkObservation;
+  // Its observation of screenshot notices ("MonitorScreenshot").
+  Observation screenshotObservation;
   // Last tab bar and navigation bar colour texts (presets or commands).
   std::string tabbarColorString;
   std::string navbarColorString;

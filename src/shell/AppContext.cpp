@@ -25,6 +25,8 @@ AppContext::AppContext(Options options)
   userDefaults_ = std::make_unique<fnd::UserDefaults>(sandbox_->preferences() /
                                                       ((id.empty() ? std::string("qvb") : id) + ".plist"));
   reachability_ = std::make_unique<fnd::Reachability>(settings_.reachabilityHost);
+  reachability_->setKernelRoots(settings_.sysfsRoot, settings_.procRoot);
+  internetReachability_->setKernelRoots(settings_.sysfsRoot, settings_.procRoot);
   globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
   ui::UIContext::Options uiOptions;
   if (!options.deviceProfile.empty()) {

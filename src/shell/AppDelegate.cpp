@@ -1,11 +1,24 @@
 #include "shell/AppDelegate.h"
 
+#include "bridge/AppDelegateFields.h"
 #include "shell/AppContext.h"
 #include "shell/ConfigStore.h"
 
 namespace qvb {
 
 AppDelegate& AppDelegate::shared() { return AppContext::current().shared<AppDelegate>(); }
+
+AppDelegate::AppDelegate(AppContext& ctx) : ctx_(ctx) {
+  // The bridge, below us, writes the fields pages set through these.
+  auto& fields = ctx.shared<AppDelegateFields>();
+  // Through the context, never `this`: the two go in no fixed order.
+  fields.setBrightness = [&ctx](bool preserve, double brightness) {
+    auto& app = ctx.shared<AppDelegate>();
+    app.preserveAppB = preserve;
+    app.appBrightness = brightness;
+  };
+  fields.setAudioPlayBG = [&ctx](bool on) { ctx.shared<AppDelegate>().AudioPlayBG = on; };
+}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -29,7 +29,7 @@ class AppContext;
 
 class AppDelegate {
  public:
-  explicit AppDelegate(AppContext& ctx) : ctx_(ctx) {}
+  explicit AppDelegate(AppContext& ctx);
   static AppDelegate& shared();
 
   ~AppDelegate();

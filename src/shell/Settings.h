@@ -30,6 +30,15 @@ struct Settings {
   std::string signInHost = QVB_DEFAULT_SIGN_IN_HOST;
   // Host name of QQ's web chat: links holding it open a chat in the QQ app.
   std::string qqWebChatHost = QVB_DEFAULT_QQ_WEB_CHAT_HOST;
+  // Seconds the Wi-Fi MAC question waits for the phone's mDNS answer.
+  std::string mdnsTimeout = "1";
+  // Where the kernel's sysfs and procfs trees are (interfaces, routes,
+  // motion sensors); tests point them at fixture trees.
+  std::string sysfsRoot = "/sys";
+  std::string procRoot = "/proc";
+  // API key of the second location client: six groups of five upper-case
+  // letters and digits joined by hyphens.
+  std::string tencentLocationKey = "QVB00-DEV00-LOC00-KEY00-00000-00000";
 };
 
 }  // namespace qvb

@@ -21,6 +21,7 @@
 #include "ui/ProgressHUD.h"
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
+#include "ui/VolumeView.h"
 #include "views/MyDIYHeader.h"
 #include "web/FullscreenPopGesture.h"
 #include "web/WKCookieSyncManager.h"
@@ -147,7 +148,7 @@ void HVKWebView::buildBaseWebView() {
   bridge_.isOpenOtherApp = configOn("isOpenOtherApp");
   webArray_.clear();
   bridge_.navAlpha = -1;
-  getSystemVolumSlider();
+  if (auto slider = getSystemVolumSlider()) addSubview(slider);
   hiddenHudPro_ = static_cast<float>(configFloat("HiddeHUDProgress"));
   hiddeLunchImgPro_ = static_cast<float>(configFloat("HiddeLunchImgProsess"));
   startY_ = -10;
@@ -389,9 +390,34 @@ void HVKWebView::showMessage(const std::string& text) {
   hud->hideAnimated(true, 3);
 }
 
-// ---- Later work: the least for now ----
+// ---- System volume ----
 
-void HVKWebView::getSystemVolumSlider() { fnd::log("HVKWebView: the system volume slider is not built yet"); }
+namespace {
+// The process's volume slider, made on first use.
+struct SystemVolumeSlider {
+  std::shared_ptr<ui::VolumeView> view;
+  std::shared_ptr<ui::View> slider;
+  explicit SystemVolumeSlider(AppContext& ctx) {
+    auto session = ctx.devices().audioSession;
+    view = std::make_shared<ui::VolumeView>(ui::Rect(100, 0, 10, 4), session->outputVolume(),
+                                            [session](double volume) { session->setOutputVolume(volume); });
+    for (const auto& sub : view->subviews())
+      if (sub->className() == "MPVolumeSlider") slider = sub;
+    if (slider) slider->setFrame(ui::Rect(50, 50, 10, 4));
+  }
+};
+}  // namespace
+
+std::shared_ptr<ui::View> HVKWebView::getSystemVolumSlider() {
+  return AppContext::current().shared<SystemVolumeSlider>().slider;
+}
+
+void HVKWebView::setSysVolumWith(double volume) {
+  if (auto slider = std::dynamic_pointer_cast<ui::VolumeSlider>(getSystemVolumSlider()))
+    slider->setValue(volume);
+}
+
+// ---- Later work: the least for now ----
 
 void HVKWebView::statusBarOrientationChange() {
   auto& app = context().ui().application();

@@ -168,7 +168,7 @@ class HVKWebView : public ui::View,
   // ---- Utilities for the bridge and hosts ----
   bool isExistenceNetwork() const;
   // "NotReachable", "WiFi" or "2G,3G,4G网络"; nullopt for another state.
-  std::optional<std::string> resultExistenceNetwork() const;
+  std::optional<std::string> resultExistenceNetwork() const override;
   // Percent escapes removed, the bytes read as GB 18030; nullopt when they
   // do not decode.
   static std::optional<std::string> stringFromGBK(const std::string& text);
@@ -238,8 +238,16 @@ class HVKWebView : public ui::View,
   // restores the default chrome when none does.
   void resetLastPage(web::WebView& webView);
 
+  // ---- System volume ----
+  // The slider ("MPVolumeSlider") of a volume view made on the first call
+  // (frame 100, 0, 10, 4; the slider at 50, 50, 10, 4) and kept for the
+  // process; every wrapper adds it to its own view.
+  static std::shared_ptr<ui::View> getSystemVolumSlider();
+  // Sets the slider's value, and so the system volume (0 to 1).
+  static void setSysVolumWith(double volume);
+  void setSystemVolume(double volume) override { setSysVolumWith(volume); }
+
   // ---- Members whose behaviour comes with later work ----
-  void getSystemVolumSlider();
   void statusBarOrientationChange();
   void handleLongPress(ui::GestureRecognizer& recognizer);
   // The swipe-back of pushed windows (the wrapper's pan).

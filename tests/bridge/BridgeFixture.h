@@ -26,6 +26,7 @@ class BridgeFixture {
  public:
   static constexpr const char* kPageUrl = "https://shop.example/index.html";
 
+  // `prepareBundle` fills the bundle folder before the context is made.
   explicit BridgeFixture(fnd::Value config = fnd::Value::object(),
                          const std::function<void(const std::filesystem::path&)>& prepareBundle = {})
       : tc(prepareBundle) {

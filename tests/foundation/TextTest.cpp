@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <string>
 
@@ -122,4 +123,20 @@ TEST(UnicodeText, TrimTakesEveryWhiteSpaceAndLineBreak) {
   for (const auto& c : cases)
     EXPECT_EQ(fnd::trimWhitespaceAndNewlines(c.text), c.trimmed)
         << testing::PrintToString(std::string(c.text));
+}
+
+// Six decimals with a point, as "%f" writes in the C locale, whatever the
+// process's locale.
+TEST(TextTest, FormatFixedWritesPrintfsFixedFormWithAPoint) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0.000000"},         {39.915, "39.915000"},   {-0.5, "-0.500000"}, {116.4039744, "116.403974"},
+      {1e6, "1000000.000000"}, {0.0000006, "0.000001"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(fnd::formatFixed(value), text);
+  EXPECT_EQ(fnd::formatFixed(1.23456, 2), "1.23");
+  std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+    EXPECT_EQ(fnd::formatFixed(39.915), "39.915000");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+  }
 }

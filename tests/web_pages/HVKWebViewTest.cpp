@@ -90,8 +90,11 @@ TEST(HVKWebViewConstruction, BaseWebViewCarriesHandlersScriptsHeaderAndHiddenPro
   EXPECT_TRUE(wrapper->bridgeState().isOpenOtherApp);
   EXPECT_FLOAT_EQ(wrapper->hiddenHudPro(), 0.3f);
   EXPECT_EQ(wrapper->startY(), -10);
-  // The volume slider comes with the device commands; until then one line says so.
-  EXPECT_EQ(f.logLinesWith("the system volume slider is not built yet"), 1);
+  // The process's volume slider rides on every wrapper.
+  auto slider = HVKWebView::getSystemVolumSlider();
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->superview(), wrapper.get());
+  EXPECT_EQ(slider->className(), "MPVolumeSlider");
 
   // With every long-press switch off: no callout script, no recogniser.
   EXPECT_EQ(findScript(*view, kCallout), nullptr);

@@ -168,10 +168,10 @@ TEST(ViewControllerNetworkWatch, ALostConnectionIsToldOnlyAfter999AndOnce) {
   w.network(true);
   w.network(false);
   EXPECT_EQ(w.alert(), alert);
-  // The app's settings page is asked for (the headless phone has none).
-  test::LogCapture logged(test::LogCapture::Log);
+  // The app's settings page opens: every phone has one.
   ASSERT_TRUE(alert->tapAction("设置"));
-  EXPECT_EQ(logged.count("app-settings:"), 1);
+  ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
+  EXPECT_EQ(ui::Application::shared().openedURLs().back(), "app-settings:");
 }
 
 TEST(ViewControllerNetworkWatch, AFailedFirstLoadReloadsTheStartPageWhenTheNetworkReturns) {

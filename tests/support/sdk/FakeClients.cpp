@@ -14,6 +14,8 @@ Clients fakeClients(const std::shared_ptr<CallLog>& log) {
   c.weChat = std::make_shared<FakeWeChatClient>(log);
   c.weibo = std::make_shared<FakeWeiboClient>(log);
   c.oneKeyLogin = std::make_shared<FakeOneKeyLoginClient>(log);
+  c.firstLocation = std::make_shared<FakeLocationClient>(Clients::kFirstLocation);
+  c.secondLocation = std::make_shared<FakeLocationClient>(Clients::kSecondLocation);
   return c;
 }
 

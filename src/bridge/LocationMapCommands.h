@@ -1,0 +1,20 @@
+#pragma once
+// Commands that reach the location services (the provider chosen by
+// "loactionService_ios") and the map hand-off.
+
+#include "bridge/BridgeCommands.h"
+
+namespace qvb {
+
+class LocationMapCommands {
+ public:
+  LocationMapCommands() = delete;
+
+  static void stopLocation(const CommandCall& call);
+  static void getLocation(const CommandCall& call);
+  static void navMap(const CommandCall& call);
+  static void checkMap(const CommandCall& call);
+  static void openMap(const CommandCall& call);
+};
+
+}  // namespace qvb
