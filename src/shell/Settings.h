@@ -30,6 +30,15 @@ struct Settings {
   std::string signInHost = QVB_DEFAULT_SIGN_IN_HOST;
   // Host name of QQ's web chat: links holding it open a chat in the QQ app.
   std::string qqWebChatHost = QVB_DEFAULT_QQ_WEB_CHAT_HOST;
+  // The outside login, share and payment services' servers; their paths are
+  // the services' own.
+  std::string weChatApiHost = QVB_DEFAULT_WECHAT_API_HOST;
+  std::string qqApiHost = QVB_DEFAULT_QQ_API_HOST;
+  std::string weiboApiHost = QVB_DEFAULT_WEIBO_API_HOST;
+  std::string oneKeyGatewayHost = QVB_DEFAULT_ONE_KEY_GATEWAY_HOST;
+  std::string authHost = QVB_DEFAULT_AUTH_HOST;
+  std::string receiptHost = QVB_DEFAULT_RECEIPT_HOST;
+  std::string receiptSandboxHost = QVB_DEFAULT_RECEIPT_SANDBOX_HOST;
 };
 
 }  // namespace qvb

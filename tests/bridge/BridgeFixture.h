@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,14 @@ class BridgeFixture {
  public:
   static constexpr const char* kPageUrl = "https://shop.example/index.html";
 
-  explicit BridgeFixture(fnd::Value config = fnd::Value::object()) {
+  explicit BridgeFixture(fnd::Value config = fnd::Value::object()) { setUp(std::move(config)); }
+  // With bundle files (an Info.plist) written before the context is made.
+  BridgeFixture(fnd::Value config, const std::function<void(const std::filesystem::path&)>& prepareBundle)
+      : tc(prepareBundle) {
+    setUp(std::move(config));
+  }
+
+  void setUp(fnd::Value config) {
     AppDelegate::shared().setPlistDic(std::move(config));
     window = std::make_shared<ui::Window>();
     root = std::make_shared<ui::ViewController>();
