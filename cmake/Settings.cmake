@@ -21,6 +21,20 @@ set(QVB_SIGN_IN_HOST "https://passport.signin.example" CACHE STRING
     "Scheme and host of the outside sign-in service whose /api/appd/logind pages never load")
 set(QVB_QQ_WEB_CHAT_HOST "wpa.qq.com" CACHE STRING
     "Host name of QQ's web chat, whose links open a chat in the QQ app")
+set(QVB_WECHAT_API_HOST "https://api.wechat.example" CACHE STRING
+    "Base address of the WeChat open platform (token and user information)")
+set(QVB_QQ_API_HOST "https://graph.qq.example" CACHE STRING
+    "Base address of the QQ open platform (the union identifier)")
+set(QVB_WEIBO_API_HOST "https://api.weibo.example" CACHE STRING
+    "Base address of the Weibo API (the user's profile)")
+set(QVB_ONE_KEY_GATEWAY_HOST "https://gateway.onekey.example:6016" CACHE STRING
+    "Base address of the carriers' number-query gateway")
+set(QVB_AUTH_HOST "https://auth.qvb.example" CACHE STRING
+    "Base address of the builder platform's authentication server (SMS codes, login records)")
+set(QVB_RECEIPT_HOST "https://buy.store.example" CACHE STRING
+    "Base address of the store's receipt verification")
+set(QVB_RECEIPT_SANDBOX_HOST "https://sandbox.store.example" CACHE STRING
+    "Base address of the store's sandbox receipt verification")
 
 if(NOT QVB_CONFIG_KEY MATCHES "^[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]$")
   message(FATAL_ERROR "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (got \"${QVB_CONFIG_KEY}\")")

@@ -6,11 +6,15 @@
 #include <memory>
 
 #include "sdk/AdNetworkClient.h"
+#include "sdk/AppleSignInClient.h"
 #include "sdk/Call.h"
 #include "sdk/ChatClient.h"
 #include "sdk/LocationClient.h"
 #include "sdk/OneKeyLoginClient.h"
+#include "sdk/PaymentAppsClient.h"
 #include "sdk/PushClient.h"
+#include "sdk/QQClient.h"
+#include "sdk/StoreClient.h"
 #include "sdk/TextToSpeechClient.h"
 #include "sdk/UsageStatsClient.h"
 #include "sdk/WeChatClient.h"
@@ -44,6 +48,13 @@ struct Clients {
   static constexpr const char* kSecondLocation = "location.second";
   std::shared_ptr<LocationClient> firstLocation;
   std::shared_ptr<LocationClient> secondLocation;
+
+  std::shared_ptr<QQClient> qq;
+  std::shared_ptr<AppleSignInClient> appleSignIn;
+  // In-app purchase.
+  std::shared_ptr<StoreClient> store;
+  // Where the provider payments' entry points hand their orders.
+  std::shared_ptr<PaymentAppsClient> paymentApps;
 
   // The stand-ins of a device without these services; their answers go
   // through `deliver` (the app passes its main run loop's post).

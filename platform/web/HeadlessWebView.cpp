@@ -172,7 +172,7 @@ void HeadlessWebView::autoLoad(const std::string& url, NavigationType type) {
 void HeadlessWebView::loadRequest(const Request& request) {
   willLoad();
   loadedRequests_.push_back(request);
-  fnd::trace("web load " + request.url);
+  fnd::trace("web load " + urlTrace(request.url));
   autoLoad(request.url, NavigationType::Other);
 }
 
@@ -234,7 +234,7 @@ void HeadlessWebView::goToBackForwardListItem(const BackForwardListItem& wanted)
 void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
   evaluatedScripts_.push_back(script);
   evaluations_.push_back({script, ""});
-  fnd::trace("web evaluate " + traceableScript(script));
+  fnd::trace("web evaluate " + scriptTrace(script));
   ScriptResult result = resultFor(script);
   if (!completion) return;
   loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
@@ -242,7 +242,7 @@ void HeadlessWebView::evaluateJavaScript(const std::string& script, EvaluateComp
 
 void HeadlessWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                                 EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + traceableScript(script) + " (frame " + frameId + ")");
+  fnd::trace("web evaluate " + scriptTrace(script) + " (frame " + frameId + ")");
   ScriptResult result;
   bool live = frameId == mainFrameInfo().frameId ||
               std::find(liveFrames_.begin(), liveFrames_.end(), frameId) != liveFrames_.end();
@@ -427,7 +427,7 @@ void HeadlessWebView::continueAfterResponse(const std::string& url, const LoadOp
   setProgress(0.7);
   setProgress(1.0);
   setLoading(false);
-  fnd::trace("web loaded " + url);
+  fnd::trace("web loaded " + urlTrace(url));
   *outcome = LoadOutcome::Finished;
   if (auto* d = navigationDelegate()) d->didFinishNavigation(*this);
 }
@@ -491,7 +491,7 @@ void HeadlessWebView::simulateFailure(long long code, bool provisional, const st
   Error error = Error::withCode(code, message.empty() ? "load failed" : message,
                                 provisionalUrl_.empty() ? url_ : provisionalUrl_);
   setLoading(false);
-  fnd::trace("web failed " + std::to_string(code) + " " + error.failingUrl);
+  fnd::trace("web failed " + std::to_string(code) + " " + urlTrace(error.failingUrl));
   if (auto* d = navigationDelegate()) {
     if (provisional)
       d->didFailProvisionalNavigation(*this, error);

@@ -206,4 +206,31 @@ std::string WebView::traceableScript(const std::string& script) {
   return start + "... (" + std::to_string(script.size()) + " bytes)";
 }
 
+void WebView::loadRequestTraced(const Request& request, const std::string& traceText) {
+  maskedUrl_ = request.url;
+  maskedUrlTrace_ = traceText;
+  loadRequest(request);
+}
+
+void WebView::evaluateJavaScriptTraced(const std::string& script, const std::string& traceText,
+                                       EvaluateCompletion completion, const std::string& frameId) {
+  nextScriptTrace_ = traceText;
+  if (frameId.empty())
+    evaluateJavaScript(script, std::move(completion));
+  else
+    evaluateJavaScriptInFrame(frameId, script, std::move(completion));
+  nextScriptTrace_.reset();
+}
+
+std::string WebView::scriptTrace(const std::string& script) {
+  if (!nextScriptTrace_) return traceableScript(script);
+  std::string text = std::move(*nextScriptTrace_);
+  nextScriptTrace_.reset();
+  return text;
+}
+
+std::string WebView::urlTrace(const std::string& url) const {
+  return !maskedUrl_.empty() && url == maskedUrl_ ? maskedUrlTrace_ : url;
+}
+
 }  // namespace qvb::web

@@ -214,6 +214,14 @@ class WebView : public ui::View {
   // The store of this web view's process pool.
   virtual WebsiteDataStore& websiteDataStore() = 0;
 
+  // As loadRequest() and evaluateJavaScript(), with `traceText` in the trace
+  // in place of the address (its load, end and failure) or the script: for
+  // those that carry tokens or other secrets. Main thread.
+  void loadRequestTraced(const Request& request, const std::string& traceText);
+  // An empty `frameId` is the main frame.
+  void evaluateJavaScriptTraced(const std::string& script, const std::string& traceText,
+                                EvaluateCompletion completion = {}, const std::string& frameId = {});
+
   // Property observation; an observer may remove itself while called.
   using PropertyObserver = std::function<void(WebView& webView, WebViewProperty property)>;
   int addObserver(PropertyObserver observer);
@@ -234,6 +242,10 @@ class WebView : public ui::View {
   // A script as the trace shows it: whole when short; a long one (a bundled
   // library) by its start, on one line, and its size.
   static std::string traceableScript(const std::string& script);
+  // What the trace shows of a script being evaluated now, and of an address
+  // (the masked text of a traced load of that address, else the address).
+  std::string scriptTrace(const std::string& script);
+  std::string urlTrace(const std::string& url) const;
   fnd::RunLoop& runLoop() const { return loop_; }
   PageScrollView& pageScrollView() { return *scrollView_; }
 
@@ -272,6 +284,9 @@ class WebView : public ui::View {
   std::shared_ptr<WebView> requestNewWindow(const NavigationAction& action, const WindowFeatures& features);
 
  private:
+  std::optional<std::string> nextScriptTrace_;
+  std::string maskedUrl_;
+  std::string maskedUrlTrace_;
   Configuration configuration_;
   fnd::RunLoop& loop_;
   NavigationDelegate* navigationDelegate_ = nullptr;

@@ -47,8 +47,8 @@ constexpr const char* kFace = "没有开启人脸识别功能";
 // "qrcoder") are tested inside their handlers.
 const std::array<BridgeCommand, 133> kCommands{{
     {"share", F::Share, olderAlert("is_share", kShare)},
-    {"login", F::Login, olderAlert("is_login", kLogin)},
-    {"pay", F::Payment, alert("is_pay", kPay)},
+    {"login", F::Login, olderAlert("is_login", kLogin), &LoginCommands::login},
+    {"pay", F::Payment, alert("is_pay", kPay), &PaymentCommands::pay},
     {"qrcoder", F::QR, {}},
     {"cleanCache", F::AppWindowCache, {}, &W::cleanCache},
     {"controlBottomTabLayout", F::Chrome, alert("JSControlTabBar", kTabBar),
@@ -143,9 +143,9 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
     {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
     {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能"), &W::OpenWindow},
-    {"IAP", F::Payment, alert("is_pay", kPay)},
-    {"RestoredIAP", F::Payment, {}},
-    {"WXPay", F::Payment, alert("is_pay", kPay)},
+    {"IAP", F::Payment, alert("is_pay", kPay), &PaymentCommands::IAP},
+    {"RestoredIAP", F::Payment, {}, &PaymentCommands::RestoredIAP},
+    {"WXPay", F::Payment, alert("is_pay", kPay), &PaymentCommands::WXPay},
     {"CloseTopWindow", F::AppWindowCache, {}, &W::CloseTopWindow},
     {"CloseTopWindowRefresh", F::AppWindowCache, {}, &W::CloseTopWindowRefresh},
     {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
@@ -166,15 +166,16 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"systemShareImg", F::Share, {}},
     {"systemShareImgs", F::Share, {}},
     {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能")},
-    {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录")},
-    {"SmsStart", F::Login, alert("isOXSai", kSms)},
-    {"SmsCheck", F::Login, alert("isOXSai", kSms)},
+    {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录"), &LoginCommands::OXlogin},
+    {"SmsStart", F::Login, alert("isOXSai", kSms), &LoginCommands::SmsStart},
+    {"SmsCheck", F::Login, alert("isOXSai", kSms), &LoginCommands::SmsCheck},
     {"openInterstitial", F::Ads, {}},
     {"loadFullScreenVideoAd", F::Ads, {}},
     {"showFullVoideoAd", F::Ads, {}},
     {"loadRewardVideoAd", F::Ads, {}},
     {"showRewardVideoAd", F::Ads, {}},
-    {"JsSignInWithApple", F::Login, alert("JsSignInWithApple", "没有开启苹果登录功能")},
+    {"JsSignInWithApple", F::Login, alert("JsSignInWithApple", "没有开启苹果登录功能"),
+     &LoginCommands::JsSignInWithApple},
     {"FaceRegister", F::Face, alert("isFaceLiveness", kFace)},
     {"FaceDetectLogin", F::Face, olderAlert("isFaceLiveness", kFace)},
     {"FaceAccountVerify", F::Face, alert("isFaceLiveness", kFace)},
@@ -191,10 +192,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"SetJPushAlias", F::PushMotion, {}},
     {"OpenMQChat", F::Chat, alert("isOpenMeiQiaSdk", "没有开启美洽客服功能")},
     {"SetHuanxin", F::Chat, {}},
-    {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能")},
-    {"unipay", F::Payment, alert("is_pay", kPay), nullptr, "callback"},
+    {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能"), &PaymentCommands::SetUPPay},
+    {"unipay", F::Payment, alert("is_pay", kPay), &PaymentCommands::unipay, "callback"},
     {"unishare", F::Share, olderAlert("is_share", kShare)},
-    {"unilogin", F::Login, olderAlert("is_login", kLogin), nullptr, "callback"},
+    {"unilogin", F::Login, olderAlert("is_login", kLogin), &LoginCommands::unilogin, "callback"},
 }};
 
 }  // namespace
@@ -262,7 +263,14 @@ std::string CommandCall::callbackMethod() const {
   return command ? text(command->callbackKey).value_or("") : std::string();
 }
 
-void CommandCall::reply(const std::optional<std::string>& param) const {
+void CommandCall::reply(const std::optional<std::string>& param) const { replyTraced(param, std::nullopt); }
+
+void CommandCall::replyAs(const std::optional<std::string>& param, const std::string& traceText) const {
+  replyTraced(param, traceText);
+}
+
+void CommandCall::replyTraced(const std::optional<std::string>& param,
+                              const std::optional<std::string>& traceText) const {
   auto owner = lockHost();
   if (!owner) {
     fnd::log(std::string("bridge: reply to ") + (command ? command->name : "a command") +
@@ -274,7 +282,7 @@ void CommandCall::reply(const std::optional<std::string>& param) const {
   // other web view the reply takes the page's own route.
   std::optional<web::FrameInfo> target;
   if (source.frame && source.webView.lock() == view) target = source.frame;
-  JSSDKManager::callBackWebView(view, callbackMethod(), param, target);
+  JSSDKManager::callBackWebView(view, callbackMethod(), param, target, traceText);
 }
 
 }  // namespace qvb

@@ -88,6 +88,13 @@ struct CommandCall {
   // frame that posted the command while that web view is the one it posted
   // from. Nothing when the host is gone.
   void reply(const std::optional<std::string>& param) const;
+  // The same for a parameter that carries a secret: the trace shows
+  // `traceText` in place of the script.
+  void replyAs(const std::optional<std::string>& param, const std::string& traceText) const;
+
+ private:
+  void replyTraced(const std::optional<std::string>& param,
+                   const std::optional<std::string>& traceText) const;
 };
 
 using CommandHandler = void (*)(const CommandCall& call);

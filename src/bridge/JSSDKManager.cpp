@@ -87,14 +87,18 @@ std::string JSSDKManager::replyScript(const std::string& jsMathodName,
 
 void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
                                    const std::string& jsMathodName, const std::optional<std::string>& param,
-                                   const std::optional<web::FrameInfo>& targetFrame) {
+                                   const std::optional<web::FrameInfo>& targetFrame,
+                                   const std::optional<std::string>& traceText) {
   if (jsMathodName.empty() || !webView) return;
   bool functionForm = isFunctionSource(jsMathodName);
   std::string frameId = targetFrame ? targetFrame->frameId : std::string();
   // Built here, on the caller's thread, so the queued work holds only text.
   std::string script = replyScript(jsMathodName, param, !frameId.empty());
+  std::optional<std::string> masked;
+  if (traceText) masked = "reply " + fnd::replaceInvalidUtf8(jsMathodName) + " (" + *traceText + ")";
   AppContext::current().runLoop().post([target = webView, functionForm, frameId = std::move(frameId),
-                                        name = jsMathodName, script = std::move(script)] {
+                                        name = jsMathodName, script = std::move(script),
+                                        masked = std::move(masked)] {
     const auto& view = target;
     web::WebView::EvaluateCompletion completion;
     if (functionForm) {
@@ -111,7 +115,9 @@ void JSSDKManager::callBackWebView(const std::shared_ptr<web::WebView>& webView,
                    " dropped, the frame that asked is gone");
       };
     }
-    if (frameId.empty())
+    if (masked)
+      view->evaluateJavaScriptTraced(script, *masked, std::move(completion), frameId);
+    else if (frameId.empty())
       view->evaluateJavaScript(script, std::move(completion));
     else
       view->evaluateJavaScriptInFrame(frameId, script, std::move(completion));

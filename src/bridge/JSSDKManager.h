@@ -37,9 +37,13 @@ class JSSDKManager {
   // that name), and nowhere when the frame has gone or moved on to another
   // document. Without one (or without its frameId) the page's iframeOJB
   // decides: the frame that called the bridge last, else the top window.
+  //
+  // `traceText`, for a parameter that carries a secret (a token, a login
+  // result): the trace shows "reply NAME (TRACETEXT)" in place of the script.
   static void callBackWebView(const std::shared_ptr<web::WebView>& webView, const std::string& jsMathodName,
                               const std::optional<std::string>& param,
-                              const std::optional<web::FrameInfo>& targetFrame = std::nullopt);
+                              const std::optional<web::FrameInfo>& targetFrame = std::nullopt,
+                              const std::optional<std::string>& traceText = std::nullopt);
 
   // The script that callBackWebView evaluates, or "" for an empty name;
   // `inTargetFrame`: the one it evaluates in a target frame.

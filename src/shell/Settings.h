@@ -39,6 +39,16 @@ struct Settings {
   // API key of the second location client: six groups of five upper-case
   // letters and digits joined by hyphens.
   std::string tencentLocationKey = "QVB00-DEV00-LOC00-KEY00-00000-00000";
+
+  // The outside login, share and payment services' servers; their paths are
+  // the services' own.
+  std::string weChatApiHost = QVB_DEFAULT_WECHAT_API_HOST;
+  std::string qqApiHost = QVB_DEFAULT_QQ_API_HOST;
+  std::string weiboApiHost = QVB_DEFAULT_WEIBO_API_HOST;
+  std::string oneKeyGatewayHost = QVB_DEFAULT_ONE_KEY_GATEWAY_HOST;
+  std::string authHost = QVB_DEFAULT_AUTH_HOST;
+  std::string receiptHost = QVB_DEFAULT_RECEIPT_HOST;
+  std::string receiptSandboxHost = QVB_DEFAULT_RECEIPT_SANDBOX_HOST;
 };
 
 }  // namespace qvb

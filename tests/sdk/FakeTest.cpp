@@ -132,7 +132,7 @@ TEST(SdkFakes, DelegatesReceiveWhatTheTestFires) {
 TEST(SdkFakes, OneKeyLoginRecordsTheSecretInClearAndAnswersWhenFired) {
   auto log = std::make_shared<CallLog>();
   Clients clients = fakeClients(log);
-  auto& login = fakeOf<FakeOneKeyLoginClient>(clients.oneKeyLogin);
+  auto& login = fakeOf<ScriptedOneKeyLoginClient>(clients.oneKeyLogin);
   struct Delegate : OneKeyLoginDelegate {
     std::string seen;
     void oneKeyLoginDidSetUp(bool ready, const std::string& error) override {

@@ -28,6 +28,13 @@ Settings TestContext::testSettings() {
   s.reachabilityHost = "127.0.0.1";
   s.logoHost = "http://127.0.0.1:1";
   s.faceCloudHost = "http://127.0.0.1:1";
+  s.weChatApiHost = "http://127.0.0.1:1";
+  s.qqApiHost = "http://127.0.0.1:1";
+  s.weiboApiHost = "http://127.0.0.1:1";
+  s.oneKeyGatewayHost = "http://127.0.0.1:1";
+  s.authHost = "http://127.0.0.1:1";
+  s.receiptHost = "http://127.0.0.1:1";
+  s.receiptSandboxHost = "http://127.0.0.1:1";
   // https to the tests' own servers (LocalHttpServer::Tls::Trusted).
   s.trustedCa = testCaFile().string();
   return s;

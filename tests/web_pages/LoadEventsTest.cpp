@@ -220,7 +220,7 @@ TEST(LoadFinish, OneKeyLoginIsSetUpWithTheSecretKeptOutOfTheLog) {
   ASSERT_EQ(calls->lines().size(), 1u);
   EXPECT_NE(calls->lines()[0].find("app9"), std::string::npos);
   EXPECT_EQ(l.f.logLinesWith("s3cr3t"), 0);
-  auto& fake = sdk::fakeOf<sdk::FakeOneKeyLoginClient>(l.f.ctx().clients().oneKeyLogin);
+  auto& fake = sdk::fakeOf<sdk::ScriptedOneKeyLoginClient>(l.f.ctx().clients().oneKeyLogin);
   EXPECT_TRUE(fake.fireSetup(true));
   EXPECT_EQ(l.f.logLinesWith("one-key login: ready"), 1);
 }

@@ -319,7 +319,7 @@ void EngineWebView::loadRequest(const Request& request) {
   if (request.method != "GET" || !request.body.empty())
     fnd::log("web: the engine loads " + request.url + " with GET and no body (asked: " + request.method +
              ")");
-  fnd::trace("web load " + request.url);
+  fnd::trace("web load " + urlTrace(request.url));
   webkit_web_view_load_request(view_, r);
   g_object_unref(r);
 }
@@ -332,7 +332,7 @@ void EngineWebView::loadHTMLString(const std::string& html, const std::string& b
 }
 
 void EngineWebView::evaluateJavaScript(const std::string& script, EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + traceableScript(script));
+  fnd::trace("web evaluate " + scriptTrace(script));
   // Without a completion the engine need not send the result back.
   if (!completion) {
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -387,7 +387,7 @@ Error invalidFrame(const std::string& why) {
 
 void EngineWebView::evaluateJavaScriptInFrame(const std::string& frameId, const std::string& script,
                                               EvaluateCompletion completion) {
-  fnd::trace("web evaluate " + traceableScript(script) + " (frame " + frameId + ")");
+  fnd::trace("web evaluate " + scriptTrace(script) + " (frame " + frameId + ")");
   guint64 id = 0, generation = 0;
   if (!parseFrameId(frameId, id, generation)) {
     if (completion)
@@ -507,7 +507,7 @@ void EngineWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED:
       // A failed load also ends with FINISHED; it has had its failure call.
       if (self->loadFailed_) break;
-      fnd::trace("web loaded " + self->url());
+      fnd::trace("web loaded " + self->urlTrace(self->url()));
       if (d) d->didFinishNavigation(*self);
       break;
   }
@@ -519,7 +519,7 @@ gboolean EngineWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent event, cons
   self->loadFailed_ = true;
   Error e = mapEngineError(g_quark_to_string(error->domain), error->code, text(error->message), text(uri),
                            g_network_monitor_get_network_available(g_network_monitor_get_default()));
-  fnd::trace("web failed " + std::to_string(e.code) + " " + e.failingUrl);
+  fnd::trace("web failed " + std::to_string(e.code) + " " + self->urlTrace(e.failingUrl));
   if (NavigationDelegate* d = self->navigationDelegate()) {
     if (event == WEBKIT_LOAD_COMMITTED)
       d->didFailNavigation(*self, e);

@@ -10,17 +10,18 @@
 #include "support/sdk/CallLog.h"
 #include "support/sdk/FakeAdNetworkClient.h"
 #include "support/sdk/FakeChatClient.h"
-#include "support/sdk/FakeOneKeyLoginClient.h"
 #include "support/sdk/FakePushClient.h"
 #include "support/sdk/FakeTextToSpeechClient.h"
 #include "support/sdk/FakeUsageStatsClient.h"
-#include "support/sdk/FakeWeChatClient.h"
-#include "support/sdk/FakeWeiboClient.h"
 
 namespace qvb::sdk {
 
 // Recording fakes, all writing to `log`; reach one with fakeOf<FakeX>().
-Clients fakeClients(const std::shared_ptr<CallLog>& log);
+// The outside apps' scripted clients (ScriptedX) answer through `deliver`
+// (empty: at once).
+Clients fakeClients(const std::shared_ptr<CallLog>& log, const Deliver& deliver = {});
+// What the scripted clients write to: `log`.
+Record recordTo(const std::shared_ptr<CallLog>& log);
 
 // The fake behind an interface pointer, for a test to fire its callbacks.
 // Throws when the client is not that fake.

@@ -1,0 +1,45 @@
+#pragma once
+// The process-wide wrapper around the QQ app's client: starts the login,
+// asks the QQ open platform for the user's union identifier, builds the
+// login result and turns QQ's share answers into its share block. Main
+// thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sdk/QQClient.h"
+#include "services/social/LoginMsg.h"
+
+namespace qvb {
+
+class AppContext;
+
+class QQLoginAndShare : public sdk::QQDelegate, public std::enable_shared_from_this<QQLoginAndShare> {
+ public:
+  explicit QQLoginAndShare(AppContext& ctx) : ctx_(ctx) {}
+  static std::shared_ptr<QQLoginAndShare> loginAndShare();
+
+  // The permissions a login asks for, in order.
+  static const std::vector<std::string>& permissions();
+  // Asks QQ to authorise the app (not in the browser).
+  void authorize();
+
+  void tencentDidLogin() override;
+  void tencentDidNotLogin(bool cancelled) override;
+  void tencentDidNotNetWork() override;
+  void getUserInfoResponse(const fnd::Value& reply) override;
+  void onResp(const std::string& result) override;
+
+  void getUnionID();
+
+  std::string unionID;
+  LoginFinish longinFinishi;
+  ShareFinish shareFinishi;
+
+ private:
+  void endLogin(bool success, const fnd::Value& info = {});
+  AppContext& ctx_;
+};
+
+}  // namespace qvb
