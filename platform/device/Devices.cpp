@@ -7,6 +7,7 @@ Devices Devices::defaults() {
   d.camera = std::make_shared<NoCamera>();
   d.cellularData = std::make_shared<UnknownCellularData>();
   d.wifi = std::make_shared<NoWiFiInfo>();
+  d.microphone = std::make_shared<NoMicrophone>();
   return d;
 }
 

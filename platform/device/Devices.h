@@ -7,6 +7,7 @@
 
 #include "device/Camera.h"
 #include "device/CellularData.h"
+#include "device/Microphone.h"
 #include "device/WiFi.h"
 
 namespace qvb::dev {
@@ -15,6 +16,7 @@ struct Devices {
   std::shared_ptr<Camera> camera;
   std::shared_ptr<CellularData> cellularData;
   std::shared_ptr<WiFi> wifi;
+  std::shared_ptr<Microphone> microphone;
 
   // A phone without any of them.
   static Devices defaults();

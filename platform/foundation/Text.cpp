@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace qvb::fnd {
@@ -137,6 +139,13 @@ std::string_view trimWhitespaceAndNewlines(std::string_view text) {
   }
   if (begin >= end) return {};
   return text.substr(begin, end - begin);
+}
+
+std::string formatFixed(double value, int decimals) {
+  char buffer[512];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  return std::string(buffer, end);
 }
 
 }  // namespace qvb::fnd

@@ -74,4 +74,10 @@ bool isUnicodeWhitespace(char32_t c);
 // either end. Ill-formed bytes count as text and are kept.
 std::string_view trimWhitespaceAndNewlines(std::string_view text);
 
+// ---- numbers
+
+// The number as "%f" writes it in the C locale: six decimals, "-" for a
+// negative one ("0.500000", "-1.000000"), whatever the process's locale.
+std::string formatFixed(double value, int decimals = 6);
+
 }  // namespace qvb::fnd
