@@ -18,6 +18,18 @@
 //     "wifi": {
 //       "ssid": "Office"          // the joined network's name; without it (or
 //                                 // without the section) no Wi-Fi information
+//     },
+//     "microphone": {
+//       "permission": "granted",  // "undetermined" (default), "denied" or "granted"
+//       "prompt": "accept",       // the user's answer to the prompt: "accept" or
+//                                 // "refuse" (default)
+//       "wav": "voice.wav"        // a 48 kHz mono 16-bit WAV the microphone plays
+//                                 // once, at real pace (default: no sound unit)
+//     },
+//     "ads": {                    // both advertising networks
+//       "load": "loaded",         // "loaded" (default) or "failed"
+//       "reward": "verified"      // a shown rewarded video's verdict: "verified"
+//                                 // (default), "unverified", "failed" or "none"
 //     }
 //   }
 //
@@ -26,16 +38,20 @@
 // The README shows the same format; a new section is one entry of the table
 // in Fakes.cpp.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "device/Devices.h"
+#include "sdk/ScriptedAdNetworkClient.h"
 
 namespace qvb::app {
 
 struct Fakes {
   // The defaults with the file's fakes in place.
   dev::Devices devices = dev::Devices::defaults();
+  // The advertising networks' script; nullopt keeps the stand-ins.
+  std::optional<sdk::AdScript> ads;
   // Empty when the file was read.
   std::string fault;
 };

@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "bridge/AdCommands.h"
 #include "bridge/BridgeHost.h"
+#include "bridge/ChatCommands.h"
 #include "bridge/DeviceCommands.h"
+#include "bridge/DownloadFileCommands.h"
 #include "bridge/JSSDKManager.h"
+#include "bridge/SpeechRecordingCommands.h"
 #include "foundation/Log.h"
 
 namespace qvb {
@@ -131,8 +135,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"CloseTopWindowRefresh", F::AppWindowCache, {}},
     {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
     {"DownloadFileByPath", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
-    {"IOSDownloadOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
-    {"IOSDownloadShowOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"IOSDownloadOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload),
+     &DownloadFileCommands::IOSDownloadOtherFile},
+    {"IOSDownloadShowOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload),
+     &DownloadFileCommands::IOSDownloadShowOtherFile},
     {"CheckFirstInstall", F::Device, {}},
     {"UNReplacementResource", F::AppWindowCache, silent("isReadResource")},
     {"ReplacementResource", F::AppWindowCache, silent("isReadResource")},
@@ -146,32 +152,34 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"systemShareTxt", F::Share, {}},
     {"systemShareImg", F::Share, {}},
     {"systemShareImgs", F::Share, {}},
-    {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能")},
+    {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能"),
+     &SpeechRecordingCommands::jsAIRecognition},
     {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录")},
     {"SmsStart", F::Login, alert("isOXSai", kSms)},
     {"SmsCheck", F::Login, alert("isOXSai", kSms)},
-    {"openInterstitial", F::Ads, {}},
-    {"loadFullScreenVideoAd", F::Ads, {}},
-    {"showFullVoideoAd", F::Ads, {}},
-    {"loadRewardVideoAd", F::Ads, {}},
-    {"showRewardVideoAd", F::Ads, {}},
+    {"openInterstitial", F::Ads, {}, &AdCommands::openInterstitial},
+    {"loadFullScreenVideoAd", F::Ads, {}, &AdCommands::loadFullScreenVideoAd},
+    {"showFullVoideoAd", F::Ads, {}, &AdCommands::showFullVoideoAd},
+    {"loadRewardVideoAd", F::Ads, {}, &AdCommands::loadRewardVideoAd},
+    {"showRewardVideoAd", F::Ads, {}, &AdCommands::showRewardVideoAd},
     {"JsSignInWithApple", F::Login, alert("JsSignInWithApple", "没有开启苹果登录功能")},
     {"FaceRegister", F::Face, alert("isFaceLiveness", kFace)},
     {"FaceDetectLogin", F::Face, olderAlert("isFaceLiveness", kFace)},
     {"FaceAccountVerify", F::Face, alert("isFaceLiveness", kFace)},
     {"FaceLiveness", F::Face, {}},
-    {"TXLoadInsertScreenAD", F::Ads, {}},
-    {"TXShowInsertScreenAD", F::Ads, {}},
-    {"TXLoadRewardVideoAD", F::Ads, {}},
-    {"TXShowRewardVideoAD", F::Ads, {}},
+    {"TXLoadInsertScreenAD", F::Ads, {}, &AdCommands::TXLoadInsertScreenAD},
+    {"TXShowInsertScreenAD", F::Ads, {}, &AdCommands::TXShowInsertScreenAD},
+    {"TXLoadRewardVideoAD", F::Ads, {}, &AdCommands::TXLoadRewardVideoAD},
+    {"TXShowRewardVideoAD", F::Ads, {}, &AdCommands::TXShowRewardVideoAD},
     {"SetJsPermission", F::Device, {}},
-    {"StartRecord", F::SpeechRecording, {}},
-    {"StopRecord", F::SpeechRecording, {}},
-    {"SpeechSynthesis", F::SpeechRecording, alert("isTTSvoice", "没有开启语音识别功能")},
+    {"StartRecord", F::SpeechRecording, {}, &SpeechRecordingCommands::StartRecord},
+    {"StopRecord", F::SpeechRecording, {}, &SpeechRecordingCommands::StopRecord},
+    {"SpeechSynthesis", F::SpeechRecording, alert("isTTSvoice", "没有开启语音识别功能"),
+     &SpeechRecordingCommands::SpeechSynthesis},
     {"GetRegistrationID", F::PushMotion, {}},
     {"SetJPushAlias", F::PushMotion, {}},
-    {"OpenMQChat", F::Chat, alert("isOpenMeiQiaSdk", "没有开启美洽客服功能")},
-    {"SetHuanxin", F::Chat, {}},
+    {"OpenMQChat", F::Chat, alert("isOpenMeiQiaSdk", "没有开启美洽客服功能"), &ChatCommands::OpenMQChat},
+    {"SetHuanxin", F::Chat, {}, &ChatCommands::SetHuanxin},
     {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能")},
     {"unipay", F::Payment, alert("is_pay", kPay), nullptr, "callback"},
     {"unishare", F::Share, olderAlert("is_share", kShare)},
@@ -243,7 +251,9 @@ std::string CommandCall::callbackMethod() const {
   return command ? text(command->callbackKey).value_or("") : std::string();
 }
 
-void CommandCall::reply(const std::optional<std::string>& param) const {
+void CommandCall::reply(const std::optional<std::string>& param) const { replyTo(callbackMethod(), param); }
+
+void CommandCall::replyTo(const std::string& callbackName, const std::optional<std::string>& param) const {
   auto owner = lockHost();
   if (!owner) {
     fnd::log(std::string("bridge: reply to ") + (command ? command->name : "a command") +
@@ -255,7 +265,7 @@ void CommandCall::reply(const std::optional<std::string>& param) const {
   // other web view the reply takes the page's own route.
   std::optional<web::FrameInfo> target;
   if (source.frame && source.webView.lock() == view) target = source.frame;
-  JSSDKManager::callBackWebView(view, callbackMethod(), param, target);
+  JSSDKManager::callBackWebView(view, callbackName, param, target);
 }
 
 }  // namespace qvb

@@ -88,6 +88,9 @@ struct CommandCall {
   // frame that posted the command while that web view is the one it posted
   // from. Nothing when the host is gone.
   void reply(const std::optional<std::string>& param) const;
+  // The same to another page function, for commands that reply later to a
+  // name kept on the host; an empty name replies nothing.
+  void replyTo(const std::string& callbackName, const std::optional<std::string>& param) const;
 };
 
 using CommandHandler = void (*)(const CommandCall& call);
