@@ -175,6 +175,83 @@ std::string readApps(const fnd::Value& body, std::vector<Fakes::InstalledApp>& a
   return readKeys("apps", body, kKeys, apps);
 }
 
+// --- microphone ---
+
+constexpr std::array<std::pair<std::string_view, dev::RecordPermission>, 3> kRecordPermissions{{
+    {"undetermined", dev::RecordPermission::Undetermined},
+    {"denied", dev::RecordPermission::Denied},
+    {"granted", dev::RecordPermission::Granted},
+}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> kPromptAnswers{
+    {{"accept", true}, {"refuse", false}}};
+
+std::string microphonePermission(const fnd::Value& value, dev::FakeMicrophone& microphone) {
+  auto word = readWord(value, kRecordPermissions);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  microphone.setRecordPermission(std::get<dev::RecordPermission>(word));
+  return {};
+}
+
+std::string microphonePrompt(const fnd::Value& value, dev::FakeMicrophone& microphone) {
+  auto word = readWord(value, kPromptAnswers);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  microphone.setPromptAnswer(std::get<bool>(word));
+  return {};
+}
+
+std::string microphoneWav(const fnd::Value& value, dev::FakeMicrophone& microphone) {
+  if (!value.is_string() || value.get_ref<const std::string&>().empty()) return "must be a file name";
+  microphone.setWavFile(std::filesystem::absolute(value.get<std::string>()));
+  return {};
+}
+
+std::string readMicrophone(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeMicrophone>>, 3> kKeys{{
+      {"permission", microphonePermission},
+      {"prompt", microphonePrompt},
+      {"wav", microphoneWav},
+  }};
+  auto microphone = std::make_shared<dev::FakeMicrophone>();
+  if (std::string fault = readKeys("microphone", body, kKeys, *microphone); !fault.empty()) return fault;
+  fakes.devices.microphone = std::move(microphone);
+  return {};
+}
+
+// --- ads ---
+
+constexpr std::array<std::pair<std::string_view, bool>, 2> kAdLoads{{{"loaded", true}, {"failed", false}}};
+constexpr std::array<std::pair<std::string_view, sdk::AdScript::Reward>, 4> kAdRewards{{
+    {"verified", sdk::AdScript::Reward::Verified},
+    {"unverified", sdk::AdScript::Reward::Unverified},
+    {"failed", sdk::AdScript::Reward::Failed},
+    {"none", sdk::AdScript::Reward::None},
+}};
+
+std::string adsLoad(const fnd::Value& value, sdk::AdScript& script) {
+  auto word = readWord(value, kAdLoads);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  script.loads = std::get<bool>(word);
+  return {};
+}
+
+std::string adsReward(const fnd::Value& value, sdk::AdScript& script) {
+  auto word = readWord(value, kAdRewards);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  script.reward = std::get<sdk::AdScript::Reward>(word);
+  return {};
+}
+
+std::string readAds(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<sdk::AdScript>>, 2> kKeys{{
+      {"load", adsLoad},
+      {"reward", adsReward},
+  }};
+  sdk::AdScript script;
+  if (std::string fault = readKeys("ads", body, kKeys, script); !fault.empty()) return fault;
+  fakes.ads = script;
+  return {};
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
@@ -182,6 +259,15 @@ constexpr std::array<std::pair<std::string_view, SectionReader>, 3> kSections{{
     {"camera", readCamera},
     {"cellular", readCellular},
     {"wifi", readWiFi},
+}};
+// Sections that set more than a phone framework.
+using FakesReader = std::string (*)(const fnd::Value& body, Fakes& fakes);
+std::string readAppsSection(const fnd::Value& body, Fakes& fakes) { return readApps(body, fakes.installedApps); }
+
+constexpr std::array<std::pair<std::string_view, FakesReader>, 3> kMoreSections{{
+    {"apps", readAppsSection},
+    {"microphone", readMicrophone},
+    {"ads", readAds},
 }};
 
 }  // namespace
@@ -207,8 +293,10 @@ Fakes readFakes(std::string_view json) {
   for (auto it = root.begin(); it != root.end(); ++it) {
     const std::string& name = it.key();
     const fnd::Value& body = it.value();
-    if (name == "apps") {
-      if (std::string fault = readApps(body, out.installedApps); !fault.empty()) {
+    auto more = std::find_if(kMoreSections.begin(), kMoreSections.end(),
+                             [&](const auto& s) { return s.first == name; });
+    if (more != kMoreSections.end()) {
+      if (std::string fault = more->second(body, out); !fault.empty()) {
         out.fault = std::move(fault);
         return out;
       }
@@ -219,7 +307,7 @@ Fakes readFakes(std::string_view json) {
     if (section == kSections.end()) {
       std::string known;
       for (const auto& s : kSections) known += (known.empty() ? "" : ", ") + inQuotes(s.first);
-      known += ", " + inQuotes("apps");
+      for (const auto& s : kMoreSections) known += ", " + inQuotes(s.first);
       out.fault = "unknown section " + inQuotes(name) + " (the sections are " + known + ")";
       return out;
     }

@@ -28,6 +28,18 @@
 //                                             // (default none; the app may ask
 //                                             // about those its Info.plist lists)
 //       "refusing": ["alipay"]                // installed, but refuses every opening
+//     },
+//     "microphone": {
+//       "permission": "granted",  // "undetermined" (default), "denied" or "granted"
+//       "prompt": "accept",       // the user's answer to the prompt: "accept" or
+//                                 // "refuse" (default)
+//       "wav": "voice.wav"        // a 48 kHz mono 16-bit WAV the microphone plays
+//                                 // once, at real pace (default: no sound unit)
+//     },
+//     "ads": {                    // both advertising networks
+//       "load": "loaded",         // "loaded" (default) or "failed"
+//       "reward": "verified"      // a shown rewarded video's verdict: "verified"
+//                                 // (default), "unverified", "failed" or "none"
 //     }
 //   }
 //
@@ -36,11 +48,13 @@
 // The README shows the same format; a new section is one entry of the table
 // in Fakes.cpp.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "device/Devices.h"
+#include "sdk/ScriptedAdNetworkClient.h"
 
 namespace qvb::app {
 
@@ -53,6 +67,8 @@ struct Fakes {
     bool refuses = false;
   };
   std::vector<InstalledApp> installedApps;
+  // The advertising networks' script; nullopt keeps the stand-ins.
+  std::optional<sdk::AdScript> ads;
   // Empty when the file was read.
   std::string fault;
 };

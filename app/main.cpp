@@ -194,6 +194,13 @@ int main(int argc, char** argv) {
       for (const auto& app : fakes->installedApps)
         ctx->ui().application().setSchemeInstalled(app.scheme, true, app.refuses);
     }
+    if (fakes && fakes->ads) {
+      qvb::sdk::Deliver deliver = [loop](std::function<void()> task) { loop->post(std::move(task)); };
+      ctx->clients().slotAds = std::make_shared<qvb::sdk::ScriptedAdNetworkClient>(
+          qvb::sdk::Clients::kSlotAdsNetwork, *fakes->ads, deliver);
+      ctx->clients().placementAds = std::make_shared<qvb::sdk::ScriptedAdNetworkClient>(
+          qvb::sdk::Clients::kPlacementAdsNetwork, *fakes->ads, deliver);
+    }
   } catch (const std::exception& e) {
     qvb::fnd::setTraceSink({});
     return fail(e.what());

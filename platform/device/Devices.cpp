@@ -12,6 +12,8 @@ Devices Devices::defaults() {
   d.audioSession = std::make_shared<AudioSession>();
   d.locationManager = std::make_shared<NoLocationServices>();
   d.maps = std::make_shared<Maps>();
+
+  d.microphone = std::make_shared<NoMicrophone>();
   return d;
 }
 

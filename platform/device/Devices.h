@@ -12,6 +12,8 @@
 #include "device/LocationManager.h"
 #include "device/Maps.h"
 #include "device/NetworkInfo.h"
+
+#include "device/Microphone.h"
 #include "device/WiFi.h"
 
 namespace qvb::dev {
@@ -26,6 +28,8 @@ struct Devices {
   std::shared_ptr<AudioSession> audioSession;
   std::shared_ptr<LocationManager> locationManager;
   std::shared_ptr<Maps> maps;
+
+  std::shared_ptr<Microphone> microphone;
 
   // A phone without any of them.
   static Devices defaults();

@@ -90,6 +90,17 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
+std::string base64EncodeLines(std::string_view bytes) {
+  std::string flat = base64Encode(bytes);
+  std::string out;
+  out.reserve(flat.size() + flat.size() / 32);
+  for (std::size_t at = 0; at < flat.size(); at += 64) {
+    if (at > 0) out += "\r\n";
+    out.append(flat, at, 64);
+  }
+  return out;
+}
+
 std::string base64Encode(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);

@@ -14,6 +14,8 @@ namespace qvb::fnd {
 // common encoders leave them.
 std::optional<std::string> base64Decode(std::string_view text);
 std::string base64Encode(std::string_view bytes);
+// The same in lines of 64 characters, each but the last followed by CR LF.
+std::string base64EncodeLines(std::string_view bytes);
 
 // AES-128-CBC with PKCS7 padding. Key and IV are exactly 16 bytes; anything
 // else fails. Decryption fails on a bad length or padding.

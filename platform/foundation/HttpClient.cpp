@@ -2,17 +2,22 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
 
+#include "foundation/Files.h"
 #include "foundation/HttpClientState.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -282,6 +287,23 @@ struct Transfer {
   } attachment;
 };
 
+// A probe's body: the first `limit` bytes, then the transfer stops.
+struct ProbeSink {
+  std::string* body = nullptr;
+  std::size_t limit = 0;
+  bool reached = false;
+};
+
+size_t writeProbe(char* data, size_t size, size_t count, void* user) {
+  auto& sink = *static_cast<ProbeSink*>(user);
+  size_t n = size * count;
+  size_t room = sink.limit - std::min(sink.limit, sink.body->size());
+  sink.body->append(data, std::min(n, room));
+  if (n <= room) return n;
+  sink.reached = true;
+  return 0;  // stops the transfer
+}
+
 // Step 2: the handles and their options. nullptr when libcurl has no
 // resources left.
 std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
@@ -445,12 +467,366 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
   if (std::optional<HttpError> error = validate(rq)) return HttpResult{std::nullopt, std::move(error)};
   std::unique_ptr<Transfer> t = setUp(state, rq);
   if (!t) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "out of resources")};
+  ProbeSink probe{&t->response.body, rq.probeBytes.value_or(0)};
+  if (rq.probeBytes) {
+    curl_easy_setopt(t->easy.get(), CURLOPT_WRITEFUNCTION, &writeProbe);
+    curl_easy_setopt(t->easy.get(), CURLOPT_WRITEDATA, &probe);
+  }
   std::optional<CURLcode> code = perform(state, queue, *t);
   if (!code) return std::nullopt;
+  // A probe that has its bytes ends the transfer early on purpose.
+  if (*code == CURLE_WRITE_ERROR && probe.reached) code = CURLE_OK;
   return outcome(*t, *code, rq);
 }
 
 }  // namespace
+
+// ---- downloads
+
+namespace {
+
+// What the network thread tells the main queue about a download's bytes.
+// Reports are coalesced: one post is pending at a time and shows the latest
+// counts when it runs.
+struct ProgressChannel {
+  ProgressChannel(RunLoop& loop, HttpClient::DownloadProgressHandler handler)
+      : loop(loop), handler(std::move(handler)) {}
+
+  // Network thread.
+  void report(std::int64_t got, std::int64_t total) {
+    expected.store(total);
+    received.store(got);
+    started.store(true);
+    if (pending.exchange(true)) return;
+    loop.post([self = shared()] {
+      self->pending.store(false);
+      self->deliver();
+    });
+  }
+  // Main thread: the latest counts, unless they were the last delivered.
+  void deliver() {
+    if (!started.load() || !handler) return;
+    DownloadProgress now{received.load(), expected.load()};
+    if (delivered && now.received == last.received && now.expected == last.expected) return;
+    delivered = true;
+    last = now;
+    handler(now);
+  }
+  std::shared_ptr<ProgressChannel> shared() { return self.lock(); }
+
+  RunLoop& loop;
+  HttpClient::DownloadProgressHandler handler;
+  std::weak_ptr<ProgressChannel> self;
+  std::atomic<std::int64_t> received{0};
+  std::atomic<std::int64_t> expected{-1};
+  std::atomic<bool> started{false};
+  std::atomic<bool> pending{false};
+  // Main thread only.
+  bool delivered = false;
+  DownloadProgress last;
+};
+
+// Where a download's body goes, decided by the response when its first
+// byte (or its end) arrives.
+struct DownloadSink {
+  enum class State { Undecided, Writing, Discarding, Failed };
+
+  DownloadSink() = default;
+  DownloadSink(const DownloadSink&) = delete;
+  DownloadSink& operator=(const DownloadSink&) = delete;
+  ~DownloadSink() {
+    if (file) std::fclose(file);
+    if (!temp.empty()) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+    }
+  }
+
+  CURL* easy = nullptr;
+  const HttpHeaders* headers = nullptr;
+  DownloadMode mode = DownloadMode::Resume;
+  fs::path target;
+  // WholeFile: the file being written, removed unless it was renamed.
+  fs::path temp;
+  // Resume: bytes the file held when the request was made.
+  std::int64_t offset = 0;
+  // Where this body starts in the file.
+  std::int64_t base = 0;
+  std::int64_t written = 0;
+  std::int64_t expected = -1;
+  std::FILE* file = nullptr;
+  State state = State::Undecided;
+  std::optional<HttpError> failure;
+  std::shared_ptr<ProgressChannel> progress;
+
+  void fail(HttpError error) {
+    failure = std::move(error);
+    state = State::Failed;
+  }
+};
+
+long statusOf(CURL* easy) {
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+// "bytes 1000-1999/2000" gives first 1000 and total 2000; "bytes */2000"
+// gives no first and total 2000. Totals of "*" are -1.
+struct ContentRange {
+  std::optional<std::int64_t> first;
+  std::int64_t total = -1;
+};
+std::optional<ContentRange> parseContentRange(std::string_view v) {
+  v = trimAsciiSpace(v);
+  if (v.substr(0, 6) != "bytes ") return std::nullopt;
+  v = trimAsciiSpace(v.substr(6));
+  auto slash = v.find('/');
+  if (slash == v.npos) return std::nullopt;
+  auto number = [](std::string_view t) -> std::optional<std::int64_t> {
+    t = trimAsciiSpace(t);
+    if (t.empty() || t.size() > 18) return std::nullopt;
+    std::int64_t n = 0;
+    for (char c : t) {
+      if (!isAsciiDigit(c)) return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  ContentRange range;
+  std::string_view span = v.substr(0, slash), total = trimAsciiSpace(v.substr(slash + 1));
+  if (total != "*") {
+    auto t = number(total);
+    if (!t) return std::nullopt;
+    range.total = *t;
+  }
+  if (trimAsciiSpace(span) != "*") {
+    auto dash = span.find('-');
+    if (dash == span.npos) return std::nullopt;
+    range.first = number(span.substr(0, dash));
+    if (!range.first || !number(span.substr(dash + 1))) return std::nullopt;
+  }
+  return range;
+}
+
+std::FILE* openTemporaryBeside(const fs::path& target, fs::path& tempPath) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return nullptr;
+  tempPath = pattern;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// The response's first byte (or its end) has arrived: choose where the body goes.
+void decide(DownloadSink& sink) {
+  long status = statusOf(sink.easy);
+  if (status < 200 || status > 299) {
+    sink.state = DownloadSink::State::Discarding;
+    return;
+  }
+  if (sink.mode == DownloadMode::Resume && status == 206) {
+    auto range = parseContentRange(sink.headers->get("Content-Range").value_or(""));
+    if (!range || !range->first || *range->first != sink.offset) {
+      sink.fail(urlError(UrlError::BadServerResponse,
+                         "the range does not start at " + std::to_string(sink.offset)));
+      return;
+    }
+    sink.file = std::fopen(sink.target.c_str(), "ab");
+    sink.base = sink.offset;
+  } else if (sink.mode == DownloadMode::Resume) {
+    // The server sends the whole body: it replaces the part kept earlier.
+    sink.file = std::fopen(sink.target.c_str(), "wb");
+  } else {
+    sink.file = openTemporaryBeside(sink.target, sink.temp);
+  }
+  if (!sink.file) {
+    sink.fail(urlError(UrlError::Unknown, std::string("cannot write the file: ") + std::strerror(errno)));
+    return;
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  sink.expected = length >= 0 ? sink.base + length : -1;
+  sink.state = DownloadSink::State::Writing;
+  sink.progress->report(sink.base, sink.expected);
+}
+
+size_t writeDownload(char* data, size_t size, size_t count, void* user) {
+  auto& sink = *static_cast<DownloadSink*>(user);
+  size_t n = size * count;
+  if (sink.state == DownloadSink::State::Undecided) decide(sink);
+  switch (sink.state) {
+    case DownloadSink::State::Discarding:
+      return n;
+    case DownloadSink::State::Writing:
+      if (std::fwrite(data, 1, n, sink.file) != n) {
+        sink.fail(urlError(UrlError::Unknown, std::string("cannot write the file: ") + std::strerror(errno)));
+        return 0;
+      }
+      sink.written += static_cast<std::int64_t>(n);
+      sink.progress->report(sink.base + sink.written, sink.expected);
+      return n;
+    default:
+      return 0;
+  }
+}
+
+// The name the server suggests, else the address's last part, as a plain
+// file name.
+std::string suggestedFilename(const HttpHeaders& headers, const std::string& url) {
+  if (auto disposition = headers.get("Content-Disposition")) {
+    static const std::string_view kKey = "filename=";
+    std::string lower = asciiLowercase(*disposition);
+    for (auto at = lower.find(kKey); at != lower.npos; at = lower.find(kKey, at + 1)) {
+      if (at > 0 && lower[at - 1] == '*') continue;
+      std::string_view rest = std::string_view(*disposition).substr(at + kKey.size());
+      std::string name;
+      if (!rest.empty() && rest.front() == '"') {
+        auto close = rest.find('"', 1);
+        name = std::string(rest.substr(1, close == rest.npos ? rest.npos : close - 1));
+      } else {
+        name = std::string(trimAsciiSpace(rest.substr(0, rest.find(';'))));
+      }
+      if (std::string plain = plainFileNameOf(name); !plain.empty()) return plain;
+    }
+  }
+  if (auto parsed = Url::parse(url); parsed && !parsed->isOpaque()) {
+    std::string path = parsed->path();
+    std::string last = path.substr(path.rfind('/') == path.npos ? 0 : path.rfind('/') + 1);
+    std::string decoded = percentDecode(last).value_or(last);
+    if (std::string plain = plainFileNameOf(decoded); !plain.empty()) return plain;
+  }
+  return "unknown";
+}
+
+// The end of a download: the result, and the file put in place or left alone.
+DownloadResult finish(Transfer& t, DownloadSink& sink, CURLcode code, const HttpRequest& rq) {
+  DownloadResult result;
+  long status = statusOf(sink.easy);
+  if (status > 0) {
+    HttpResponse response;
+    response.status = status;
+    response.headers = t.response.headers;
+    char* effective = nullptr;
+    curl_easy_getinfo(sink.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    response.url = effective ? effective : rq.url;
+    result.suggestedFilename = suggestedFilename(response.headers, response.url);
+    result.response = std::move(response);
+  } else {
+    result.suggestedFilename = suggestedFilename(HttpHeaders(), rq.url);
+  }
+
+  if (code == CURLE_OK && sink.state == DownloadSink::State::Undecided) decide(sink);
+  if (sink.failure) {
+    result.error = sink.failure;
+  } else if (code != CURLE_OK) {
+    long osErrno = 0;
+    curl_easy_getinfo(sink.easy, CURLINFO_OS_ERRNO, &osErrno);
+    result.error = errorForTransfer(code, osErrno, t.errorText);
+  } else if (sink.state == DownloadSink::State::Discarding) {
+    // A refused range that starts at the end of the file: it is complete.
+    auto range = parseContentRange(t.response.headers.get("Content-Range").value_or(""));
+    if (sink.mode == DownloadMode::Resume && status == 416 && sink.offset > 0 && range && !range->first &&
+        range->total == sink.offset) {
+      sink.progress->report(sink.offset, sink.offset);
+    } else {
+      result.error = urlError(UrlError::BadServerResponse, "status " + std::to_string(status));
+    }
+  }
+
+  if (sink.file) {
+    bool closed = std::fclose(sink.file) == 0;
+    sink.file = nullptr;
+    if (!closed && !result.error) result.error = urlError(UrlError::Unknown, "cannot write the file");
+  }
+  if (sink.mode == DownloadMode::WholeFile && !result.error && !sink.temp.empty()) {
+    std::error_code ec;
+    fs::rename(sink.temp, sink.target, ec);
+    if (ec) {
+      result.error = urlError(UrlError::Unknown, "cannot move the file: " + ec.message());
+    } else {
+      sink.temp.clear();
+    }
+  }
+  // Gone before the completion runs, whoever lets go of the sink last.
+  if (!sink.temp.empty()) {
+    std::error_code ignored;
+    fs::remove(sink.temp, ignored);
+    sink.temp.clear();
+  }
+  return result;
+}
+
+// Runs one download on the calling thread. nullopt when it was abandoned
+// because the client or the queue is going away.
+std::optional<DownloadResult> runDownload(HttpClientState& state, const GlobalQueue& queue,
+                                          const HttpRequest& rq, DownloadSink& sink) {
+  if (std::optional<HttpError> error = validate(rq)) {
+    DownloadResult result;
+    result.error = std::move(error);
+    result.suggestedFilename = suggestedFilename(HttpHeaders(), rq.url);
+    return result;
+  }
+  std::unique_ptr<Transfer> t = setUp(state, rq);
+  if (!t) {
+    DownloadResult result;
+    result.error = urlError(UrlError::Unknown, "out of resources");
+    return result;
+  }
+  sink.easy = t->easy.get();
+  sink.headers = &t->response.headers;
+  // The counts must be the file's bytes, not those of a compressed body.
+  curl_easy_setopt(sink.easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl_easy_setopt(sink.easy, CURLOPT_WRITEFUNCTION, &writeDownload);
+  curl_easy_setopt(sink.easy, CURLOPT_WRITEDATA, &sink);
+  std::optional<CURLcode> code = perform(state, queue, *t);
+  if (!code) return std::nullopt;
+  return finish(*t, sink, *code, rq);
+}
+
+}  // namespace
+
+std::string plainFileNameOf(std::string_view name) {
+  auto slash = name.rfind('/');
+  if (slash != name.npos) name.remove_prefix(slash + 1);
+  std::string plain(name);
+  return isPlainFileName(plain) ? plain : std::string();
+}
+
+std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, fs::path destination,
+                                                          DownloadMode mode, DownloadProgressHandler progress,
+                                                          DownloadCompletion completion) {
+  std::error_code ignored;
+  fs::create_directories(destination.parent_path(), ignored);
+  auto sink = std::make_shared<DownloadSink>();
+  sink->mode = mode;
+  sink->target = destination;
+  if (mode == DownloadMode::Resume) {
+    std::error_code ec;
+    auto size = fs::is_regular_file(destination, ec) ? fs::file_size(destination, ec) : 0;
+    if (!ec && size > 0) {
+      sink->offset = static_cast<std::int64_t>(size);
+      request.headers.set("Range", "bytes=" + std::to_string(size) + "-");
+    }
+  }
+  request.headers.set("Accept-Encoding", "identity");
+  sink->progress = std::make_shared<ProgressChannel>(mainLoop_, std::move(progress));
+  sink->progress->self = sink->progress;
+
+  auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
+  trace("download " + operation->request().method + " " + traceUrl(operation->request().url));
+  queue_.async([state = state_, &queue = queue_, &loop = mainLoop_, operation, sink,
+                completion = std::move(completion)] {
+    auto result = runDownload(*state, queue, operation->request(), *sink);
+    if (!result || state->abandoned(queue)) return;
+    loop.post([operation, completion, channel = sink->progress, result = std::move(*result)] {
+      channel->deliver();
+      if (completion) completion(operation, result);
+    });
+  });
+  return operation;
+}
 
 HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLoop), queue_(queue) {
   initCurlOnce();

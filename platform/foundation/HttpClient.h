@@ -5,6 +5,7 @@
 // requests.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ struct HttpRequest {
   std::string url;
   HttpHeaders headers;
   std::string body;
+  // A probe: the transfer stops after this many body bytes, and the response
+  // holds them and counts as whole; nullopt reads the whole body.
+  std::optional<std::size_t> probeBytes;
   // Seconds a connection may stay idle before the request times out.
   double timeout = 60;
   // nullopt: the client's default user agent. An empty text sends no
@@ -125,6 +129,41 @@ class HttpOperation {
   HttpRequest request_;
 };
 
+// How a download writes its file.
+enum class DownloadMode {
+  // Appends to what the file holds, asking for the rest with "Range": a 206
+  // must start at the file's size, a 200 rewrites the file from zero, any
+  // other status writes nothing. A 416 whose total equals the file's size
+  // means the file is already complete.
+  Resume,
+  // Writes a temporary file beside the target and renames it over the
+  // target only after a complete 2xx body; otherwise the target is untouched.
+  WholeFile,
+};
+
+// Bytes of the file so far (a resumed part included) and the total expected,
+// -1 when the server gives no length.
+struct DownloadProgress {
+  std::int64_t received = 0;
+  std::int64_t expected = -1;
+};
+
+// How a download ended. `error` is empty exactly when the file is complete.
+struct DownloadResult {
+  // The response's status, headers and address (no body), when one arrived.
+  std::optional<HttpResponse> response;
+  std::optional<HttpError> error;
+  // A plain file name for the body: the server's Content-Disposition name,
+  // else the last part of the address, without any folder; "unknown" when
+  // neither gives one.
+  std::string suggestedFilename;
+  bool ok() const { return !error.has_value(); }
+};
+
+// The plain file name `name` ends with ("../../x.mp4" gives "x.mp4"); ""
+// when that is empty, "." or "..".
+std::string plainFileNameOf(std::string_view name);
+
 // A cookie of the client's store.
 struct HttpCookie {
   // A leading "." also sends it to every host below the domain; without one
@@ -205,6 +244,22 @@ class HttpClient {
   // or queue going away ends it with UrlError::Unknown as well. Any other
   // thread.
   HttpResult sendSynchronous(const HttpRequest& request);
+
+  using DownloadProgressHandler = std::function<void(const DownloadProgress& progress)>;
+  using DownloadCompletion =
+      std::function<void(std::shared_ptr<const HttpOperation> operation, const DownloadResult& result)>;
+
+  // Downloads the body straight into `destination` (never all in memory),
+  // asking for identity encoding so the byte counts are the file's. Progress
+  // runs on the main queue, coalesced while the main queue is busy; the last
+  // progress is always delivered before the completion, which runs on the
+  // main queue once (unless the client goes away first). A body shorter
+  // than its length fails with UrlError::NetworkConnectionLost; a status
+  // outside 2xx with UrlError::BadServerResponse. Missing folders of the
+  // destination are created. Any thread.
+  std::shared_ptr<const HttpOperation> download(HttpRequest request, std::filesystem::path destination,
+                                                DownloadMode mode, DownloadProgressHandler progress,
+                                                DownloadCompletion completion);
 
   // The User-Agent of requests that choose none.
   std::string defaultUserAgent() const;

@@ -1,5 +1,7 @@
 #include "sdk/ChatClient.h"
 
+#include "ui/NavigationController.h"
+
 namespace qvb::sdk {
 
 Call ChatCalls::setup(const std::string& appKey) { return Call("chat", "setup").arg("appKey", appKey); }
@@ -26,8 +28,12 @@ void StandInChatClient::openServiceConnection() {
   announce(ChatCalls::openServiceConnection(), "no network");
 }
 void StandInChatClient::closeServiceConnection() { announce(ChatCalls::closeServiceConnection()); }
-void StandInChatClient::openChat(const ChatScreenRequest& request) {
+void StandInChatClient::openChat(const ChatScreenRequest& request, ui::NavigationController* navigation) {
   announce(ChatCalls::openChat(request), "no network");
+  if (!navigation) return;
+  auto screen = std::make_shared<ui::ViewController>();
+  screen->setTitle("chat");
+  navigation->pushViewController(screen, true);
 }
 
 }  // namespace qvb::sdk

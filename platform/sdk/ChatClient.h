@@ -10,6 +10,10 @@
 #include "foundation/Value.h"
 #include "sdk/Call.h"
 
+namespace qvb::ui {
+class NavigationController;
+}
+
 namespace qvb::sdk {
 
 struct ChatScreenRequest {
@@ -29,8 +33,9 @@ class ChatClient {
   virtual void registerDeviceToken(const fnd::Bytes& token) = 0;
   virtual void openServiceConnection() = 0;
   virtual void closeServiceConnection() = 0;
-  // The client shows its own chat screen; the caller is not answered.
-  virtual void openChat(const ChatScreenRequest& request) = 0;
+  // The client pushes its own chat screen onto `navigation` (may be null);
+  // the caller is not answered. Main thread.
+  virtual void openChat(const ChatScreenRequest& request, ui::NavigationController* navigation) = 0;
 };
 
 // How each call is written down, by the stand-in and the recording fake
@@ -52,7 +57,8 @@ class StandInChatClient final : public ChatClient {
   void registerDeviceToken(const fnd::Bytes& token) override;
   void openServiceConnection() override;
   void closeServiceConnection() override;
-  void openChat(const ChatScreenRequest& request) override;
+  // Pushes an empty chat screen: there is no service to talk to.
+  void openChat(const ChatScreenRequest& request, ui::NavigationController* navigation) override;
 
  private:
   Deliver deliver_;

@@ -91,6 +91,9 @@ struct CommandCall {
   // The same for a parameter that carries a secret: the trace shows
   // `traceText` in place of the script.
   void replyAs(const std::optional<std::string>& param, const std::string& traceText) const;
+  // The same to another page function, for commands that reply later to a
+  // name kept on the host; an empty name replies nothing.
+  void replyTo(const std::string& callbackName, const std::optional<std::string>& param) const;
 
  private:
   void replyTraced(const std::optional<std::string>& param,

@@ -10,13 +10,34 @@
 #include "bridge/Observation.h"
 #include "foundation/Value.h"
 
+namespace qvb::dev {
+class AudioCapture;
+}
+namespace qvb::sdk {
+class SpeechDelegate;
+class TextToSpeechClient;
+}  // namespace qvb::sdk
+namespace qvb::ui {
+class PreviewController;
+class PreviewControllerDataSource;
+}  // namespace qvb::ui
+
 namespace qvb {
+
+struct AdState;
 
 struct BridgeState {
   // Callback of the provider payments and the wrapper's payment-result observer.
   std::string apResultCallback;
   // One slot shared by the downloads and the reward-video loads.
   std::string saveCallback;
+  // The last document preview, the file it shows and what tells it so.
+  std::shared_ptr<ui::PreviewController> previewController;
+  std::string myNewfilepath;
+  std::shared_ptr<ui::PreviewControllerDataSource> previewSource;
+  // The advertisements of the page's commands and their listeners; made by
+  // the first advertisement command.
+  std::shared_ptr<AdState> ads;
   // Callback of screenshot notices ("MonitorScreenshot").
   std::string screenshotCB;
   // Callbacks of "StartRecord" and "StopRecord".
@@ -24,6 +45,11 @@ struct BridgeState {
   std::string stopRecordCallback;
   // Kept by "SpeechSynthesis"; nobody reads it.
   std::string IflyMSCCallback;
+  // The microphone's unit, from the first granted "StartRecord" on.
+  std::shared_ptr<dev::AudioCapture> audioCapture;
+  // The speech client of the last "SpeechSynthesis" and its listener.
+  std::shared_ptr<sdk::TextToSpeechClient> speechClient;
+  std::shared_ptr<sdk::SpeechDelegate> speechDelegate;
   // QR commands: the callback of a scan and how a recognised text is handled.
   std::string qrcoderCallbackName;
   std::string controlQRCodeResult;

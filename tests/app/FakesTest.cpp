@@ -86,6 +86,23 @@ TEST(Fakes, TheAppsSectionInstallsAppsByScheme) {
   for (const auto& [json, fault] : faults) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }
 
+TEST(Fakes, MicrophoneAndAdsSectionsSetTheirFakes) {
+  Fakes none = readFakes("{}");
+  EXPECT_EQ(none.devices.microphone->recordPermission(), dev::RecordPermission::Denied);
+  EXPECT_FALSE(none.ads);
+  Fakes set = readFakes(
+      R"({"microphone": {"permission": "undetermined", "prompt": "accept", "wav": "v.wav"},
+          "ads": {"load": "failed", "reward": "unverified"}})");
+  ASSERT_EQ(set.fault, "");
+  EXPECT_EQ(set.devices.microphone->recordPermission(), dev::RecordPermission::Undetermined);
+  ASSERT_TRUE(set.ads);
+  EXPECT_FALSE(set.ads->loads);
+  EXPECT_EQ(set.ads->reward, sdk::AdScript::Reward::Unverified);
+  EXPECT_EQ(readFakes(R"({"ads": {"reward": "maybe"}})").fault,
+            R"("ads.reward" must be one of "verified", "unverified", "failed", "none")");
+  EXPECT_EQ(readFakes(R"({"microphone": {"wav": 3}})").fault, R"("microphone.wav" must be a file name)");
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
@@ -93,7 +110,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"contacts": {}})",
-       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps"))"},
+       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -112,7 +129,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads"))"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }

@@ -37,8 +37,8 @@ TEST(SdkFakes, RecordEveryClientInOneLogInCallOrderWithValuesInClear) {
   clients.textToSpeech->create(1300, "sid", "skey");
   clients.slotAds->registerAppId("5001", nullptr);
   clients.weChat->registerApp("wx123", "");
-  clients.chat->openChat({"meiqia-icon", std::nullopt});
-  clients.chat->openChat({"meiqia-icon", "c-42"});
+  clients.chat->openChat({"meiqia-icon", std::nullopt}, nullptr);
+  clients.chat->openChat({"meiqia-icon", "c-42"}, nullptr);
 
   EXPECT_EQ(log->text(),
             "chat setup appKey=mq-key\n"

@@ -11,7 +11,10 @@ void FakeChatClient::registerDeviceToken(const fnd::Bytes& token) {
 }
 void FakeChatClient::openServiceConnection() { log_->add(ChatCalls::openServiceConnection()); }
 void FakeChatClient::closeServiceConnection() { log_->add(ChatCalls::closeServiceConnection()); }
-void FakeChatClient::openChat(const ChatScreenRequest& request) { log_->add(ChatCalls::openChat(request)); }
+void FakeChatClient::openChat(const ChatScreenRequest& request, ui::NavigationController* navigation) {
+  lastNavigation = navigation;
+  log_->add(ChatCalls::openChat(request));
+}
 
 bool FakeChatClient::fireSetup(const std::optional<std::string>& error) {
   auto completion = pending_.take();

@@ -18,7 +18,9 @@ class FakeChatClient final : public ChatClient {
   void registerDeviceToken(const fnd::Bytes& token) override;
   void openServiceConnection() override;
   void closeServiceConnection() override;
-  void openChat(const ChatScreenRequest& request) override;
+  void openChat(const ChatScreenRequest& request, ui::NavigationController* navigation) override;
+  // Where the last chat screen was asked for.
+  ui::NavigationController* lastNavigation = nullptr;
   // Fires the oldest waiting set-up; false when none waits.
   bool fireSetup(const std::optional<std::string>& error);
 
