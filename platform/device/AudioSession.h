@@ -7,12 +7,10 @@
 #include <functional>
 #include <mutex>
 
+#include "device/Microphone.h"
 #include "foundation/GlobalQueue.h"
 
 namespace qvb::dev {
-
-// Whether the app may record: Undetermined until the user was asked.
-enum class RecordPermission { Undetermined, Denied, Granted };
 
 class AudioSession {
  public:

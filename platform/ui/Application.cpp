@@ -16,7 +16,7 @@ namespace qvb::ui {
 
 Application::Application(UIContext& ctx) : ctx_(ctx) {
   // The settings app answers its own address on every phone.
-  schemes_.insert(fnd::Url::schemeOf(kOpenSettingsURLString));
+  schemes_[fnd::Url::schemeOf(kOpenSettingsURLString)] = false;
 }
 
 Application::~Application() {
@@ -101,6 +101,8 @@ bool Application::canOpenURL(std::string_view url) const {
   std::string s = fnd::Url::schemeOf(url);
   if (s.empty()) return false;
   if (isWebScheme(s)) return true;
+  // The system's own settings address needs no listing.
+  if (s == fnd::Url::schemeOf(kOpenSettingsURLString)) return true;
   return schemes_.count(s) > 0 && mayQuery(ctx_.bundle(), s);
 }
 

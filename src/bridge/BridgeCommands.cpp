@@ -2,13 +2,18 @@
 
 #include <array>
 
+#include "bridge/AdCommands.h"
 #include "bridge/AppWindowCacheCommands.h"
 #include "bridge/BridgeHost.h"
+#include "bridge/ChatCommands.h"
 #include "bridge/ChromeCommands.h"
 #include "bridge/DeviceCommands.h"
 #include "bridge/DownloadFileCommands.h"
 #include "bridge/JSSDKManager.h"
 #include "bridge/LocationMapCommands.h"
+#include "bridge/LoginCommands.h"
+#include "bridge/PaymentCommands.h"
+#include "bridge/SpeechRecordingCommands.h"
 #include "foundation/Log.h"
 
 namespace qvb {
@@ -268,13 +273,19 @@ std::string CommandCall::callbackMethod() const {
   return command ? text(command->callbackKey).value_or("") : std::string();
 }
 
-void CommandCall::reply(const std::optional<std::string>& param) const { replyTraced(param, std::nullopt); }
-
-void CommandCall::replyAs(const std::optional<std::string>& param, const std::string& traceText) const {
-  replyTraced(param, traceText);
+void CommandCall::reply(const std::optional<std::string>& param) const {
+  replyTraced(callbackMethod(), param, std::nullopt);
 }
 
-void CommandCall::replyTraced(const std::optional<std::string>& param,
+void CommandCall::replyAs(const std::optional<std::string>& param, const std::string& traceText) const {
+  replyTraced(callbackMethod(), param, traceText);
+}
+
+void CommandCall::replyTo(const std::string& callbackName, const std::optional<std::string>& param) const {
+  replyTraced(callbackName, param, std::nullopt);
+}
+
+void CommandCall::replyTraced(const std::string& callbackName, const std::optional<std::string>& param,
                               const std::optional<std::string>& traceText) const {
   auto owner = lockHost();
   if (!owner) {
@@ -287,7 +298,7 @@ void CommandCall::replyTraced(const std::optional<std::string>& param,
   // other web view the reply takes the page's own route.
   std::optional<web::FrameInfo> target;
   if (source.frame && source.webView.lock() == view) target = source.frame;
-  JSSDKManager::callBackWebView(view, callbackMethod(), param, target, traceText);
+  JSSDKManager::callBackWebView(view, callbackName, param, target, traceText);
 }
 
 }  // namespace qvb

@@ -96,7 +96,7 @@ struct CommandCall {
   void replyTo(const std::string& callbackName, const std::optional<std::string>& param) const;
 
  private:
-  void replyTraced(const std::optional<std::string>& param,
+  void replyTraced(const std::string& callbackName, const std::optional<std::string>& param,
                    const std::optional<std::string>& traceText) const;
 };
 

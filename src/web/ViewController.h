@@ -342,8 +342,6 @@ class ViewController : public ui::ViewController,
   void share();
   // Code "1": the scanner.
   void gotoBarCode();
-  // Code "4": the address in an outside browser.
-  void openURLWithBrowser();
   // Code "13": the red-packet page and its report.
   void openRedPacket();
   // Network watch: the monitor's notifier.

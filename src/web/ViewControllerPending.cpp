@@ -14,7 +14,6 @@ void notBuilt(std::string_view what) { fnd::log("web page: " + std::string(what)
 
 void ViewController::share() { notBuilt("share panel"); }
 void ViewController::gotoBarCode() { notBuilt("scanner"); }
-void ViewController::openURLWithBrowser() { notBuilt("outside browser"); }
 void ViewController::openRedPacket() { notBuilt("red packet"); }
 
 void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }

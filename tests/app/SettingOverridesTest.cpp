@@ -22,6 +22,13 @@ TEST(SettingOverrides, EachNameSetsItsSetting) {
       {"QVB_TRUSTED_CA=/tmp/ca.pem", &Settings::trustedCa},
       {"QVB_SIGN_IN_HOST=http://127.0.0.1:9", &Settings::signInHost},
       {"QVB_QQ_WEB_CHAT_HOST=chat.127.0.0.1.example", &Settings::qqWebChatHost},
+      {"QVB_WECHAT_API_HOST=http://127.0.0.1:9", &Settings::weChatApiHost},
+      {"QVB_QQ_API_HOST=http://127.0.0.1:9", &Settings::qqApiHost},
+      {"QVB_WEIBO_API_HOST=http://127.0.0.1:9", &Settings::weiboApiHost},
+      {"QVB_ONE_KEY_GATEWAY_HOST=http://127.0.0.1:9", &Settings::oneKeyGatewayHost},
+      {"QVB_AUTH_HOST=http://127.0.0.1:9", &Settings::authHost},
+      {"QVB_RECEIPT_HOST=http://127.0.0.1:9", &Settings::receiptHost},
+      {"QVB_RECEIPT_SANDBOX_HOST=http://127.0.0.1:9", &Settings::receiptSandboxHost},
       {"QVB_MDNS_TIMEOUT=0.2", &Settings::mdnsTimeout},
       {"QVB_SYSFS_ROOT=/tmp/sys", &Settings::sysfsRoot},
       {"QVB_PROC_ROOT=/tmp/proc", &Settings::procRoot},
@@ -42,7 +49,8 @@ TEST(SettingOverrides, UnknownNamesAndValuesCMakeWouldRefuseAreFaults) {
       {"qvb_logo_host=x",
        "unknown setting \"qvb_logo_host\" (the settings are QVB_BUILDER_HOST, QVB_REACHABILITY_HOST, "
        "QVB_LOGO_HOST, QVB_FACE_CLOUD_HOST, QVB_TRUSTED_CA, QVB_SIGN_IN_HOST, QVB_QQ_WEB_CHAT_HOST, "
-       "QVB_CONFIG_KEY, QVB_CONFIG_IV, QVB_DES_IV, QVB_MDNS_TIMEOUT, QVB_SYSFS_ROOT, QVB_PROC_ROOT, "
+       "QVB_WECHAT_API_HOST, QVB_QQ_API_HOST, QVB_WEIBO_API_HOST, QVB_ONE_KEY_GATEWAY_HOST, QVB_AUTH_HOST, "
+       "QVB_RECEIPT_HOST, QVB_RECEIPT_SANDBOX_HOST, QVB_CONFIG_KEY, QVB_CONFIG_IV, QVB_DES_IV, QVB_MDNS_TIMEOUT, QVB_SYSFS_ROOT, QVB_PROC_ROOT, "
        "QVB_TENCENT_LOCATION_KEY)"},
       {"QVB_CONFIG_KEY=0123456789abcDE",
        "QVB_CONFIG_KEY must be exactly 16 ASCII letters and digits (the 15 characters given are not)"},

@@ -9,6 +9,7 @@
 #include "sdk/Clients.h"
 #include "sdk/LocationClient.h"
 #include "services/location/MapTool.h"
+#include "support/BundleFiles.h"
 #include "ui/Application.h"
 
 namespace qvb::test {
@@ -199,7 +200,11 @@ TEST(LocationMapCommandsTest, RouteAddressesEscapeEachValueAsAQueryComponent) {
 }
 
 TEST(LocationMapCommandsTest, MapCommandsReplyCodeAndTheMapTypeAsSent) {
-  BridgeFixture f(config("2"));
+  // The app may ask about the map apps its Info.plist lists.
+  BridgeFixture f(config("2"), [](const std::filesystem::path& bundle) {
+    writeInfoPlist(bundle, {{"LSApplicationQueriesSchemes",
+                             fnd::Value::array({"qqmap", "baidumap", "iosamap", "comgooglemaps"})}});
+  });
   auto& app = ui::Application::shared();
   app.setSchemeInstalled("qqmap", true);
   auto post = [&](fnd::Value body) {

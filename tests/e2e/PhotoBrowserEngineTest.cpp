@@ -141,7 +141,7 @@ TEST_F(PhotoBrowserEngineTest, PlayVideoPlaysTheClip) {
   site.start();
   AppRun run = launch(site.url("/page.html"), "wait-for player ended\nend\n", {{"interceptVideo", true}});
   if (HasFatalFailure()) return;
-  EXPECT_GE(run.first("present PlayerVC"), 0) << run.out;
+  EXPECT_GE(run.first("present PlayerVC animated=1"), 0) << run.out;
   EXPECT_GE(firstStarting(run, "player play \"" + site.url("/clip.mp4") + "\""), 0) << run.out;
 }
 

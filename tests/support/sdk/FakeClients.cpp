@@ -15,12 +15,8 @@ Clients fakeClients(const std::shared_ptr<CallLog>& log, const Deliver& deliver)
   c.visitStats = std::make_shared<FakeVisitStatsClient>(log);
   c.chat = std::make_shared<FakeChatClient>(log);
   c.textToSpeech = std::make_shared<FakeTextToSpeechService>(log);
-  c.weChat = std::make_shared<FakeWeChatClient>(log);
-  c.weibo = std::make_shared<FakeWeiboClient>(log);
-  c.oneKeyLogin = std::make_shared<FakeOneKeyLoginClient>(log);
   c.firstLocation = std::make_shared<FakeLocationClient>(Clients::kFirstLocation);
   c.secondLocation = std::make_shared<FakeLocationClient>(Clients::kSecondLocation);
-
   c.weChat = std::make_shared<ScriptedWeChatClient>(recordTo(log), deliver);
   c.weibo = std::make_shared<ScriptedWeiboClient>(recordTo(log), deliver);
   c.oneKeyLogin = std::make_shared<ScriptedOneKeyLoginClient>(recordTo(log), deliver);
