@@ -262,7 +262,9 @@ constexpr std::array<std::pair<std::string_view, SectionReader>, 3> kSections{{
 }};
 // Sections that set more than a phone framework.
 using FakesReader = std::string (*)(const fnd::Value& body, Fakes& fakes);
-std::string readAppsSection(const fnd::Value& body, Fakes& fakes) { return readApps(body, fakes.installedApps); }
+std::string readAppsSection(const fnd::Value& body, Fakes& fakes) {
+  return readApps(body, fakes.installedApps);
+}
 
 constexpr std::array<std::pair<std::string_view, FakesReader>, 3> kMoreSections{{
     {"apps", readAppsSection},

@@ -11,9 +11,8 @@
 #include "device/LocalAuthentication.h"
 #include "device/LocationManager.h"
 #include "device/Maps.h"
-#include "device/NetworkInfo.h"
-
 #include "device/Microphone.h"
+#include "device/NetworkInfo.h"
 #include "device/WiFi.h"
 
 namespace qvb::dev {

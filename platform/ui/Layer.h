@@ -2,8 +2,6 @@
 // What a view's layer holds beyond the view's own properties: corner
 // radius and clipping, border, shadow, contents and a shape mask.
 
-#include <vector>
-
 #include <string>
 #include <vector>
 
