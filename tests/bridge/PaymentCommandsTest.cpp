@@ -7,6 +7,7 @@
 
 #include "bridge/BridgeFixture.h"
 #include "bridge/JsLiteral.h"
+#include "bridge/Replies.h"
 #include "sdk/PeerScript.h"
 #include "services/pay/IAPManager.h"
 #include "support/LocalHttpServer.h"
@@ -33,20 +34,9 @@ struct PayFixture {
     server.start();
   }
   std::optional<std::string> lastReply(const std::string& name) const {
-    const auto& scripts = f.page->evaluatedScripts();
-    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
-      auto at = it->find(name + "('");
-      if (at == std::string::npos) continue;
-      std::size_t pos = at + name.size() + 1;
-      return readSingleQuoted(*it, pos);
-    }
-    return std::nullopt;
+    return lastReplyTo(f.page->evaluatedScripts(), name);
   }
-  int replyCount(const std::string& name) const {
-    int n = 0;
-    for (const auto& s : f.page->evaluatedScripts()) n += s.find(name + "('") != std::string::npos;
-    return n;
-  }
+  int replyCount(const std::string& name) const { return replyCountTo(f.page->evaluatedScripts(), name); }
   std::vector<std::string> reportBodies() {
     std::lock_guard lock(mutex);
     return reports;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,26 @@ inline std::vector<std::string> repliesTo(const std::vector<std::string>& script
     out.push_back(*text);
   }
   return out;
+}
+
+// The parameter of the last script that called `name`, wherever in the
+// script the call stands; nothing before one came.
+inline std::optional<std::string> lastReplyTo(const std::vector<std::string>& scripts,
+                                              const std::string& name) {
+  for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
+    auto at = it->find(name + "('");
+    if (at == std::string::npos) continue;
+    std::size_t pos = at + name.size() + 1;
+    return readSingleQuoted(*it, pos);
+  }
+  return std::nullopt;
+}
+
+// How many scripts called `name`.
+inline int replyCountTo(const std::vector<std::string>& scripts, const std::string& name) {
+  int n = 0;
+  for (const auto& s : scripts) n += s.find(name + "('") != std::string::npos;
+  return n;
 }
 
 }  // namespace qvb::test
