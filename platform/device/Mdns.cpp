@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace qvb::dev {
@@ -32,7 +33,7 @@ std::optional<std::vector<std::uint8_t>> mdnsQueryPtr(const std::string& ipv4, s
   state.nsaddr_list[0].sin_port = htons(port);
   // One attempt: a retry cycle would hold the caller for seconds.
   state.retry = 1;
-  state.retrans = std::max(1, static_cast<int>(timeoutSeconds + 0.5));
+  state.retrans = std::max(1, static_cast<int>(std::lround(timeoutSeconds)));
   state.options &= ~static_cast<unsigned long>(RES_DNSRCH | RES_DEFNAMES | RES_USE_EDNS0);
   std::vector<std::uint8_t> reply(512);
   int length =

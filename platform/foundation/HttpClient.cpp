@@ -794,7 +794,7 @@ std::string plainFileNameOf(std::string_view name) {
   return isPlainFileName(plain) ? plain : std::string();
 }
 
-std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, fs::path destination,
+std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, const fs::path& destination,
                                                           DownloadMode mode, DownloadProgressHandler progress,
                                                           DownloadCompletion completion) {
   std::error_code ignored;

@@ -257,7 +257,7 @@ class HttpClient {
   // than its length fails with UrlError::NetworkConnectionLost; a status
   // outside 2xx with UrlError::BadServerResponse. Missing folders of the
   // destination are created. Any thread.
-  std::shared_ptr<const HttpOperation> download(HttpRequest request, std::filesystem::path destination,
+  std::shared_ptr<const HttpOperation> download(HttpRequest request, const std::filesystem::path& destination,
                                                 DownloadMode mode, DownloadProgressHandler progress,
                                                 DownloadCompletion completion);
 

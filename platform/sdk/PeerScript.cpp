@@ -68,7 +68,7 @@ std::optional<PeerScript> PeerScript::read(const fnd::Value& section, const std:
     } else if (listed(kinds, it.key())) {
       auto answer = PeerAnswer::read(*it, fault);
       if (!answer) {
-        fault = "\"" + it.key() + "\": " + fault;
+        fault.insert(0, "\"" + it.key() + "\": ");
         return std::nullopt;
       }
       script.set(it.key(), std::move(*answer));

@@ -100,22 +100,22 @@ void ScriptedWeChatClient::sendAuthReq(const std::string& scope, const std::stri
                                        std::weak_ptr<WeChatDelegate> delegate) {
   record_(WeChatCalls::sendAuthReq(scope, state));
   lastState_ = state;
-  answer(WeChatResponse::Type::Auth, "login", std::move(delegate), state);
+  answer(WeChatResponse::Type::Auth, "login", delegate, state);
 }
 
 void ScriptedWeChatClient::sendMessage(const WeChatMessage& message, std::weak_ptr<WeChatDelegate> delegate) {
   record_(WeChatCalls::sendMessage(message));
-  answer(WeChatResponse::Type::SendMessage, "share", std::move(delegate));
+  answer(WeChatResponse::Type::SendMessage, "share", delegate);
 }
 
 void ScriptedWeChatClient::launchMiniProgram(const std::string& userName, const std::string& path, int type,
                                              std::weak_ptr<WeChatDelegate> delegate) {
   record_(WeChatCalls::launchMiniProgram(userName, path, type));
-  answer(WeChatResponse::Type::LaunchMiniProgram, "miniProgram", std::move(delegate));
+  answer(WeChatResponse::Type::LaunchMiniProgram, "miniProgram", delegate);
 }
 
 void ScriptedWeChatClient::answer(WeChatResponse::Type type, const std::string& kind,
-                                  std::weak_ptr<WeChatDelegate> delegate, const std::string& state) {
+                                  const std::weak_ptr<WeChatDelegate>& delegate, const std::string& state) {
   lastDelegate_ = delegate;
   PeerAnswer a = script_.answer(kind);
   if (a.result == PeerAnswer::Result::Nothing) return;

@@ -120,8 +120,8 @@ class ScriptedWeChatClient final : public WeChatClient {
   bool respond(const WeChatResponse& response);
 
  private:
-  void answer(WeChatResponse::Type type, const std::string& kind, std::weak_ptr<WeChatDelegate> delegate,
-              const std::string& state = {});
+  void answer(WeChatResponse::Type type, const std::string& kind,
+              const std::weak_ptr<WeChatDelegate>& delegate, const std::string& state = {});
   Record record_;
   Deliver deliver_;
   PeerScript script_;

@@ -68,7 +68,7 @@ void DeviceCommands::fingerprint(const CommandCall& call) {
     fnd::log("TouchID设备不可用");
     return;
   }
-  auth->evaluate(ctx().globalQueue(), reason, [call](dev::AuthenticationResult result) {
+  auth->evaluate(ctx().globalQueue(), reason, [call](const dev::AuthenticationResult& result) {
     if (result.success) {
       fnd::log("指纹认证成功");
       replyOnMain(call, "1");

@@ -79,7 +79,7 @@ void DownloadFileCommands::downloadOtherPath(const CommandCall& call, const std:
         auto host = call.lockHost();
         if (host) call.replyTo(host->bridgeState().saveCallback, downloadProgressText(progress));
       },
-      [target](std::shared_ptr<const fnd::HttpOperation>, const fnd::DownloadResult& result) {
+      [target](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::DownloadResult& result) {
         if (result.ok()) {
           fnd::log("下载完成文件路径＝＝＝" + target.string());
         } else {

@@ -18,8 +18,8 @@ long long LCDownloadManager::fileSizeForPath(const std::filesystem::path& path) 
 }
 
 std::shared_ptr<const fnd::HttpOperation> LCDownloadManager::downloadFileWithURLString(
-    const std::string& urlString, const std::string& cachePath, Progress progress, Success success,
-    Failure failure) {
+    const std::string& urlString, const std::string& cachePath, const Progress& progress,
+    const Success& success, const Failure& failure) {
   AppContext& ctx = AppContext::current();
   fnd::HttpRequest request;
   request.url = urlString;
@@ -41,7 +41,7 @@ std::shared_ptr<const fnd::HttpOperation> LCDownloadManager::downloadFileWithURL
             p.expected > 0 ? static_cast<double>(p.received) / static_cast<double>(p.expected) : -1;
         progress(p.received, p.expected, fraction);
       },
-      [success, failure](std::shared_ptr<const fnd::HttpOperation> operation,
+      [success, failure](const std::shared_ptr<const fnd::HttpOperation>& operation,
                          const fnd::DownloadResult& result) {
         if (result.ok()) {
           if (success) success(operation, result.response);

@@ -27,9 +27,9 @@ class LCDownloadManager {
   // on the main queue; success only once the whole file is in place.
   static std::shared_ptr<const fnd::HttpOperation> downloadFileWithURLString(const std::string& urlString,
                                                                              const std::string& cachePath,
-                                                                             Progress progress,
-                                                                             Success success,
-                                                                             Failure failure);
+                                                                             const Progress& progress,
+                                                                             const Success& success,
+                                                                             const Failure& failure);
 
   // The file's size in bytes; 0 when there is none or it cannot be read.
   static long long fileSizeForPath(const std::filesystem::path& path);
