@@ -1,0 +1,339 @@
+#include "home/LayoutBuilder.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string_view>
+
+namespace qvb {
+
+namespace layout {
+
+namespace {
+constexpr double kMaxSize = 10000;
+}
+
+std::string text(const fnd::Value& dict, const char* key) { return fnd::textOrEmpty(fnd::member(dict, key)); }
+
+double size(double value) {
+  if (!std::isfinite(value) || value < 0) return 0;
+  return value > kMaxSize ? kMaxSize : value;
+}
+
+float size(const fnd::Value& dict, const char* key) {
+  double value = fnd::floatValue(fnd::member(dict, key));
+  // Beyond a float it would be infinite.
+  if (std::fabs(value) > FLT_MAX) return 0;
+  return static_cast<float>(size(value));
+}
+
+int integer(const fnd::Value& dict, const char* key) {
+  long long value = fnd::integerValue(fnd::member(dict, key));
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+const fnd::Value* list(const fnd::Value& dict, const char* key) {
+  const fnd::Value* v = fnd::member(dict, key);
+  return v && v->is_array() ? v : nullptr;
+}
+
+}  // namespace layout
+
+namespace {
+
+using layout::list;
+using layout::size;
+using layout::text;
+
+// Calls `each` for every object element of the list member `key`.
+template <class F>
+void forEachObject(const fnd::Value& dict, const char* key, F each) {
+  const fnd::Value* items = list(dict, key);
+  if (!items) return;
+  for (const auto& item : *items)
+    if (item.is_object()) each(item);
+}
+
+ListImgItemModel lineModel(const fnd::Value& d, const std::string& prefix) {
+  auto key = [&](const char* name) { return prefix + name; };
+  ListImgItemModel m;
+  m.imgleft = text(d, key("imgleft").c_str());
+  m.imgleftwidth = size(d, key("imgleftwidth").c_str());
+  m.imgleftheight = size(d, key("imgleftheight").c_str());
+  m.text = text(d, key("text").c_str());
+  m.textcolor = text(d, key("textcolor").c_str());
+  m.textsize = size(d, key("textsize").c_str());
+  m.imgright = text(d, key("imgright").c_str());
+  m.imgrightwidth = size(d, key("imgrightwidth").c_str());
+  m.imgrightheight = size(d, key("imgrightheight").c_str());
+  return m;
+}
+
+std::vector<ListImgItemModel> lines(const fnd::Value& d) {
+  std::vector<ListImgItemModel> out;
+  forEachObject(d, "titles", [&](const fnd::Value& t) { out.push_back(lineModel(t, "")); });
+  return out;
+}
+
+MapItemModel mapItem(const fnd::Value& d) {
+  return {text(d, "imgurl"), text(d, "link"), text(d, "title"), text(d, "titlecolor"), size(d, "titlesize")};
+}
+
+LayoutBlockEntry modelEntry(std::string type, LayoutModelPtr model) {
+  LayoutBlockEntry e;
+  e.type = std::move(type);
+  e.model = std::move(model);
+  return e;
+}
+
+LayoutBlockEntry arrEntry(std::string type, std::vector<LayoutBlockEntry> arr) {
+  LayoutBlockEntry e;
+  e.type = std::move(type);
+  e.hasArr = true;
+  e.arr = std::move(arr);
+  return e;
+}
+
+}  // namespace
+
+LayoutModelPtr LayoutBlockEntry::modelAt(std::size_t n) const {
+  if (!hasArr) return model;
+  return n < arr.size() ? arr[n].model : nullptr;
+}
+
+void LayoutBuilder::dealDataWithArray(const fnd::Value& allData, std::vector<LayoutBlockEntry>& out) const {
+  if (!allData.is_array()) return;
+  for (const auto& block : allData)
+    if (block.is_object()) dealBlock(block, out);
+}
+
+bool LayoutBuilder::dealBlock(const fnd::Value& block, std::vector<LayoutBlockEntry>& out) const {
+  if (!block.is_object()) return false;
+  const std::string type = text(block, "type");
+  auto is = [&](std::initializer_list<std::string_view> types) {
+    for (auto t : types)
+      if (type == t) return true;
+    return false;
+  };
+  if (is({"banner"})) {
+    dealPageScrollModelWithDictionary(block, out);
+  } else if (is({"gongge"})) {
+    dealNavigationModelWithDictionary(block, out);
+  } else if (is({"piclist"})) {
+    dealGoodsViewModelWithDictionary(block, out);
+  } else if (is({"img4"})) {
+    dealFourMapModelWithDictionary(block, out);
+  } else if (is({"img3left", "img3right"})) {
+    deaLThreeMapModelWithDictionary(block, out);
+  } else if (is({"piclistimgleft_subright", "piclistimgright_subright", "piclistimgleft_subleft",
+                 "piclistimgright_subleft"})) {
+    dealPicListImgLeftSubrightWithDictionary(block, out);
+  } else if (is({"titleimg1", "titleimg2", "titleimg3"})) {
+    dealTitleImgWithDictionary(block, out);
+  } else if (is({"goodslistimgleft_subleft", "goodslistimgleft_subright"})) {
+    dealGoodsListImgWithDictionary(block, out);
+  } else if (is({"goodslistimgup_subleft", "goodslistimgup_subright"})) {
+    dealGoodslistImgupWithDictionary(block, out);
+  } else if (is({"imgrow"})) {
+    dealImgRowWithDictionary(block, out);
+  } else if (is({"twotext"})) {
+    dealTwoTextWithDictionary(block, out);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void LayoutBuilder::dealPageScrollModelWithDictionary(const fnd::Value& block,
+                                                      std::vector<LayoutBlockEntry>& out) const {
+  auto model = std::make_shared<PageScrollModel>();
+  model->height = size(block, "height");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    model->itmeModelArray.push_back({text(item, "imgurl"), text(item, "link")});
+    model->imageArray.push_back(text(item, "imgurl"));
+  });
+  out.push_back(modelEntry("PageScrollModel", model));
+}
+
+std::shared_ptr<NavigationModel> LayoutBuilder::navigationModel(const fnd::Value& item,
+                                                                const fnd::Value* num) const {
+  auto model = std::make_shared<NavigationModel>();
+  model->imgurl = text(item, "imgurl");
+  model->title = text(item, "title");
+  model->link = text(item, "link");
+  model->titlesize = text(item, "titlesize");
+  model->titlecolor = text(item, "titlecolor");
+  model->width = size(fnd::floatValue(fnd::member(item, "width")));
+  model->height = size(fnd::floatValue(fnd::member(item, "height")));
+  model->cornerRadius = std::string(1, '5');
+  long long column = fnd::integerText(fnd::textOrEmpty(num));
+  // Fewer than one column would divide by nothing.
+  model->column = column < 1 ? 1 : column > INT_MAX ? INT_MAX : static_cast<int>(column);
+  model->itemWidth = std::floor(m_.width / model->column);
+  model->itemHeight = m_.sH(model->height + 40);
+  return model;
+}
+
+void LayoutBuilder::dealNavigationModelWithDictionary(const fnd::Value& block,
+                                                      std::vector<LayoutBlockEntry>& out) const {
+  std::vector<LayoutBlockEntry> arr;
+  const fnd::Value* num = fnd::member(block, "num");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    arr.push_back(modelEntry("NavigationModel", navigationModel(item, num)));
+  });
+  out.push_back(arrEntry("NavigationModel", std::move(arr)));
+}
+
+std::shared_ptr<GoodsViewModel> LayoutBuilder::goodsViewModel(const fnd::Value& item) const {
+  auto model = std::make_shared<GoodsViewModel>();
+  model->font_size = layout::integer(item, "font_size");
+  model->layout = text(item, "layout");
+  model->add_type = text(item, "add_type");
+  model->add_num = text(item, "add_num");
+  model->add_sort = text(item, "add_sort");
+  model->title = text(item, "title");
+  model->subtitle = text(item, "subtitle");
+  model->subtitles = text(item, "subtitles");
+  model->imgurl = text(item, "imgurl");
+  model->link = text(item, "link");
+  model->param = text(item, "param");
+  // One full-width row, whatever the block asks.
+  model->style_type = 9;
+  return model;
+}
+
+void LayoutBuilder::dealGoodsViewModelWithDictionary(const fnd::Value& block,
+                                                     std::vector<LayoutBlockEntry>& out) const {
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    out.push_back(modelEntry("GoodsViewModel", goodsViewModel(item)));
+  });
+}
+
+namespace {
+std::shared_ptr<MapModel> mapModel(const fnd::Value& block) {
+  auto model = std::make_shared<MapModel>();
+  model->type = text(block, "type");
+  forEachObject(block, "list",
+                [&](const fnd::Value& item) { model->itemModelArray.push_back(mapItem(item)); });
+  return model;
+}
+}  // namespace
+
+void LayoutBuilder::dealFourMapModelWithDictionary(const fnd::Value& block,
+                                                   std::vector<LayoutBlockEntry>& out) const {
+  out.push_back(modelEntry("FourMapModel", mapModel(block)));
+}
+
+void LayoutBuilder::deaLThreeMapModelWithDictionary(const fnd::Value& block,
+                                                    std::vector<LayoutBlockEntry>& out) const {
+  out.push_back(modelEntry("ThreeMapModel", mapModel(block)));
+}
+
+std::shared_ptr<ListImgModel> LayoutBuilder::listImgModel(const fnd::Value& item,
+                                                          const std::string& type) const {
+  auto model = std::make_shared<ListImgModel>();
+  model->imgurl = text(item, "imgurl");
+  model->link = text(item, "link");
+  model->type = type;
+  model->itemModelArray = lines(item);
+  return model;
+}
+
+void LayoutBuilder::dealPicListImgLeftSubrightWithDictionary(const fnd::Value& block,
+                                                             std::vector<LayoutBlockEntry>& out) const {
+  const std::string type = text(block, "type");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    out.push_back(modelEntry("ListImgModel", listImgModel(item, type)));
+  });
+}
+
+void LayoutBuilder::dealTitleImgWithDictionary(const fnd::Value& block,
+                                               std::vector<LayoutBlockEntry>& out) const {
+  auto model = std::make_shared<TitleImgModel>();
+  model->imgleft = text(block, "imgleft");
+  model->imgright = text(block, "imgright");
+  model->subtitle = text(block, "subtitle");
+  model->subtitlesize = size(block, "subtitlesize");
+  model->subtitlecolor = text(block, "subtitlecolor");
+  model->title = text(block, "title");
+  model->titlesize = size(block, "titlesize");
+  model->titlecolor = text(block, "titlecolor");
+  model->type = text(block, "type");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    model->itemModelArray.push_back({text(item, "imgurl"), text(item, "link")});
+  });
+  std::string tag = model->type == "titleimg1"   ? "TitleImgModel1"
+                    : model->type == "titleimg2" ? "TitleImgModel2"
+                                                 : "TitleImgModel3";
+  out.push_back(modelEntry(std::move(tag), model));
+}
+
+std::shared_ptr<GoodsListImgModel> LayoutBuilder::goodsListImgModel(const fnd::Value& item,
+                                                                    const std::string& type) const {
+  auto model = std::make_shared<GoodsListImgModel>();
+  model->imgurl = text(item, "imgurl");
+  model->link = text(item, "link");
+  model->type = type;
+  model->itemModelArray = lines(item);
+  return model;
+}
+
+void LayoutBuilder::dealGoodsListImgWithDictionary(const fnd::Value& block,
+                                                   std::vector<LayoutBlockEntry>& out) const {
+  const std::string type = text(block, "type");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    out.push_back(modelEntry("GoodsListImgModel1", goodsListImgModel(item, type)));
+  });
+}
+
+void LayoutBuilder::dealGoodslistImgupWithDictionary(const fnd::Value& block,
+                                                     std::vector<LayoutBlockEntry>& out) const {
+  const std::string type = text(block, "type");
+  std::vector<LayoutBlockEntry> arr;
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    arr.push_back(modelEntry("GoodsListImgModel2", goodsListImgModel(item, type)));
+  });
+  out.push_back(arrEntry("GoodsListImgModel2", std::move(arr)));
+}
+
+void LayoutBuilder::dealImgRowWithDictionary(const fnd::Value& block,
+                                             std::vector<LayoutBlockEntry>& out) const {
+  auto model = std::make_shared<ImgRowModel>();
+  model->type = text(block, "type");
+  model->height = size(block, "height");
+  model->radius = text(block, "radius");
+  model->img = text(block, "img");
+  model->link = text(block, "link");
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    model->itemModelArray.push_back({text(item, "img"), text(item, "link")});
+  });
+  if (!model->itemModelArray.empty()) {
+    double width = m_.width / static_cast<double>(model->itemModelArray.size());
+    if (model->radius == "1") width -= m_.sW(10);
+    model->width = static_cast<float>(width < 0 ? 0 : width);
+  }
+  out.push_back(modelEntry("ImgRowModel", model));
+}
+
+std::shared_ptr<TwoTextModel> LayoutBuilder::twoTextModel(const fnd::Value& item) const {
+  auto model = std::make_shared<TwoTextModel>();
+  model->link = text(item, "link");
+  forEachObject(item, "titles", [&](const fnd::Value& row) {
+    model->itemModelArray.push_back({lineModel(row, "left_"), lineModel(row, "right_")});
+  });
+  double lineH = 0;
+  for (const auto& row : model->itemModelArray) lineH += m_.sH(row.left.textsize) + m_.sH(15);
+  model->lineH = static_cast<float>(lineH);
+  return model;
+}
+
+void LayoutBuilder::dealTwoTextWithDictionary(const fnd::Value& block,
+                                              std::vector<LayoutBlockEntry>& out) const {
+  forEachObject(block, "list", [&](const fnd::Value& item) {
+    out.push_back(modelEntry("TwoTextModel", twoTextModel(item)));
+  });
+}
+
+}  // namespace qvb
