@@ -1,16 +1,131 @@
 #pragma once
-// The native home page. For now the least the web container and the tab bar
-// need: it can be made, given the part of its address that stands for the
-// pattern's "*" and a title; under the tab bar it shows or hides the bar
-// when it comes on screen and takes its own tab's function taps. Main thread.
+// The native home page: its own bar and a collection view of the layout
+// blocks the builder platform describes in JSON. It fetches the blocks from
+// "nativeMainApiUrl", keeps the last good reply in "mainData.plist" for the
+// next failure, reloads on a pull, and turns taps into a tab switch, a
+// pushed native page or a pushed web page. Its bar buttons and the tab
+// bar's function tabs reach the page functions (scan, About, clear caches,
+// browser, reload, quit, side menu). Main thread; the fetch's reply arrives
+// on the main queue, only the newest fetch's outcome applies.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/NotificationCenter.h"
+#include "home/LayoutBuilder.h"
+#include "home/LayoutModels.h"
 #include "pages/NativePageViewController.h"
+#include "services/social/ShareMsg.h"
+#include "ui/CollectionView.h"
+#include "ui/ProgressHUD.h"
+#include "views/MyDIYHeader.h"
+#include "views/NavView.h"
 
 namespace qvb {
 
-class MainViewController : public NativePageViewController {
+struct NativePageHost;
+
+class MainViewController : public NativePageViewController,
+                           public ui::CollectionViewDataSource,
+                           public ui::CollectionViewDelegateFlowLayout,
+                           public NavViewDelegate {
  public:
+  MainViewController();
+  ~MainViewController() override;
   std::string className() const override { return "MainViewController"; }
+
+  // The reuse identifiers, each also the cell class registered under it.
+  static const std::vector<std::string>& cellArray();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
+
+  // Empties the page at once and fetches again.
+  void reload();
+  // Hands over a share request of four empty texts.
+  void getshareMsg(const std::function<void(const ShareMsg&)>& block) const;
+
+  void tabBarFunctionClick(const fnd::Notification& note) override;
+  void QRCodeResult(const fnd::Notification& note);
+  void QRCodeScanFinishiResult(const std::string& result, const std::string& callbackName);
+
+  void leftBtnAction() override;
+  void rightBtnAction() override;
+
+  // The picture cells' own taps.
+  void didSelectQuartetViewItem(const PageItemModel& item) { jumpWithLink(item.link); }
+  void didSelectItemLink(const std::string& link) { jumpWithLink(link); }
+
+  void jumpWithLink(const std::string& link);
+  void jumpTabNum(std::int64_t index);
+  void pushVCWithLink(const std::string& link);
+  // The page is its tab's root (its navigation controller holds it alone).
+  bool isTabItemVC() const;
+
+  const std::vector<LayoutBlockEntry>& dataArray() const { return dataArray_; }
+  const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
+  const std::shared_ptr<NavView>& navView() const { return navView_; }
+  const std::shared_ptr<MyDIYHeader>& refreshHeader() const { return header_; }
+  const std::shared_ptr<ui::ProgressHUD>& hudImage() const { return hudImage_; }
+  // The data address: "nativeMainApiUrl" with every "*" replaced by param.
+  std::string dataAddress() const;
+
+  // ---- The collection view's data source and flow-layout delegate ----
+  std::int64_t numberOfSectionsInCollectionView(ui::CollectionView& collectionView) override;
+  std::int64_t collectionViewNumberOfItemsInSection(ui::CollectionView& collectionView,
+                                                    std::int64_t section) override;
+  ui::CollectionViewCellPtr collectionViewCellForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                                 const ui::IndexPath& indexPath) override;
+  ui::CollectionReusableViewPtr collectionViewViewForSupplementaryElementOfKind(
+      ui::CollectionView& collectionView, const std::string& kind, const ui::IndexPath& indexPath) override;
+  std::optional<ui::Size> collectionViewSizeForItemAtIndexPath(ui::CollectionView& collectionView,
+                                                               const ui::IndexPath& indexPath) override;
+  std::optional<ui::EdgeInsets> collectionViewInsetForSectionAtIndex(ui::CollectionView& collectionView,
+                                                                     std::int64_t section) override;
+  double collectionViewMinimumLineSpacingForSectionAtIndex(ui::CollectionView& collectionView,
+                                                           std::int64_t section) override;
+  double collectionViewMinimumInteritemSpacingForSectionAtIndex(ui::CollectionView& collectionView,
+                                                                std::int64_t section) override;
+  std::optional<ui::Size> collectionViewReferenceSizeForHeaderInSection(ui::CollectionView& collectionView,
+                                                                        std::int64_t section) override;
+  void collectionViewDidSelectItemAtIndexPath(ui::CollectionView& collectionView,
+                                              const ui::IndexPath& indexPath) override;
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+ private:
+  NativePageHost& host() const;
+  LayoutMetrics metrics() const;
+  void initHeadView();
+  void tableViewFrame();
+  void getData();
+  void updateDataWithDic(const fnd::Value& dic, const char* source);
+  void showHUDImage();
+  void hiddenHUDImage();
+  void runFunction(const std::string& code, bool fromRightButton);
+  void openLeftMenu();
+  void gotoAbout();
+  void openURLWithBrowser();
+  void scanQRCode();
+  void cleanCache();
+  void askToQuit();
+  void showAlert(const std::string& title, const std::string& message, const std::string& button);
+  ui::ViewController& presenter();
+
+  std::vector<LayoutBlockEntry> dataArray_;
+  std::shared_ptr<ui::CollectionView> collectionView_;
+  std::shared_ptr<NavView> navView_;
+  std::shared_ptr<MyDIYHeader> header_;
+  std::shared_ptr<ui::ProgressHUD> hudImage_;
+  std::shared_ptr<ui::ProgressHUD> cleanHud_;
+  bool navShown_ = true;
+  // Counts fetches, so only the newest one's outcome applies.
+  std::uint64_t fetch_ = 0;
+  fnd::NotificationCenter* notifications_ = nullptr;
+  fnd::NotificationCenter::Token qrToken_ = 0;
 };
 
 }  // namespace qvb

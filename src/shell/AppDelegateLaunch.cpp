@@ -14,6 +14,7 @@
 #include "services/face/NetAccessModel.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppDelegateNativePages.h"
 #include "shell/ColorCategories.h"
 #include "shell/Config.h"
 #include "shell/DataRequest.h"
@@ -145,6 +146,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const fnd::Value& launchOptions)
   readPrimitive();
   // Scale factors exist before any page is built.
   initAutoScaleSize();
+  installNativePageHost(ctx, autoSizeScaleW, autoSizeScaleH);
   setLeftView();
   if (configured) {
     // Advertising networks, push, speech.

@@ -15,6 +15,11 @@ void MyDIYHeader::scrollViewContentOffsetDidChange(double offsetY) {
   if (offsetY < -kHeight) beginRefreshing();
 }
 
+void MyDIYHeader::attachTo(ui::ScrollView& scrollView) {
+  setFrame({0, -kHeight, scrollView.bounds().width(), kHeight});
+  scrollView.addSubview(shared_from_this());
+}
+
 void MyDIYHeader::beginRefreshing() {
   if (refreshing_) return;
   refreshing_ = true;

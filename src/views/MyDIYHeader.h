@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 
 namespace qvb {
@@ -27,6 +28,8 @@ class MyDIYHeader : public ui::View {
   // The scroll view's vertical content offset changed; a pull of more than
   // the header's height (offset below -kHeight) starts refreshing.
   void scrollViewContentOffsetDidChange(double offsetY);
+  // Puts the header just above the scroll view's content.
+  void attachTo(ui::ScrollView& scrollView);
   void beginRefreshing();
   void endRefreshing();
   bool isRefreshing() const { return refreshing_; }

@@ -69,12 +69,13 @@ TEST(TabBarPages, FunctionTapsReachOnlyTheSelectedTabsPage) {
   }
   LogCapture log(LogCapture::Log);
   f.button(3).touchDown();
-  EXPECT_EQ(log.count("page function \"7\" not built yet"), 1);
-  EXPECT_TRUE(log.contains("MainViewController: page function"));
+  // The home page reloads.
+  EXPECT_EQ(log.count("MainViewController: no data address"), 1);
   tabs.selectedIndex(2);
   f.button(3).touchDown();
   // The classification page takes no function taps.
-  EXPECT_EQ(log.count("page function"), 1);
+  EXPECT_EQ(log.count("MainViewController: no data address"), 1);
+  EXPECT_EQ(log.count("page function"), 0);
 }
 
 }  // namespace

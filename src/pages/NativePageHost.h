@@ -1,0 +1,61 @@
+#pragma once
+// What the native pages need of the layers above them: the HTTP helper and
+// the Documents store, the router, the root container, the web page
+// controller, the outside browser, cache clearing and the scanner. The
+// launch fills it once per app context (installNativePageHost); a member
+// left empty makes its operation fail or do nothing, logged by the page.
+// Reached with AppContext::current().shared<NativePageHost>(). Main thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Value.h"
+#include "ui/Color.h"
+#include "ui/ViewController.h"
+
+namespace qvb {
+
+struct NativePageHost {
+  // A GET through the HTTP helper ("text/html" JSON only); exactly one of
+  // the blocks is called, on the main queue.
+  std::function<void(const std::string& url, std::function<void(const fnd::Value& reply)> success,
+                     std::function<void()> failure)>
+      getForUrl;
+  // The Documents store of the pages' last replies.
+  std::function<bool(const fnd::Value& dic, const std::string& file)> writeDic;
+  std::function<std::optional<fnd::Value>(const std::string& file)> readDicFromFile;
+
+  // The router: the native page class of a link, and the tab that shows it
+  // under `page`'s tab bar (999: none).
+  std::function<std::optional<std::string>(const std::string& link)> classOfPrimitiveWithLink;
+  std::function<std::int64_t(const std::string& link, const ui::ViewController& page)> numOfPrimitiveWithLink;
+  // The part of `link` that stands where the configured pattern has "*".
+  std::function<std::string(const std::string& link, const std::string& pattern)> jiequRegExpressResult;
+
+  // The root container: the first content is on screen; open the side menu.
+  std::function<void()> hiddenLunchImage;
+  std::function<void()> showLeftViewController;
+
+  // The storyboard's web page controller, set up to load `link` with the
+  // given title and bar colours (no bar colour: none given).
+  std::function<std::shared_ptr<ui::ViewController>(const std::string& link, const ui::Color& titleColor,
+                                                    std::optional<ui::Color> navBgColor)>
+      webPage;
+  // Opens `url` in the browser of kind 0 to 3.
+  std::function<void(const std::string& url, long kind)> openURLWithBrowser;
+  // Clears the caches; any thread.
+  std::function<void()> cleanCache;
+  // A scanner controller that calls `result` with the scanned text; none
+  // when the app has no scanner.
+  std::function<std::shared_ptr<ui::ViewController>(std::function<void(const std::string& text)> result)>
+      scanner;
+
+  // The application delegate's design scale factors.
+  double scaleW = 1;
+  double scaleH = 1;
+};
+
+}  // namespace qvb

@@ -1,0 +1,75 @@
+#include "shell/AppDelegateNativePages.h"
+
+#include "foundation/Log.h"
+#include "pages/NativePageHost.h"
+#include "pages/TabBarHost.h"
+#include "shell/DataRequest.h"
+#include "shell/DocumentStore.h"
+#include "shell/GXViewController.h"
+#include "shell/PrimitiveTool.h"
+#include "shell/SliderViewController.h"
+#include "shell/StringCategories.h"
+#include "ui/Storyboard.h"
+#include "web/BrowserType.h"
+#include "web/CacheManager.h"
+#include "web/ViewController.h"
+
+namespace qvb {
+
+void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
+  NativePageHost& host = ctx.shared<NativePageHost>();
+  host.scaleW = scaleW;
+  host.scaleH = scaleH;
+  host.getForUrl = [](const std::string& url, std::function<void(const fnd::Value&)> success,
+                      std::function<void()> failure) {
+    DataRequest().getForUrl(
+        url, [success](DataRequest::Handle, const fnd::Value& reply) { success(reply); },
+        [failure](DataRequest::Handle, const fnd::HttpError& error) {
+          fnd::log("native page: request failed: " + error.message);
+          failure();
+        });
+  };
+  host.writeDic = [](const fnd::Value& dic, const std::string& file) {
+    return DocumentStore::writeDic(dic, file);
+  };
+  host.readDicFromFile = [](const std::string& file) { return DocumentStore::readDicFromFile(file); };
+  host.classOfPrimitiveWithLink = [](const std::string& link) {
+    return PrimitiveTool::shareInstance().classOfPrimitiveWithLink(link);
+  };
+  host.numOfPrimitiveWithLink = [](const std::string& link, const ui::ViewController& page) -> std::int64_t {
+    auto* tabs = dynamic_cast<const BottomItemsHolder*>(page.tabBarController());
+    return PrimitiveTool::shareInstance().numOfPrimitiveWithLink(link, tabs, "");
+  };
+  host.jiequRegExpressResult = [](const std::string& link, const std::string& pattern) {
+    return jiequRegExpressResult(link, pattern);
+  };
+  host.hiddenLunchImage = [] {
+    SliderViewController::sharedSliderController().hiddenLunchImageWithResult([](bool) {});
+  };
+  host.showLeftViewController = [] {
+    SliderViewController::sharedSliderController().showLeftViewController();
+  };
+  host.webPage = [](const std::string& link, const ui::Color& titleColor,
+                    std::optional<ui::Color> navBgColor) -> std::shared_ptr<ui::ViewController> {
+    if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
+      ViewController::registerScene();
+    auto page = std::dynamic_pointer_cast<ViewController>(
+        ui::Storyboard::instantiate(ViewController::kStoryboard, ViewController::kSceneId));
+    if (!page) return nullptr;
+    page->setBeginUrl(link);
+    page->loadUrl = true;
+    page->setTitleColor(titleColor);
+    if (navBgColor) page->setNavBgColor(*navBgColor);
+    return page;
+  };
+  host.openURLWithBrowser = [](const std::string& url, long kind) {
+    BrowserType browser;
+    browser.setUrl(url);
+    browser.dealWithBrowserBType(static_cast<int>(kind));
+  };
+  host.cleanCache = [] {
+    if (!CacheManager::cleanCache()) fnd::log("native page: some caches could not be removed");
+  };
+}
+
+}  // namespace qvb

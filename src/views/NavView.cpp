@@ -1,0 +1,48 @@
+#include "views/NavView.h"
+
+#include <algorithm>
+
+#include "shell/AppContext.h"
+#include "ui/Screen.h"
+
+namespace qvb {
+
+NavView::NavView(double scaleW, double scaleH)
+    : scaleW_(scaleW),
+      scaleH_(scaleH),
+      titleLabel_(std::make_shared<ui::Label>()),
+      leftButton_(std::make_shared<ui::Button>()),
+      rightButton_(std::make_shared<ui::Button>()) {
+  titleLabel_->setTextAlignment(ui::TextAlignment::Center);
+  titleLabel_->setTextColor(ui::Color::black());
+  addSubview(titleLabel_);
+  ui::ImagePtr back;
+  if (auto* ctx = AppContext::currentOrNull())
+    back = ui::Image::named(ctx->bundle(), "back", ui::Screen::main().scale());
+  for (const auto& button : {leftButton_, rightButton_}) {
+    button->setImage(back);
+    addSubview(button);
+  }
+  leftButton_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+    if (auto delegate = delegate_.lock()) delegate->leftBtnAction();
+  });
+  rightButton_->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+    if (auto delegate = delegate_.lock()) delegate->rightBtnAction();
+  });
+}
+
+void NavView::setTitleColor(std::optional<ui::Color> color) {
+  if (color) titleLabel_->setTextColor(*color);
+}
+
+double NavView::top() const { return (ui::isNotchedScreen() ? 44 : 20) * scaleH_; }
+
+void NavView::layoutSubviews() {
+  const double w = bounds().width(), h = bounds().height();
+  titleLabel_->setFrame({0, top(), w, std::max(0.0, h - top())});
+  const double y = top() + 12 * scaleH_;
+  leftButton_->setFrame({15 * scaleW_, y, 20, 20});
+  rightButton_->setFrame({w - 15 * scaleW_ - 20, y, 20, 20});
+}
+
+}  // namespace qvb
