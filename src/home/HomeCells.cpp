@@ -4,6 +4,7 @@
 #include <string>
 
 #include "home/MainViewController.h"
+#include "home/PictureCells.h"
 
 namespace qvb {
 
@@ -34,6 +35,18 @@ const std::map<std::string, std::string>& identifiers() {
 void registerHomeCells(ui::CollectionView& collectionView) {
   for (const auto& identifier : MainViewController::cellArray())
     collectionView.registerCellClass<ui::CollectionViewCell>(identifier);
+  collectionView.registerCellClass<PageScrollCollectionViewCell>("PageScrollCollectionViewCell");
+  collectionView.registerCellClass<NavigationCollectionViewCell>("NavigationCollectionViewCell");
+  collectionView.registerCellClass<FourMapCollectionViewCell>("FourMapCollectionViewCell");
+  collectionView.registerCellClass<ThreeMapCollectionViewCell>("ThreeMapCollectionViewCell");
+  collectionView.registerCellClass<ImgRowCollectionViewCell>("ImgRowCollectionViewCell");
+}
+
+void cellBgColorWithCell(ui::CollectionViewCell& cell, bool card) {
+  cell.contentView()->setBackgroundColor(card ? ui::Color::white() : ui::Color::clear());
+  cell.contentView()->setCornerRadius(card ? 10 : 0);
+  cell.setCornerRadius(card ? 10 : 0);
+  cell.contentView()->setClipsToBounds(card);
 }
 
 ui::Size homeItemSize(const LayoutBlockEntry& entry, std::size_t item, const LayoutMetrics& m) {
@@ -58,11 +71,56 @@ ui::Size homeItemSize(const LayoutBlockEntry& entry, std::size_t item, const Lay
   return {};
 }
 
+namespace {
+void empty(ui::CollectionViewCell& cell) {
+  while (!cell.contentView()->subviews().empty())
+    cell.contentView()->subviews().back()->removeFromSuperview();
+}
+}  // namespace
+
 ui::CollectionViewCellPtr homeCell(ui::CollectionView& collectionView, const LayoutBlockEntry& entry,
-                                   const ui::IndexPath& indexPath, MainViewController& /*page*/) {
+                                   const ui::IndexPath& indexPath,
+                                   const std::shared_ptr<MainViewController>& page,
+                                   const LayoutMetrics& metrics) {
   auto it = identifiers().find(entry.type);
   if (it == identifiers().end()) return nullptr;
-  return collectionView.dequeueReusableCellWithReuseIdentifier(it->second, indexPath);
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(it->second, indexPath);
+  if (!cell) return nullptr;
+  const auto n = static_cast<std::size_t>(indexPath.row);
+  const std::string& tag = entry.type;
+  if (auto banner = std::dynamic_pointer_cast<PageScrollCollectionViewCell>(cell)) {
+    banner->setModel(entry.as<PageScrollModel>(), metrics);
+    banner->setDelegate(page);
+  } else if (auto nav = std::dynamic_pointer_cast<NavigationCollectionViewCell>(cell)) {
+    empty(*nav);
+    nav->setModel(std::dynamic_pointer_cast<const NavigationModel>(entry.modelAt(n)));
+    nav->drawNavigationView(metrics);
+    nav->contentView()->setBackgroundColor(ui::Color::white());
+  } else if (auto four = std::dynamic_pointer_cast<FourMapCollectionViewCell>(cell)) {
+    empty(*four);
+    four->setModel(entry.as<MapModel>());
+    four->setDelegate(page);
+    four->drawNavigationView(metrics);
+    cellBgColorWithCell(*four, true);
+  } else if (auto three = std::dynamic_pointer_cast<ThreeMapCollectionViewCell>(cell)) {
+    empty(*three);
+    three->setModel(entry.as<MapModel>());
+    three->setDelegate(page);
+    three->drawNavigationView(metrics);
+    cellBgColorWithCell(*three, true);
+  } else if (auto picture = std::dynamic_pointer_cast<ImgRowCollectionViewCell>(cell)) {
+    auto row = entry.as<ImgRowModel>();
+    if (row && n < row->itemModelArray.size()) picture->setModel(row->itemModelArray[n]);
+    // Set or cleared each time: a reused cell must not keep another row's look.
+    cellBgColorWithCell(*picture, row && row->radius == "1");
+  } else {
+    // Cells whose drawing is not here yet keep their section's look.
+    empty(*cell);
+    if (tag == "GoodsViewModel") return cell;
+    cellBgColorWithCell(*cell, tag != "TwoTextModel");
+    if (tag == "TwoTextModel") cell->contentView()->setBackgroundColor(ui::Color::white());
+  }
+  return cell;
 }
 
 }  // namespace qvb

@@ -4,6 +4,7 @@
 // configured cell for an item. Main thread.
 
 #include <cstddef>
+#include <memory>
 
 #include "home/LayoutBuilder.h"
 #include "home/LayoutModels.h"
@@ -20,6 +21,10 @@ ui::Size homeItemSize(const LayoutBlockEntry& entry, std::size_t item, const Lay
 // The dequeued cell for the item, configured with its model; taps on its
 // pictures go to `page`.
 ui::CollectionViewCellPtr homeCell(ui::CollectionView& collectionView, const LayoutBlockEntry& entry,
-                                   const ui::IndexPath& indexPath, MainViewController& page);
+                                   const ui::IndexPath& indexPath,
+                                   const std::shared_ptr<MainViewController>& page,
+                                   const LayoutMetrics& metrics);
+// The card look: white, corner radius 10, clipped; off clears it.
+void cellBgColorWithCell(ui::CollectionViewCell& cell, bool card);
 
 }  // namespace qvb

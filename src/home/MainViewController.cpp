@@ -250,7 +250,8 @@ std::int64_t MainViewController::collectionViewNumberOfItemsInSection(ui::Collec
 ui::CollectionViewCellPtr MainViewController::collectionViewCellForItemAtIndexPath(
     ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
   const LayoutBlockEntry& entry = dataArray_.at(static_cast<std::size_t>(indexPath.section));
-  return homeCell(collectionView, entry, indexPath, *this);
+  return homeCell(collectionView, entry, indexPath,
+                  std::static_pointer_cast<MainViewController>(shared_from_this()), metrics());
 }
 
 ui::CollectionReusableViewPtr MainViewController::collectionViewViewForSupplementaryElementOfKind(

@@ -17,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "home/LayoutBuilder.h"
 #include "home/LayoutModels.h"
+#include "home/PictureCells.h"
 #include "pages/NativePageViewController.h"
 #include "services/social/ShareMsg.h"
 #include "ui/CollectionView.h"
@@ -31,7 +32,10 @@ struct NativePageHost;
 class MainViewController : public NativePageViewController,
                            public ui::CollectionViewDataSource,
                            public ui::CollectionViewDelegateFlowLayout,
-                           public NavViewDelegate {
+                           public NavViewDelegate,
+                           public PageScrollViewDelegate,
+                           public FourMapViewDelegate,
+                           public ThreeMapViewDelegate {
  public:
   MainViewController();
   ~MainViewController() override;
@@ -57,8 +61,9 @@ class MainViewController : public NativePageViewController,
   void rightBtnAction() override;
 
   // The picture cells' own taps.
-  void didSelectQuartetViewItem(const PageItemModel& item) { jumpWithLink(item.link); }
-  void didSelectItemLink(const std::string& link) { jumpWithLink(link); }
+  void didSelectQuartetViewItem(const PageItemModel& item) override { jumpWithLink(item.link); }
+  void didSelectFourMapViewItem(const std::string& link) override { jumpWithLink(link); }
+  void didSelectThreeMapViewItem(const std::string& link) override { jumpWithLink(link); }
 
   void jumpWithLink(const std::string& link);
   void jumpTabNum(std::int64_t index);
