@@ -95,7 +95,7 @@ void MainViewController::viewDidLoad() {
   header_ = MyDIYHeader::headerWithRefreshingTarget([weakSelf] {
     if (auto page = weakSelf.lock()) page->reload();
   });
-  header_->attachTo(*collectionView_);
+  collectionView_->setRefreshHeader(header_);
 
   navShown_ = configOn("isNativeMainNav");
   tableViewFrame();

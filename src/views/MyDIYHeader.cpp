@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "shell/AppContext.h"
+#include "shell/Config.h"
+
 namespace qvb {
 
 std::shared_ptr<MyDIYHeader> MyDIYHeader::headerWithRefreshingTarget(std::function<void()> refreshingAction) {
@@ -9,25 +12,81 @@ std::shared_ptr<MyDIYHeader> MyDIYHeader::headerWithRefreshingTarget(std::functi
 }
 
 MyDIYHeader::MyDIYHeader(Passkey, std::function<void()> refreshingAction)
-    : ui::View(ui::Rect(0, -kHeight, 0, kHeight)), action_(std::move(refreshingAction)) {}
-
-void MyDIYHeader::scrollViewContentOffsetDidChange(double offsetY) {
-  if (offsetY < -kHeight) beginRefreshing();
+    : ui::View(ui::Rect(0, -kHeight, 0, kHeight)),
+      action_(std::move(refreshingAction)),
+      headerImage_(std::make_shared<ui::ImageView>()),
+      label_(std::make_shared<ui::Label>()) {
+  headerImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  headerImage_->setClipsToBounds(true);
+  // The bundle's own file is read directly; it never changes while the app runs.
+  if (auto* ctx = AppContext::currentOrNull()) {
+    if (auto path = ctx->bundle().pathForResource("refresh", "gif")) {
+      if (auto image = ui::Image::fromFile(*path)) {
+        headerImage_->setImage(image);
+        imageSize_ = image->size();
+      }
+    }
+    showsText_ = configText("refreshType") == "0";
+  }
+  addSubview(headerImage_);
+  label_->setTextColor(ui::Color::black());
+  label_->setFont(ui::Font::boldSystemFont(16));
+  label_->setTextAlignment(ui::TextAlignment::Center);
+  label_->setText("下拉可以刷新");
+  addSubview(label_);
+  layoutSubviews();
 }
 
-void MyDIYHeader::attachTo(ui::ScrollView& scrollView) {
-  setFrame({0, -kHeight, scrollView.bounds().width(), kHeight});
-  scrollView.addSubview(shared_from_this());
+void MyDIYHeader::layoutSubviews() {
+  const double w = bounds().width(), h = bounds().height();
+  const double ratio = imageSize_.height > 0 ? imageSize_.width / imageSize_.height : 0;
+  const ui::Size image{ratio * 30, 30};
+  if (showsText_) {
+    label_->setHidden(false);
+    const double labelW = 0.4 * w;
+    label_->setFrame({(w - labelW) / 2, 0, labelW, h});
+    const double centreX = label_->frame().minX() - 30;
+    headerImage_->setFrame({centreX - image.width / 2, h / 2 - image.height / 2, image.width, image.height});
+  } else {
+    label_->setHidden(true);
+    headerImage_->setFrame({(w - image.width) / 2, (h - image.height) / 2, image.width, image.height});
+  }
+}
+
+void MyDIYHeader::setState(State state) {
+  if (state == state_) return;
+  state_ = state;
+  switch (state) {
+    case State::Idle:
+      label_->setText("下拉可以刷新");
+      break;
+    case State::Pulling:
+      label_->setText("松开立即刷新");
+      break;
+    case State::Refreshing:
+      label_->setText("正在加载数据...");
+      break;
+  }
+}
+
+void MyDIYHeader::scrollViewContentOffsetDidChange(double offsetY) {
+  if (isRefreshing()) return;
+  if (offsetY < -kHeight) {
+    setState(State::Pulling);
+    beginRefreshing();
+  } else {
+    setState(State::Idle);
+  }
 }
 
 void MyDIYHeader::beginRefreshing() {
-  if (refreshing_) return;
-  refreshing_ = true;
+  if (isRefreshing()) return;
+  setState(State::Refreshing);
   // The action may end refreshing at once; keep it alive while it runs.
   auto action = action_;
   if (action) action();
 }
 
-void MyDIYHeader::endRefreshing() { refreshing_ = false; }
+void MyDIYHeader::endRefreshing() { setState(State::Idle); }
 
 }  // namespace qvb
