@@ -488,13 +488,16 @@ void MainViewController::cleanCache() {
   if (!configOn("is_clear_cache")) return showAlert("提示", "没有开启清除缓存功能", "确定");
   ui::View* window = view()->window();
   ui::View& on = window ? *window : *view();
-  cleanHud_ = ui::ProgressHUD::showHUDAddedTo(on, true);
+  cleanHud_ = std::make_shared<ui::ProgressHUD>(on.bounds());
   cleanHud_->setMode(ui::ProgressHUD::Mode::CustomView);
   cleanHud_->setText("正在清缓存");
   cleanHud_->setLabelColor(ui::Color::black());
   cleanHud_->setBoxColor(ui::Color::white());
   cleanHud_->setExtraWidth(8);
   cleanHud_->setCustomView(gifView("clean"));
+  cleanHud_->setRemoveFromSuperViewOnHide(true);
+  on.addSubview(cleanHud_);
+  cleanHud_->showAnimated(true);
   auto hud = cleanHud_;
   auto clean = host().cleanCache;
   auto& loop = AppContext::current().runLoop();

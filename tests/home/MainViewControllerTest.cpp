@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <tuple>
 
 #include "HomePageFixture.h"
 #include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "ui/AlertController.h"
 #include "ui/Screen.h"
+#include "ui/TabBarController.h"
 
 namespace qvb::test {
 namespace {
@@ -277,6 +280,51 @@ TEST(HomePage, SwitchedOnFunctionsAndScanResults) {
   got.title = "x";
   page.getshareMsg([&](const ShareMsg& msg) { got = msg; });
   EXPECT_EQ(got.title, "");
+}
+
+}  // namespace
+}  // namespace qvb::test
+
+namespace qvb::test {
+namespace {
+
+TEST(HomePage, TabFunctionsReachOnlyThePageOfTheTabOnScreen) {
+  HomePageFixture f(Value{{"is_clear_cache", "1"}});
+  f.open();
+  ASSERT_TRUE(f.settle());
+  auto post = [&](const char* previous, const char* function) {
+    f.traces.clear();
+    f.tc->ctx().notificationCenter().post("TabBarFunctionClick",
+                                          Value{{"previousIndex", previous}, {"function", function}});
+  };
+  // Outside any tab bar the page takes no function tab's tap.
+  post("0", "7");
+  EXPECT_FALSE(f.traces.contains("collection reload sections=0"));
+
+  auto tabs = std::make_shared<ui::TabBarController>();
+  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<MainViewController>());
+  tabs->setViewControllers(
+      {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), nav});
+  f.window->setRootViewController(tabs);
+  tabs->setSelectedIndex(1);
+  f.tc->loop().advance(0);
+  for (const auto& [previous, function, reloads] : std::vector<std::tuple<const char*, const char*, bool>>{
+           {"1", "7", true}, {"0", "7", false}, {"1", "0", false}}) {
+    SCOPED_TRACE(std::string(previous) + " " + function);
+    post(previous, function);
+    EXPECT_EQ(f.traces.contains("collection reload sections=0"), reloads);
+  }
+  post("1", "8");
+  EXPECT_TRUE(f.traces.contains("alert \"提醒\" \"是否关闭应用\" [取消] [确定]"));
+  tabs->presentedViewController()->dismissViewControllerAnimated(false);
+
+  // Clearing: the worker clears, the text changes on the main thread.
+  std::atomic<bool> cleared{false};
+  host().cleanCache = [&] { cleared = true; };
+  post("1", "3");
+  EXPECT_TRUE(f.traces.contains("正在清缓存"));
+  ASSERT_TRUE(f.tc->loop().waitUntil([&] { return f.traces.contains("缓存已清除"); }));
+  EXPECT_TRUE(cleared);
 }
 
 }  // namespace
