@@ -43,6 +43,17 @@ class HomePageFixture {
       config_["nativeMainApiUrl"] = "http://127.0.0.1:" + std::to_string(server.port()) + "/home/*";
   }
 
+  // The server's handlers use the members below: it stops first.
+  ~HomePageFixture() {
+    server.stop();
+    page.reset();
+    nav.reset();
+    window.reset();
+    tc.reset();
+  }
+  HomePageFixture(const HomePageFixture&) = delete;
+  HomePageFixture& operator=(const HomePageFixture&) = delete;
+
   // Makes the context and the page; `pushed`: over another root page.
   MainViewController& open(const std::string& param = "p1", bool pushed = false, bool keepData = false) {
     page.reset();
