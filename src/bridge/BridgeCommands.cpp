@@ -13,6 +13,7 @@
 #include "bridge/LocationMapCommands.h"
 #include "bridge/LoginCommands.h"
 #include "bridge/PaymentCommands.h"
+#include "bridge/ShareCommands.h"
 #include "bridge/SpeechRecordingCommands.h"
 #include "foundation/Log.h"
 
@@ -79,7 +80,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"registerPushTag", F::PushMotion, alert("JSControlPushTag", kPushTag)},
     {"deletePushTags", F::PushMotion, alert("JSControlPushTag", kPushTag)},
     {"shareImage", F::Share, alert("is_share", kShare)},
-    {"ShareImgByPlatfrom", F::Share, alert("is_share", kShare)},
+    {"ShareImgByPlatfrom", F::Share, alert("is_share", kShare), &ShareCommands::ShareImgByPlatfrom},
     {"shareCutImage", F::Share, alert("is_share", kShare)},
     {"ShareCImgByPlatform", F::Share, alert("is_share", kShare)},
     {"fingerprint", F::Device, alert("is_fingerprint", kFingerprint), &DeviceCommands::fingerprint},
@@ -116,7 +117,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"getVolume", F::Device, {}, &DeviceCommands::getVolume},
     {"getVersion", F::Device, {}, &DeviceCommands::getVersion},
     {"openBrowser", F::AppWindowCache, {}, &W::openBrowser},
-    {"ShareImgWithTxt", F::Share, alert("is_share", kShare)},
+    {"ShareImgWithTxt", F::Share, alert("is_share", kShare), &ShareCommands::ShareImgWithTxt},
     {"playVideo", F::AppWindowCache, alert("interceptVideo", "没有开启视频播放功能"), &W::playVideo},
     {"monitorNetWork", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::monitorNetWork},
     {"CloseMonitorNetWork", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::CloseMonitorNetWork},
@@ -143,9 +144,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"GetStepCount", F::PushMotion, alert("isStepCount", "没有开启计步器功能")},
     {"pushMsg", F::PushMotion, {}},
     {"CheckBiometrics", F::Device, alert("is_fingerprint", kFingerprint), &DeviceCommands::CheckBiometrics},
-    {"OpenMiniProgram", F::Share, alert("jsOpenXCX", "没有开启打开小程序功能")},
-    {"ShareVideo", F::Share, alert("is_share", kShare)},
-    {"ShareMusic", F::Share, alert("is_share", kShare)},
+    {"OpenMiniProgram", F::Share, alert("jsOpenXCX", "没有开启打开小程序功能"),
+     &ShareCommands::OpenMiniProgram},
+    {"ShareVideo", F::Share, alert("is_share", kShare), &ShareCommands::ShareVideo},
+    {"ShareMusic", F::Share, alert("is_share", kShare), &ShareCommands::ShareMusic},
     {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
     {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
     {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能"), &W::OpenWindow},
@@ -169,7 +171,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"StopGyro", F::PushMotion, {}},
     {"StopAccelerate", F::PushMotion, {}},
     {"StartAccelerate", F::PushMotion, {}},
-    {"shareApplet", F::Share, alert("is_share", kShare)},
+    {"shareApplet", F::Share, alert("is_share", kShare), &ShareCommands::shareApplet},
     {"systemShareTxt", F::Share, {}},
     {"systemShareImg", F::Share, {}},
     {"systemShareImgs", F::Share, {}},
@@ -204,7 +206,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"SetHuanxin", F::Chat, {}, &ChatCommands::SetHuanxin},
     {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能"), &PaymentCommands::SetUPPay},
     {"unipay", F::Payment, alert("is_pay", kPay), &PaymentCommands::unipay, "callback"},
-    {"unishare", F::Share, olderAlert("is_share", kShare)},
+    {"unishare", F::Share, olderAlert("is_share", kShare), &ShareCommands::unishare},
     {"unilogin", F::Login, olderAlert("is_login", kLogin), &LoginCommands::unilogin, "callback"},
 }};
 
