@@ -1,7 +1,9 @@
 #include "bridge/ShareCommands.h"
 
+#include "bridge/AppWindowHost.h"
 #include "bridge/BridgeHost.h"
 #include "foundation/Log.h"
+#include "foundation/Url.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
 #include "services/social/PeerReply.h"
@@ -9,8 +11,15 @@
 #include "services/social/WBLoginAndShare.h"
 #include "services/social/WXLoginAndShare.h"
 #include "shell/AppContext.h"
+#include "shell/Config.h"
+#include "shell/ReadUrlScheme.h"
+#include "ui/ActivityViewController.h"
+#include "ui/AlertView.h"
 #include "ui/Image.h"
+#include "ui/Pasteboard.h"
 #include "ui/ProgressHUD.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 namespace qvb {
 
@@ -56,7 +65,206 @@ void hideProgress(const std::shared_ptr<ui::ProgressHUD>& hud) {
   }
 }
 
+void showAlert(const std::string& title, const std::string& message) {
+  std::make_shared<ui::AlertView>(title, message, "确定")->show();
+}
+
+bool configured(const std::optional<std::string>& id) { return id && !id->empty(); }
+
+bool startsWithHttp(const std::string& text) { return text.rfind("http", 0) == 0; }
+
+// Presentation rule P: full screen, animated, from the wrapper's controller
+// (every profile here is a phone's).
+void presentSheet(const CommandCall& call, std::vector<ui::ActivityItem> items) {
+  auto host = call.lockHost();
+  ui::ViewController* from = host ? host->viewController() : nullptr;
+  if (!from) return;
+  auto sheet = std::make_shared<ui::ActivityViewController>(std::move(items));
+  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  from->presentViewController(sheet, true);
+}
+
+ui::ImagePtr imageOf(const std::optional<fnd::Bytes>& bytes) {
+  return bytes && !bytes->empty() ? ui::Image::fromData(*bytes) : nullptr;
+}
+
+// A page text as it reads in the page's charset; one that is not valid
+// percent-encoding stays as it is ("满100%减").
+std::string decodedText(const std::string& text, bool utf8) {
+  auto decoded = fnd::percentDecode(text, utf8 ? fnd::TextEncoding::Utf8 : fnd::TextEncoding::Gb18030);
+  return decoded ? *decoded : text;
+}
+
+// What the panel's select action reads: the request (which the charset
+// answer may still change), the picture and its kind.
+struct PanelContext {
+  ShareMsg msg;
+  std::optional<fnd::Bytes> imageData;
+  bool isLocal = false;
+  bool linkPanel = true;
+};
+
+void panelChoice(const CommandCall& call, const std::shared_ptr<PanelContext>& context,
+                 const YItemPtr& item) {
+  if (item->isGroup()) {
+    fnd::log("share panel: a group was chosen");
+    return;
+  }
+  const ShareMsg& msg = context->msg;
+  const std::string& title = item->title;
+  if (title == "朋友圈")
+    ShareCommands::shareToPlatform(call, "WEIXIN_TIMELINE", msg, context->imageData, context->isLocal);
+  else if (title == "微信好友")
+    ShareCommands::shareToPlatform(call, "WEIXIN", msg, context->imageData, context->isLocal);
+  else if (title == "QQ空间")
+    ShareCommands::shareToPlatform(call, "QZONE", msg, context->imageData, context->isLocal);
+  else if (title == "QQ好友")
+    ShareCommands::shareToPlatform(call, "QQ", msg, context->imageData, context->isLocal);
+  else if (title == "微博")
+    ShareCommands::shareToPlatform(call, "SINA", msg, context->imageData, context->isLocal);
+  else if (title == "系统分享") {
+    std::vector<ui::ActivityItem> items;
+    ui::ImagePtr image = imageOf(context->imageData);
+    if (!image && !startsWithHttp(msg.imageurl.value_or("")))
+      image = ui::Image::named(AppContext::current().bundle(), msg.imageurl.value_or(""),
+                               ui::Screen::main().scale());
+    if (!context->linkPanel) {
+      if (image) items.push_back(ui::ActivityItem::ofImage(image));
+    } else {
+      if (!msg.title.empty()) items.push_back(ui::ActivityItem::ofText(msg.title));
+      if (image) items.push_back(ui::ActivityItem::ofImage(image));
+      if (fnd::Url::parse(msg.targetUrl)) items.push_back(ui::ActivityItem::ofUrl(msg.targetUrl));
+    }
+    presentSheet(call, std::move(items));
+  } else if (title == "浏览器打开") {
+    auto host = call.lockHost();
+    if (!configOn("JSControlOpenUrl"))
+      showAlert("提示", "没有开启浏览器打开地址功能");
+    else if (host && host->appWindowHost())
+      host->appWindowHost()->openWithUrl(msg.targetUrl);
+  } else if (title == "复制链接") {
+    ui::Pasteboard::general().setString(msg.targetUrl);
+    showAlert("复制成功", "");
+  }
+}
+
+void showPanel(const CommandCall& call, const std::shared_ptr<PanelContext>& context) {
+  auto host = call.lockHost();
+  ui::Window* window = host ? host->hostWindow() : nullptr;
+  YPopView::showToView(window, ShareCommands::panelItems(context->linkPanel),
+                       [call, context](const YItemPtr& item) { panelChoice(call, context, item); });
+}
+
 }  // namespace
+
+std::vector<YItemPtr> ShareCommands::panelItems(bool linkPanel) {
+  auto& clients = AppContext::current().clients();
+  std::vector<YItemPtr> items;
+  if (configured(ReadUrlScheme::getWXID()) && clients.weChat->isWXAppInstalled()) {
+    items.push_back(YItem::initWithTitle("朋友圈", "moment"));
+    items.push_back(YItem::initWithTitle("微信好友", "weixin"));
+  }
+  if (configured(ReadUrlScheme::getQQID()) && clients.qq->isQQInstalled()) {
+    items.push_back(YItem::initWithTitle("QQ空间", "qqZone"));
+    items.push_back(YItem::initWithTitle("QQ好友", "qq"));
+  }
+  if (configured(ReadUrlScheme::getWBID())) items.push_back(YItem::initWithTitle("微博", "sina"));
+  items.push_back(YItem::initWithTitle("系统分享", "systemShare"));
+  if (linkPanel) {
+    if (configOn("JSControlOpenUrl")) items.push_back(YItem::initWithTitle("浏览器打开", "browser"));
+    items.push_back(YItem::initWithTitle("复制链接", "copyLink"));
+  }
+  return items;
+}
+
+void ShareCommands::share(const CommandCall& call) {
+  ShareMsg msg;
+  msg.title = bodyText(call, "title");
+  msg.imageurl = bodyText(call, "imageurl");
+  msg.content = bodyText(call, "content");
+  msg.targetUrl = bodyText(call, "targetUrl");
+  msg.callbackMethod = call.callbackMethod();
+  jsShareMsg(call, std::move(msg));
+}
+
+void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
+  auto host = call.lockHost();
+  if (!host) return;
+  auto context = std::make_shared<PanelContext>();
+  context->msg = std::move(msg);
+  // The page's charset decides how its escaped texts read; the answer
+  // changes the request the panel's choice reads.
+  std::weak_ptr<PanelContext> weakContext = context;
+  host->myWebView()->evaluateJavaScript("document.charset", [weakContext](const web::ScriptResult& result) {
+    auto ctx = weakContext.lock();
+    if (!ctx) return;
+    bool utf8 = result.ok() && result.value.is_string() && result.value.get<std::string>() == "UTF-8";
+    ctx->msg.title = decodedText(ctx->msg.title, utf8);
+    ctx->msg.content = decodedText(ctx->msg.content, utf8);
+  });
+  ShareMsg& request = context->msg;
+  if (request.targetUrl.empty()) request.targetUrl = host->myWebView()->url();
+  if (request.imageurl.value_or("").empty()) {
+    request.imageurl = appIconFileName();
+    context->imageData = appIconBytes(*request.imageurl);
+    context->isLocal = true;
+    showPanel(call, context);
+    return;
+  }
+  PageImage::fetch(*request.imageurl, [call, context](std::optional<fnd::Bytes> bytes) {
+    context->imageData = std::move(bytes);
+    showPanel(call, context);
+  });
+}
+
+void ShareCommands::shareImage(const CommandCall& call) {
+  ShareMsg msg;
+  msg.imageurl = bodyText(call, "imageurl");
+  msg.callbackMethod = call.callbackMethod();
+  jsShareImage(call, msg);
+}
+
+void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
+  auto context = std::make_shared<PanelContext>();
+  context->msg = msg;
+  context->linkPanel = false;
+  PageImage::fetch(msg.imageurl.value_or(""), [call, context](std::optional<fnd::Bytes> bytes) {
+    context->imageData = std::move(bytes);
+    showPanel(call, context);
+  });
+}
+
+void ShareCommands::systemShare(const CommandCall& call) {
+  auto target = call.textForm("targetUrl");
+  auto title = call.textForm("title");
+  auto build = [call, target, title](std::optional<fnd::Bytes> bytes) {
+    std::vector<ui::ActivityItem> items;
+    if (target && fnd::Url::parse(*target)) items.push_back(ui::ActivityItem::ofUrl(*target));
+    if (auto image = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(image));
+    if (title) items.push_back(ui::ActivityItem::ofText(*title));
+    presentSheet(call, std::move(items));
+  };
+  if (auto imageurl = call.textForm("imageurl"))
+    PageImage::fetch(*imageurl, build);
+  else
+    build(std::nullopt);
+}
+
+void ShareCommands::systemShareTxt(const CommandCall& call) {
+  std::string content = bodyText(call, "content");
+  if (!startsWithHttp(content)) return;
+  presentSheet(call, {ui::ActivityItem::ofText(content)});
+}
+
+void ShareCommands::systemShareImg(const CommandCall& call) {
+  std::string image = bodyText(call, "image");
+  if (!startsWithHttp(image)) return;
+  PageImage::fetch(image, [call](std::optional<fnd::Bytes> bytes) {
+    std::vector<ui::ActivityItem> items;
+    if (auto picture = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(picture));
+    presentSheet(call, std::move(items));
+  });
+}
 
 bool ShareCommands::isPlatform(const std::string& platform) {
   return platform == "WEIXIN_TIMELINE" || platform == "WEIXIN" || platform == "QZONE" || platform == "QQ" ||

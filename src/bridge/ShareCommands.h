@@ -6,10 +6,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/BridgeCommands.h"
 #include "foundation/Value.h"
 #include "services/social/ShareMsg.h"
+#include "views/YPopView.h"
 
 namespace qvb {
 
@@ -24,10 +26,22 @@ class ShareCommands {
   static void shareApplet(const CommandCall& call);
   static void OpenMiniProgram(const CommandCall& call);
   static void unishare(const CommandCall& call);
+  static void share(const CommandCall& call);
+  static void shareImage(const CommandCall& call);
+  static void systemShare(const CommandCall& call);
+  static void systemShareTxt(const CommandCall& call);
+  static void systemShareImg(const CommandCall& call);
 
   // The wrapper's operations of the same names.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg, const std::string& platformType);
   static void jsShareImage(const CommandCall& call, const ShareMsg& msg, const std::string& platform);
+
+  // The link panel and the image panel.
+  static void jsShareMsg(const CommandCall& call, ShareMsg msg);
+  static void jsShareImage(const CommandCall& call, const ShareMsg& msg);
+
+  // The panel's entries, in panel order, for a link panel or not.
+  static std::vector<YItemPtr> panelItems(bool linkPanel);
 
   // Whether `platform` is one of the five platform texts (exact case).
   static bool isPlatform(const std::string& platform);

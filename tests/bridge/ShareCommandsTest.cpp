@@ -6,9 +6,12 @@
 #include <random>
 
 #include "bridge/LoginFixture.h"
+#include "bridge/ShareCommands.h"
 #include "sdk/PeerScript.h"
 #include "services/social/WXLoginAndShare.h"
+#include "ui/ActivityViewController.h"
 #include "ui/Image.h"
+#include "ui/Pasteboard.h"
 
 namespace qvb::test {
 namespace {
@@ -63,6 +66,34 @@ class ShareFixture : public LoginFixture {
   std::vector<std::string> waitShares(std::size_t count) {
     f.tc.loop().waitUntil([&] { return shares().size() >= count; }, 10);
     return shares();
+  }
+
+  // The share panel on the wrapper's window, once it shows.
+  std::shared_ptr<YPopView> waitPanel() {
+    auto find = [this]() -> std::shared_ptr<YPopView> {
+      for (const auto& view : f.window->subviews())
+        if (auto pop = std::dynamic_pointer_cast<YPopView>(view)) return pop;
+      return nullptr;
+    };
+    f.tc.loop().waitUntil([&] { return find() != nullptr; }, 10);
+    return find();
+  }
+  std::vector<std::string> panelTitles() {
+    std::vector<std::string> titles;
+    for (const auto& item : ShareCommands::panelItems(true)) titles.push_back(item->title);
+    return titles;
+  }
+  std::shared_ptr<ui::ActivityViewController> waitSheet() {
+    f.tc.loop().waitUntil([&] { return f.root->presentedViewController() != nullptr; }, 10);
+    return std::dynamic_pointer_cast<ui::ActivityViewController>(f.root->presentedViewController());
+  }
+  static std::vector<std::string> kinds(const ui::ActivityViewController& sheet) {
+    std::vector<std::string> out;
+    for (const auto& item : sheet.activityItems())
+      out.push_back(item.kind == ui::ActivityItem::Kind::Text  ? "text:" + item.text
+                    : item.kind == ui::ActivityItem::Kind::Url ? "url:" + item.text
+                                                               : "image");
+    return out;
   }
 
   std::string picture = noisyPng(8);
@@ -273,6 +304,104 @@ TEST(ShareCommands, VideoAndMusicGoToWeChatOnlyWithTheirThumbnail) {
     EXPECT_NE(lines[0].find("thumbBytes=" + std::to_string(s.picture.size())), std::string::npos) << lines[0];
     EXPECT_EQ(s.waitReply("done"), "1");
   }
+}
+
+TEST(ShareCommands, ThePanelListsTheAppsThatCanShare) {
+  using V = std::vector<std::string>;
+  {
+    ShareFixture s;  // ids configured, no app installed, no browser switch
+    EXPECT_EQ(s.panelTitles(), (V{"微博", "系统分享", "复制链接"}));
+    s.weChat().script().setSwitch("installed", true);
+    s.qq().script().setSwitch("installed", true);
+    EXPECT_EQ(s.panelTitles(), (V{"朋友圈", "微信好友", "QQ空间", "QQ好友", "微博", "系统分享", "复制链接"}));
+    std::vector<std::string> imagePanel;
+    for (const auto& item : ShareCommands::panelItems(false)) imagePanel.push_back(item->title);
+    EXPECT_EQ(imagePanel, (V{"朋友圈", "微信好友", "QQ空间", "QQ好友", "微博", "系统分享"}));
+  }
+  {
+    fnd::Value config = shareConfig();
+    config["JSControlOpenUrl"] = "1";
+    LoginFixture l(config, false);  // no ids at all
+    sdk::fakeOf<sdk::ScriptedWeChatClient>(l.f.tc.ctx().clients().weChat)
+        .script()
+        .setSwitch("installed", true);
+    std::vector<std::string> titles;
+    for (const auto& item : ShareCommands::panelItems(true)) titles.push_back(item->title);
+    EXPECT_EQ(titles, (V{"系统分享", "浏览器打开", "复制链接"}));
+  }
+}
+
+TEST(ShareCommands, CopyLinkCopiesTheFilledInTarget) {
+  ShareFixture s;
+  s.f.post("local_tarvex_obj", {{"methodName", "share"}, {"title", "T"}, {"callbackMethod", "done"}});
+  auto panel = s.waitPanel();
+  ASSERT_TRUE(panel);
+  panel->homeBtns().back()->tap();
+  EXPECT_EQ(ui::Pasteboard::general().string(), BridgeFixture::kPageUrl);
+  ASSERT_FALSE(s.f.alertViews().empty());
+  EXPECT_EQ(s.f.alertViews().back()->title(), "复制成功");
+}
+
+TEST(ShareCommands, TheLinkPanelDecodesTextsByThePagesCharset) {
+  struct Case {
+    const char* charset;
+    const char* title;
+    const char* shared;
+  };
+  for (const Case& c : {Case{"UTF-8", "%E4%BD%A0%E5%A5%BD", "你好"}, Case{"GBK", "%C4%E3%BA%C3", "你好"},
+                        Case{"UTF-8", "满100%减", "满100%减"}, Case{"GBK", "plain", "plain"}}) {
+    SCOPED_TRACE(c.title);
+    ShareFixture s;
+    s.f.page->setScriptResult("document.charset", c.charset);
+    s.f.post("local_tarvex_obj", {{"methodName", "share"},
+                                  {"title", c.title},
+                                  {"targetUrl", "https://t.example/"},
+                                  {"callbackMethod", "done"}});
+    auto panel = s.waitPanel();
+    ASSERT_TRUE(panel);
+    panel->homeBtns().front()->tap();  // "微博"
+    auto lines = s.waitShares(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find(
+            sdk::Call("x", "y").arg("text", std::string(c.shared) + "https://t.example/").clear().substr(4)),
+        std::string::npos)
+        << lines[0];
+    EXPECT_EQ(s.waitReply("done"), "1");
+  }
+}
+
+TEST(ShareCommands, SystemSheetsHoldWhatThePageGave) {
+  struct Case {
+    fnd::Value body;
+    std::vector<std::string> items;  // empty: no sheet
+  };
+  for (const Case& c : {Case{{{"methodName", "systemShare"},
+                              {"targetUrl", "https://t.example/"},
+                              {"imageurl", "http://127.0.0.1:1/x"},
+                              {"title", "T"}},
+                             {"url:https://t.example/", "text:T"}},
+                        Case{{{"methodName", "systemShareTxt"}, {"content", "https://t.example/"}},
+                             {"text:https://t.example/"}},
+                        Case{{{"methodName", "systemShareTxt"}, {"content", "hello"}}, {}},
+                        Case{{{"methodName", "systemShareImg"}, {"image", "file:///etc/passwd"}}, {}}}) {
+    SCOPED_TRACE(c.body.dump());
+    ShareFixture s;
+    s.f.post("local_tarvex_obj", c.body);
+    if (c.items.empty()) {
+      s.f.tc.loop().runUntilIdle();
+      EXPECT_FALSE(s.f.root->presentedViewController());
+      continue;
+    }
+    auto sheet = s.waitSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(ShareFixture::kinds(*sheet), c.items);
+  }
+  ShareFixture s;
+  s.f.post("local_tarvex_obj", {{"methodName", "systemShareImg"}, {"image", s.pictureUrl()}});
+  auto sheet = s.waitSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(ShareFixture::kinds(*sheet), std::vector<std::string>{"image"});
 }
 
 }  // namespace
