@@ -13,6 +13,7 @@
 #include "bridge/LocationMapCommands.h"
 #include "bridge/LoginCommands.h"
 #include "bridge/PaymentCommands.h"
+#include "bridge/QRCommands.h"
 #include "bridge/ShareCommands.h"
 #include "bridge/SpeechRecordingCommands.h"
 #include "foundation/Log.h"
@@ -56,7 +57,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"share", F::Share, olderAlert("is_share", kShare), &ShareCommands::share},
     {"login", F::Login, olderAlert("is_login", kLogin), &LoginCommands::login},
     {"pay", F::Payment, alert("is_pay", kPay), &PaymentCommands::pay},
-    {"qrcoder", F::QR, {}},
+    {"qrcoder", F::QR, {}, &QRCommands::qrcoder},
     {"cleanCache", F::AppWindowCache, {}, &W::cleanCache},
     {"controlBottomTabLayout", F::Chrome, alert("JSControlTabBar", kTabBar),
      &ChromeCommands::controlBottomTabLayout},
@@ -111,7 +112,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"navbarColor", F::Chrome, {}, &ChromeCommands::navbarColor},
     {"downRefresh", F::Chrome, alert("jsControlRefresh", "没有开启js控制下拉刷新开关"),
      &ChromeCommands::downRefresh},
-    {"ShareMultiImage", F::Share, alert("is_share", kShare)},
+    {"ShareMultiImage", F::Share, alert("is_share", kShare), &ShareCommands::ShareMultiImage},
     {"getNetType", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::getNetType},
     {"msgRing", F::Device, {}, &DeviceCommands::msgRing},
     {"getVolume", F::Device, {}, &DeviceCommands::getVolume},
@@ -148,8 +149,8 @@ const std::array<BridgeCommand, 133> kCommands{{
      &ShareCommands::OpenMiniProgram},
     {"ShareVideo", F::Share, alert("is_share", kShare), &ShareCommands::ShareVideo},
     {"ShareMusic", F::Share, alert("is_share", kShare), &ShareCommands::ShareMusic},
-    {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
-    {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
+    {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode), &QRCommands::QRCodeAlbum},
+    {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode), &QRCommands::QRCodeImgUrl},
     {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能"), &W::OpenWindow},
     {"IAP", F::Payment, alert("is_pay", kPay), &PaymentCommands::IAP},
     {"RestoredIAP", F::Payment, {}, &PaymentCommands::RestoredIAP},
@@ -174,7 +175,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"shareApplet", F::Share, alert("is_share", kShare), &ShareCommands::shareApplet},
     {"systemShareTxt", F::Share, {}, &ShareCommands::systemShareTxt},
     {"systemShareImg", F::Share, {}, &ShareCommands::systemShareImg},
-    {"systemShareImgs", F::Share, {}},
+    {"systemShareImgs", F::Share, {}, &ShareCommands::systemShareImgs},
     {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能"),
      &SpeechRecordingCommands::jsAIRecognition},
     {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录"), &LoginCommands::OXlogin},

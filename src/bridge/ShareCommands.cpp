@@ -10,6 +10,7 @@
 #include "services/social/QQLoginAndShare.h"
 #include "services/social/WBLoginAndShare.h"
 #include "services/social/WXLoginAndShare.h"
+#include "services/social/WXShareImages.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "shell/ReadUrlScheme.h"
@@ -264,6 +265,37 @@ void ShareCommands::systemShareImg(const CommandCall& call) {
     if (auto picture = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(picture));
     presentSheet(call, std::move(items));
   });
+}
+
+namespace {
+
+// The addresses of a body's array; anything else in it is left out.
+std::vector<std::string> addressesOf(const CommandCall& call, std::string_view key) {
+  std::vector<std::string> out;
+  const fnd::Value* list = fnd::member(call.body, key);
+  if (list && list->is_array())
+    for (const auto& entry : *list)
+      if (entry.is_string()) out.push_back(entry.get<std::string>());
+  return out;
+}
+
+std::shared_ptr<ui::ViewController> hostingController(const CommandCall& call) {
+  auto host = call.lockHost();
+  ui::ViewController* controller = host ? host->viewController() : nullptr;
+  return controller ? controller->shared_from_this() : nullptr;
+}
+
+}  // namespace
+
+void ShareCommands::ShareMultiImage(const CommandCall& call) {
+  if (auto controller = hostingController(call))
+    WXShareImages::shareImagesToWXSceneTimeline(controller, addressesOf(call, "data"),
+                                                bodyText(call, "descript"));
+}
+
+void ShareCommands::systemShareImgs(const CommandCall& call) {
+  if (auto controller = hostingController(call))
+    WXShareImages::shareImagesToSystem(controller, addressesOf(call, "images"));
 }
 
 bool ShareCommands::isPlatform(const std::string& platform) {

@@ -31,6 +31,8 @@ class ShareCommands {
   static void systemShare(const CommandCall& call);
   static void systemShareTxt(const CommandCall& call);
   static void systemShareImg(const CommandCall& call);
+  static void ShareMultiImage(const CommandCall& call);
+  static void systemShareImgs(const CommandCall& call);
 
   // The wrapper's operations of the same names.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg, const std::string& platformType);

@@ -276,7 +276,7 @@ TEST(DispatcherTest, MessagesThatNameNoCommandAreIgnored) {
 
 TEST(DispatcherTest, ACommandWhoseFamilyIsNotBuiltLogsOneLineNamingIt) {
   BridgeFixture f(fnd::Value{{"isContacts", "1"}, {"is_share", "1"}});
-  for (const char* name : {"getContact", "ShareMultiImage"}) {
+  for (const char* name : {"getContact", "shareCutImage"}) {
     SCOPED_TRACE(name);
     f.log.clear();
     f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});

@@ -404,5 +404,22 @@ TEST(ShareCommands, SystemSheetsHoldWhatThePageGave) {
   EXPECT_EQ(ShareFixture::kinds(*sheet), std::vector<std::string>{"image"});
 }
 
+TEST(ShareCommands, SeveralPicturesOpenOneSheetOfThoseThatDecodeScaledDown) {
+  for (const char* method : {"ShareMultiImage", "systemShareImgs"}) {
+    SCOPED_TRACE(method);
+    ShareFixture s;
+    s.picture = noisyPng(1000);
+    bool moments = std::string(method) == "ShareMultiImage";
+    fnd::Value list = fnd::Value::array({s.pictureUrl(), "http://127.0.0.1:1/none.png", "file:///etc/hosts"});
+    s.f.post("local_tarvex_obj", {{"methodName", method}, {moments ? "data" : "images", list}});
+    auto sheet = s.waitSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->activityItems().size(), 1u);
+    // At most 1280 / sqrt(3) points a side.
+    EXPECT_EQ(sheet->activityItems()[0].image->size().width, 739);
+    EXPECT_EQ(sheet->excludedActivityTypes.size(), moments ? 15u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qvb::test
