@@ -117,6 +117,17 @@ TEST(QRCommands, ADeniedCameraShowsTheConfiguredAlertAndNoScanner) {
   EXPECT_EQ(q.f.alertViews()[0]->message(), "请允许");
 }
 
+TEST(QRCommands, AUserNeverAskedIsAskedAndTheCameraStartsOnConsent) {
+  QRFixture q;
+  q.camera->setAuthorizationStatus(dev::CameraAuthorization::NotDetermined);
+  q.f.post("local_tarvex_obj", {{"methodName", "qrcoder"}, {"callbackMethod", "cb"}});
+  auto scanner = q.scanner();
+  ASSERT_TRUE(scanner);
+  q.f.tc.loop().advance(1);
+  EXPECT_EQ(q.camera->authorizationStatus(), dev::CameraAuthorization::Authorized);
+  EXPECT_TRUE(scanner->isSessionRunning());
+}
+
 TEST(QRCommands, ScannerOffShowsTheOlderAlert) {
   QRFixture q(fnd::Value{{"is_qcode", "0"}});
   q.f.post("local_tarvex_obj", {{"methodName", "qrcoder"}, {"callbackMethod", "cb"}});

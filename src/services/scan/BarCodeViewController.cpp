@@ -132,8 +132,16 @@ void BarCodeViewController::setupCamera() {
   stopSession();
   if (answered_) return;
   auto& ctx = AppContext::current();
-  if (!queue_) queue_ = std::make_shared<fnd::SerialQueue>("scanner");
   std::weak_ptr<BarCodeViewController> weak = self();
+  // A user never asked is asked now, as opening the camera asks on a phone.
+  if (ctx.devices().camera->authorizationStatus() == dev::CameraAuthorization::NotDetermined) {
+    ctx.devices().camera->requestAccess(ctx.runLoop(), [weak](bool granted) {
+      auto scanner = weak.lock();
+      if (scanner && granted && scanner->presentingViewController()) scanner->setupCamera();
+    });
+    return;
+  }
+  if (!queue_) queue_ = std::make_shared<fnd::SerialQueue>("scanner");
   ui::Rect interest = rectOfInterest();
   auto* loop = &ctx.runLoop();
   session_ = ctx.devices().camera->startSession(
