@@ -13,6 +13,8 @@
 #include "bridge/LocationMapCommands.h"
 #include "bridge/LoginCommands.h"
 #include "bridge/PaymentCommands.h"
+#include "bridge/QRCommands.h"
+#include "bridge/ShareCommands.h"
 #include "bridge/SpeechRecordingCommands.h"
 #include "foundation/Log.h"
 
@@ -52,10 +54,10 @@ constexpr const char* kFace = "没有开启人脸识别功能";
 // "cleanCache", the map commands, "openApp"/"openBrowser"'s second test,
 // "qrcoder") are tested inside their handlers.
 const std::array<BridgeCommand, 133> kCommands{{
-    {"share", F::Share, olderAlert("is_share", kShare)},
+    {"share", F::Share, olderAlert("is_share", kShare), &ShareCommands::share},
     {"login", F::Login, olderAlert("is_login", kLogin), &LoginCommands::login},
     {"pay", F::Payment, alert("is_pay", kPay), &PaymentCommands::pay},
-    {"qrcoder", F::QR, {}},
+    {"qrcoder", F::QR, {}, &QRCommands::qrcoder},
     {"cleanCache", F::AppWindowCache, {}, &W::cleanCache},
     {"controlBottomTabLayout", F::Chrome, alert("JSControlTabBar", kTabBar),
      &ChromeCommands::controlBottomTabLayout},
@@ -75,11 +77,11 @@ const std::array<BridgeCommand, 133> kCommands{{
      &LocationMapCommands::stopLocation},
     {"getLocation", F::LocationMap, alert("JSControlGetLocation", kLocation),
      &LocationMapCommands::getLocation},
-    {"systemShare", F::Share, {}},
+    {"systemShare", F::Share, {}, &ShareCommands::systemShare},
     {"registerPushTag", F::PushMotion, alert("JSControlPushTag", kPushTag)},
     {"deletePushTags", F::PushMotion, alert("JSControlPushTag", kPushTag)},
-    {"shareImage", F::Share, alert("is_share", kShare)},
-    {"ShareImgByPlatfrom", F::Share, alert("is_share", kShare)},
+    {"shareImage", F::Share, alert("is_share", kShare), &ShareCommands::shareImage},
+    {"ShareImgByPlatfrom", F::Share, alert("is_share", kShare), &ShareCommands::ShareImgByPlatfrom},
     {"shareCutImage", F::Share, alert("is_share", kShare)},
     {"ShareCImgByPlatform", F::Share, alert("is_share", kShare)},
     {"fingerprint", F::Device, alert("is_fingerprint", kFingerprint), &DeviceCommands::fingerprint},
@@ -110,13 +112,13 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"navbarColor", F::Chrome, {}, &ChromeCommands::navbarColor},
     {"downRefresh", F::Chrome, alert("jsControlRefresh", "没有开启js控制下拉刷新开关"),
      &ChromeCommands::downRefresh},
-    {"ShareMultiImage", F::Share, alert("is_share", kShare)},
+    {"ShareMultiImage", F::Share, alert("is_share", kShare), &ShareCommands::ShareMultiImage},
     {"getNetType", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::getNetType},
     {"msgRing", F::Device, {}, &DeviceCommands::msgRing},
     {"getVolume", F::Device, {}, &DeviceCommands::getVolume},
     {"getVersion", F::Device, {}, &DeviceCommands::getVersion},
     {"openBrowser", F::AppWindowCache, {}, &W::openBrowser},
-    {"ShareImgWithTxt", F::Share, alert("is_share", kShare)},
+    {"ShareImgWithTxt", F::Share, alert("is_share", kShare), &ShareCommands::ShareImgWithTxt},
     {"playVideo", F::AppWindowCache, alert("interceptVideo", "没有开启视频播放功能"), &W::playVideo},
     {"monitorNetWork", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::monitorNetWork},
     {"CloseMonitorNetWork", F::Device, alert("isNetwork", kNetwork), &DeviceCommands::CloseMonitorNetWork},
@@ -143,11 +145,12 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"GetStepCount", F::PushMotion, alert("isStepCount", "没有开启计步器功能")},
     {"pushMsg", F::PushMotion, {}},
     {"CheckBiometrics", F::Device, alert("is_fingerprint", kFingerprint), &DeviceCommands::CheckBiometrics},
-    {"OpenMiniProgram", F::Share, alert("jsOpenXCX", "没有开启打开小程序功能")},
-    {"ShareVideo", F::Share, alert("is_share", kShare)},
-    {"ShareMusic", F::Share, alert("is_share", kShare)},
-    {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode)},
-    {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode)},
+    {"OpenMiniProgram", F::Share, alert("jsOpenXCX", "没有开启打开小程序功能"),
+     &ShareCommands::OpenMiniProgram},
+    {"ShareVideo", F::Share, alert("is_share", kShare), &ShareCommands::ShareVideo},
+    {"ShareMusic", F::Share, alert("is_share", kShare), &ShareCommands::ShareMusic},
+    {"QRCodeAlbum", F::QR, alert("is_qcode", kQRCode), &QRCommands::QRCodeAlbum},
+    {"QRCodeImgUrl", F::QR, alert("is_qcode", kQRCode), &QRCommands::QRCodeImgUrl},
     {"OpenWindow", F::AppWindowCache, alert("apiNewWind", "没有开启新窗口功能"), &W::OpenWindow},
     {"IAP", F::Payment, alert("is_pay", kPay), &PaymentCommands::IAP},
     {"RestoredIAP", F::Payment, {}, &PaymentCommands::RestoredIAP},
@@ -169,10 +172,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"StopGyro", F::PushMotion, {}},
     {"StopAccelerate", F::PushMotion, {}},
     {"StartAccelerate", F::PushMotion, {}},
-    {"shareApplet", F::Share, alert("is_share", kShare)},
-    {"systemShareTxt", F::Share, {}},
-    {"systemShareImg", F::Share, {}},
-    {"systemShareImgs", F::Share, {}},
+    {"shareApplet", F::Share, alert("is_share", kShare), &ShareCommands::shareApplet},
+    {"systemShareTxt", F::Share, {}, &ShareCommands::systemShareTxt},
+    {"systemShareImg", F::Share, {}, &ShareCommands::systemShareImg},
+    {"systemShareImgs", F::Share, {}, &ShareCommands::systemShareImgs},
     {"jsAIRecognition", F::SpeechRecording, alert("isBaiduAITextios", "没有开启AI文字识别功能"),
      &SpeechRecordingCommands::jsAIRecognition},
     {"OXlogin", F::Login, alert("isOXSai", "没有开启一键登录"), &LoginCommands::OXlogin},
@@ -204,7 +207,7 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"SetHuanxin", F::Chat, {}, &ChatCommands::SetHuanxin},
     {"SetUPPay", F::Payment, alert("isOpenUPPay", "没有开启银联支付功能"), &PaymentCommands::SetUPPay},
     {"unipay", F::Payment, alert("is_pay", kPay), &PaymentCommands::unipay, "callback"},
-    {"unishare", F::Share, olderAlert("is_share", kShare)},
+    {"unishare", F::Share, olderAlert("is_share", kShare), &ShareCommands::unishare},
     {"unilogin", F::Login, olderAlert("is_login", kLogin), &LoginCommands::unilogin, "callback"},
 }};
 

@@ -53,6 +53,9 @@ struct BridgeState {
   // QR commands: the callback of a scan and how a recognised text is handled.
   std::string qrcoderCallbackName;
   std::string controlQRCodeResult;
+  // What hears the scanner and the photo picker for the wrapper, kept while
+  // they may answer.
+  std::shared_ptr<void> qrDelegate;
   // The whole body of the last "monitorNetWork" (a dictionary, or null).
   fnd::Value msgData;
   // The wrapper's observation of "kNetworkReachabilityChangedNotification"

@@ -1,7 +1,9 @@
 // Members of the page controller whose behaviour comes with later work. Each
 // does the least its callers need and logs one line naming what is missing.
 
+#include "bridge/QRCommands.h"
 #include "foundation/Log.h"
+#include "web/HVKWebView.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -13,7 +15,7 @@ void notBuilt(std::string_view what) { fnd::log("web page: " + std::string(what)
 }  // namespace
 
 void ViewController::share() { notBuilt("share panel"); }
-void ViewController::gotoBarCode() { notBuilt("scanner"); }
+void ViewController::gotoBarCode() { QRCommands::scanFromPage(myWebView_); }
 void ViewController::openRedPacket() { notBuilt("red packet"); }
 
 void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }

@@ -276,7 +276,7 @@ TEST(DispatcherTest, MessagesThatNameNoCommandAreIgnored) {
 
 TEST(DispatcherTest, ACommandWhoseFamilyIsNotBuiltLogsOneLineNamingIt) {
   BridgeFixture f(fnd::Value{{"isContacts", "1"}, {"is_share", "1"}});
-  for (const char* name : {"getContact", "share"}) {
+  for (const char* name : {"getContact", "shareCutImage"}) {
     SCOPED_TRACE(name);
     f.log.clear();
     f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});
@@ -293,7 +293,10 @@ TEST(CommandTableTest, TheNotBuiltListIsEveryCommandWithoutAHandler) {
   std::set<std::string> names(notBuilt.begin(), notBuilt.end());
   EXPECT_EQ(names.count("getDeviceIdentifier"), 0u);
   for (const auto& c : bridgeCommands()) EXPECT_EQ(names.count(c.name) == 1, c.handler == nullptr) << c.name;
-  EXPECT_EQ(notBuilt.front(), "share");  // table order
+  // Table order.
+  auto table = bridgeCommands();
+  auto at = [&](const std::string& name) { return findBridgeCommand(name) - table.data(); };
+  for (std::size_t i = 1; i < notBuilt.size(); ++i) EXPECT_LT(at(notBuilt[i - 1]), at(notBuilt[i]));
 }
 
 TEST(DispatcherTest, AVideoMessageWithAnAddressOpensThePlayerTitledWithThePage) {

@@ -97,4 +97,28 @@ void QQLoginAndShare::endLogin(bool success, const fnd::Value& info) {
   if (longinFinishi) longinFinishi(success, info);
 }
 
+void QQLoginAndShare::qqShareWithUrl(const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                                     const std::string& title, const std::string& description, bool) {
+  share(url, imageData, title, description, false);
+}
+
+void QQLoginAndShare::qZoneShareWithUrl(const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                                        const std::string& title, const std::string& description, bool) {
+  share(url, imageData, title, description, true);
+}
+
+void QQLoginAndShare::share(const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                            const std::string& title, const std::string& description, bool qzone) {
+  sdk::QQMessage message;
+  message.url = url;
+  message.qzone = qzone;
+  if (imageData) message.imageData = *imageData;
+  // A picture message carries neither title nor description.
+  if (!url.empty()) {
+    message.title = title.empty() ? "title" : title;
+    message.description = description.empty() ? "description" : description;
+  }
+  ctx_.clients().qq->sendMessage(message, weak_from_this());
+}
+
 }  // namespace qvb

@@ -5,6 +5,7 @@
 // thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,22 @@ class QQLoginAndShare : public sdk::QQDelegate, public std::enable_shared_from_t
 
   void getUnionID();
 
+  // Shares to a QQ friend and to Qzone: a news card when `url` is set, else
+  // a picture. The result comes later through shareFinishi. `isLocal` is
+  // not used.
+  void qqShareWithUrl(const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                      const std::string& title, const std::string& description, bool isLocal);
+  void qZoneShareWithUrl(const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                         const std::string& title, const std::string& description, bool isLocal);
+
   std::string unionID;
   LoginFinish longinFinishi;
   ShareFinish shareFinishi;
 
  private:
   void endLogin(bool success, const fnd::Value& info = {});
+  void share(const std::string& url, const std::optional<fnd::Bytes>& imageData, const std::string& title,
+             const std::string& description, bool qzone);
   AppContext& ctx_;
 };
 

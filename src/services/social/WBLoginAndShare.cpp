@@ -92,4 +92,14 @@ void WBLoginAndShare::endLogin(bool success, const fnd::Value& info) {
   if (longinFinishi) longinFinishi(success, info);
 }
 
+void WBLoginAndShare::shareWithTitle(const std::string& title, const std::optional<fnd::Bytes>& imageData,
+                                     bool, const std::string& url, const std::string&) {
+  sdk::WeiboMessage message;
+  message.text = title + url;
+  if (imageData) message.imageData = *imageData;
+  message.redirectURI = configText("SinaRedirectURL");
+  message.accessToken = wbtoken;
+  ctx_.clients().weibo->sendMessage(message, weak_from_this());
+}
+
 }  // namespace qvb

@@ -5,6 +5,7 @@
 // answers into its share block. Main thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -24,6 +25,11 @@ class WBLoginAndShare : public sdk::WeiboDelegate, public std::enable_shared_fro
   void wbLoginWithRedirectURI(const std::string& redirectURI);
   void wbResponse(const sdk::WeiboResponse& response);
   void didReceiveWeiboResponse(const sdk::WeiboResponse& response) override { wbResponse(response); }
+  // A share: the text is the title followed directly by the address, with
+  // the picture. The result comes later through shareFinishi. `isLocal` and
+  // `description` are not used.
+  void shareWithTitle(const std::string& title, const std::optional<fnd::Bytes>& imageData, bool isLocal,
+                      const std::string& url, const std::string& description);
   // The profile reply's body.
   void didFinishLoadingWithResult(const std::string& result);
 

@@ -1,10 +1,15 @@
 #include "services/social/WXLoginAndShare.h"
 
+#include <cmath>
+
 #include "foundation/Log.h"
+#include "services/social/AppIcon.h"
+#include "services/social/PageImage.h"
 #include "services/social/PeerReply.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "shell/ReadUrlScheme.h"
+#include "ui/Image.h"
 
 namespace qvb {
 
@@ -120,6 +125,201 @@ void WXLoginAndShare::getUserInfo() {
                            info["access_token"] = self->access_token;
                            self->endLogin(true, info);
                          });
+}
+
+// ---- Shares ----
+
+namespace {
+
+constexpr std::size_t kLargePicture = 32 * 1024;
+constexpr std::size_t kMiniProgramPicture = 131072;
+
+fnd::Bytes bytesOf(const std::vector<std::uint8_t>& data) { return fnd::Bytes(data); }
+
+// PNG, or JPEG of quality 1.0 when PNG gives nothing.
+fnd::Bytes encoded(const ui::Image& image) {
+  auto png = image.pngData();
+  return bytesOf(png.empty() ? image.jpegData(1.0) : png);
+}
+
+fnd::Bytes bundleImage(const std::string& name) {
+  auto image = ui::Image::named(AppContext::current().bundle(), name, 1);
+  return image ? encoded(*image) : fnd::Bytes();
+}
+
+int sceneOrChat(int style) { return style >= 0 && style <= 2 ? style : 0; }
+
+std::string orDefault(const std::string& text, const char* fallback) {
+  return text.empty() ? fallback : text;
+}
+
+}  // namespace
+
+std::optional<int> WXLoginAndShare::sceneOf(const std::string& word) {
+  if (word == "WXSceneSession") return 0;
+  if (word == "WXSceneTimeline") return 1;
+  if (word == "WXSceneFavorite") return 2;
+  return std::nullopt;
+}
+
+fnd::Bytes WXLoginAndShare::thumbnail(const fnd::Bytes& data) {
+  if (data.size() <= kLargePicture) return data;
+  auto image = ui::Image::fromData(data);
+  // No picture, or one of no height: the bytes stand for themselves.
+  if (!image || image->pixelHeight() <= 0) return data;
+  float ratio = static_cast<float>(image->pixelWidth()) / static_cast<float>(image->pixelHeight());
+  auto small = image->resized({std::floor(110 * ratio), 110}, 1);
+  return small ? bytesOf(small->jpegData(1.0)) : data;
+}
+
+std::optional<fnd::Bytes> WXLoginAndShare::compressImage(const fnd::Bytes& data, std::size_t limit) {
+  auto image = ui::Image::fromData(data);
+  if (!image) return std::nullopt;
+  auto bytes = image->jpegData(1.0);
+  if (bytes.size() < limit) return bytesOf(bytes);
+  double low = 0, high = 1, quality = 1;
+  for (int i = 0; i < 6; ++i) {
+    quality = (low + high) / 2;
+    bytes = image->jpegData(quality);
+    if (bytes.size() < limit * 0.9) {
+      low = quality;
+    } else {
+      high = quality;
+      if (bytes.size() <= limit) break;
+    }
+  }
+  auto current = image;
+  std::size_t last = 0;
+  while (bytes.size() > limit && bytes.size() != last) {
+    last = bytes.size();
+    float factor = std::sqrt(static_cast<float>(limit) / static_cast<float>(bytes.size()));
+    double width = std::floor(current->pixelWidth() * factor),
+           height = std::floor(current->pixelHeight() * factor);
+    if (width < 1 || height < 1) break;
+    auto smaller = current->resized({width, height}, 1);
+    if (!smaller) break;
+    current = smaller;
+    bytes = current->jpegData(quality);
+  }
+  return bytesOf(bytes);
+}
+
+void WXLoginAndShare::send(const sdk::WeChatMessage& message) {
+  ctx_.clients().weChat->sendMessage(message, weak_from_this());
+}
+
+void WXLoginAndShare::shareWithTitle(const std::string& title, const std::string& description,
+                                     const std::string& url, const std::optional<fnd::Bytes>& imageData,
+                                     bool isLocal, int sytle, const std::string& imageName) {
+  (void)imageName;
+  sdk::WeChatMessage message;
+  message.scene = sceneOrChat(sytle);
+  if (!url.empty()) {
+    message.kind = sdk::WeChatMessage::Kind::WebPage;
+    message.title = orDefault(title, "title");
+    message.description = orDefault(description, "description");
+    message.url = url;
+    if (imageData && !imageData->empty())
+      message.thumbData = thumbnail(*imageData);
+    else
+      message.thumbData = bundleImage(isLocal ? "Icon" : appIconFileName());
+  } else {
+    message.kind = sdk::WeChatMessage::Kind::Image;
+    if (imageData) {
+      message.imageData = *imageData;
+      message.thumbData = thumbnail(*imageData);
+    }
+  }
+  send(message);
+}
+
+void WXLoginAndShare::shareWithTitle(const std::string& text, int scene) {
+  sdk::WeChatMessage message;
+  message.kind = sdk::WeChatMessage::Kind::Text;
+  message.text = text;
+  message.scene = scene;
+  send(message);
+}
+
+void WXLoginAndShare::shareWithImage(const std::string& imageUrl, int scene) {
+  std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
+  PageImage::fetch(imageUrl, [weak, scene](std::optional<fnd::Bytes> bytes) {
+    auto self = weak.lock();
+    if (!self) return;
+    sdk::WeChatMessage message;
+    message.kind = sdk::WeChatMessage::Kind::Image;
+    message.scene = scene;
+    auto image = bytes ? ui::Image::fromData(*bytes) : nullptr;
+    if (image) message.imageData = bytesOf(image->jpegData(0.7));
+    self->send(message);
+  });
+}
+
+void WXLoginAndShare::shareWithImageAndTitle(const fnd::Value& dic) {
+  auto scene = sceneOf(fnd::textOrEmpty(fnd::member(dic, "scene")));
+  if (!scene) return;
+  std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
+  PageImage::fetch(fnd::textOrEmpty(fnd::member(dic, "imageUrl")),
+                   [weak, dic, scene = *scene](std::optional<fnd::Bytes> bytes) {
+                     auto self = weak.lock();
+                     if (!self) return;
+                     auto image = bytes ? ui::Image::fromData(*bytes) : nullptr;
+                     std::optional<fnd::Bytes> jpeg;
+                     if (image) jpeg = bytesOf(image->jpegData(0.7));
+                     self->shareWithTitle(fnd::textOrEmpty(fnd::member(dic, "title")),
+                                          fnd::textOrEmpty(fnd::member(dic, "summary")),
+                                          fnd::textOrEmpty(fnd::member(dic, "href")), jpeg, false, scene, "");
+                   });
+}
+
+void WXLoginAndShare::shareMusicWithTitle(const std::string& title, const std::string& description,
+                                          const std::string& musicUrl, const std::string& musicDataUrl,
+                                          int style, const std::optional<fnd::Bytes>& thumbImg) {
+  sdk::WeChatMessage message;
+  message.kind = sdk::WeChatMessage::Kind::Music;
+  message.title = title;
+  message.description = description;
+  message.url = musicUrl;
+  message.musicDataUrl = musicDataUrl;
+  message.scene = style;
+  if (thumbImg) message.thumbData = *thumbImg;
+  send(message);
+}
+
+void WXLoginAndShare::shareVideoWithTitle(const std::string& title, const std::string& description,
+                                          const std::string& videoUrl, int style,
+                                          const std::optional<fnd::Bytes>& thumbImg) {
+  sdk::WeChatMessage message;
+  message.kind = sdk::WeChatMessage::Kind::Video;
+  message.title = title;
+  message.description = description;
+  message.url = videoUrl;
+  message.scene = style;
+  if (thumbImg) message.thumbData = *thumbImg;
+  send(message);
+}
+
+void WXLoginAndShare::shareMiniProgramWithPageUrl(const std::string& pageUrl, const std::string& appletId,
+                                                  const std::string& path, const std::string& title,
+                                                  const std::string& desc,
+                                                  const std::optional<fnd::Bytes>& imageUrl) {
+  sdk::WeChatMessage message;
+  message.kind = sdk::WeChatMessage::Kind::MiniProgram;
+  message.url = pageUrl;
+  message.userName = appletId;
+  message.path = path;
+  message.title = title;
+  message.description = desc;
+  message.miniProgramType = 0;
+  message.scene = 0;
+  if (imageUrl)
+    if (auto card = compressImage(*imageUrl, kMiniProgramPicture)) message.imageData = *card;
+  send(message);
+}
+
+void WXLoginAndShare::openMiniProgramWithName(const std::string& name, const std::string& path,
+                                              int miniProgramType) {
+  ctx_.clients().weChat->launchMiniProgram(name, path, miniProgramType, weak_from_this());
 }
 
 void WXLoginAndShare::endLogin(bool success, const fnd::Value& info) {

@@ -29,6 +29,40 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   void wxLoginWithResp(const sdk::WeChatResponse& resp);
   void onResp(const sdk::WeChatResponse& resp) override { wxLoginWithResp(resp); }
 
+  // Shares: each sends one request to the WeChat app; the result comes later
+  // through shareFinishi. A web page card when `url` is set, else a picture.
+  // `imageName` is the picture's address, which only names it here: large
+  // pictures are thumbnailed from the bytes already fetched.
+  void shareWithTitle(const std::string& title, const std::string& description, const std::string& url,
+                      const std::optional<fnd::Bytes>& imageData, bool isLocal, int sytle,
+                      const std::string& imageName);
+  // A text message.
+  void shareWithTitle(const std::string& text, int scene);
+  // A picture from a page's address, re-encoded as JPEG of quality 0.7.
+  void shareWithImage(const std::string& imageUrl, int scene);
+  // "unishare" type 0: "title", "summary", "href", "imageUrl", "scene".
+  void shareWithImageAndTitle(const fnd::Value& dic);
+  void shareMusicWithTitle(const std::string& title, const std::string& description,
+                           const std::string& musicUrl, const std::string& musicDataUrl, int style,
+                           const std::optional<fnd::Bytes>& thumbImg);
+  void shareVideoWithTitle(const std::string& title, const std::string& description,
+                           const std::string& videoUrl, int style, const std::optional<fnd::Bytes>& thumbImg);
+  void shareMiniProgramWithPageUrl(const std::string& pageUrl, const std::string& appletId,
+                                   const std::string& path, const std::string& title, const std::string& desc,
+                                   const std::optional<fnd::Bytes>& imageUrl);
+  // A launch request; the result comes through openMiniProgramFinishi.
+  void openMiniProgramWithName(const std::string& name, const std::string& path, int miniProgramType);
+
+  // "WXSceneSession" 0, "WXSceneTimeline" 1, "WXSceneFavorite" 2; nullopt
+  // for any other text.
+  static std::optional<int> sceneOf(const std::string& word);
+  // Picture bytes as JPEG no longer than `limit` where the picture allows;
+  // nullopt when the bytes hold no picture.
+  static std::optional<fnd::Bytes> compressImage(const fnd::Bytes& data, std::size_t limit);
+  // The card thumbnail: bytes of at most 32 KiB as they are, larger ones
+  // redrawn 110 pixels high as JPEG of quality 1.0.
+  static fnd::Bytes thumbnail(const fnd::Bytes& data);
+
   // "-5" to "0" for those codes, nullopt for any other.
   static std::optional<std::string> errStringWithErrCode(int code);
 
@@ -48,6 +82,7 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   void getUserInfo();
   void endLogin(bool success, const fnd::Value& info = {});
   std::string url(const std::string& path, const std::string& query) const;
+  void send(const sdk::WeChatMessage& message);
 
   AppContext& ctx_;
   std::string state_;

@@ -1,0 +1,161 @@
+#include "bridge/QRCommands.h"
+
+#include "bridge/BridgeHost.h"
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+#include "services/scan/BarCodeViewController.h"
+#include "services/social/PageImage.h"
+#include "shell/Config.h"
+#include "ui/AlertView.h"
+#include "ui/BarcodeReader.h"
+#include "ui/ImagePickerController.h"
+#include "ui/ProgressHUD.h"
+
+namespace qvb {
+
+namespace {
+
+// The wrapper's side of the scanner and of the photo picker.
+class ScanAnswer : public QRCodeDelegate, public ui::ImagePickerControllerDelegate {
+ public:
+  explicit ScanAnswer(CommandCall call) : call_(std::move(call)) {}
+
+  void QRCodeScanFinishiResult(const std::string& result,
+                               const std::optional<std::string>& callbackName) override {
+    QRCommands::QRCodeScanFinishiResult(call_, result, callbackName);
+  }
+  void imagePickerController(ui::ImagePickerController& picker,
+                             const ui::ImagePickerMediaInfo& info) override {
+    picker.dismissViewControllerAnimated(true);
+    auto host = call_.lockHost();
+    if (!host) return;
+    std::string text = info.originalImage ? BarCodeViewController::QRCodeWithImg(*info.originalImage) : "";
+    QRCommands::threeWay(call_, text, host->bridgeState().qrcoderCallbackName, "确定");
+  }
+  void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
+    picker.dismissViewControllerAnimated(true);
+  }
+
+ private:
+  CommandCall call_;
+};
+
+void setMode(const CommandCall& call) {
+  if (auto host = call.lockHost()) host->bridgeState().controlQRCodeResult = QRCommands::modeOf(call);
+}
+
+}  // namespace
+
+std::string QRCommands::modeOf(const CommandCall& call) {
+  return call.textForm("controlQRCodeResult").value_or("(null)");
+}
+
+void QRCommands::threeWay(const CommandCall& call, const std::string& text, const std::string& callbackName,
+                          const std::string& buttonTitle) {
+  auto host = call.lockHost();
+  if (!host) return;
+  if (host->bridgeState().controlQRCodeResult == "0") {
+    call.replyTo(callbackName, text);
+  } else if (text.rfind("http", 0) == 0) {
+    host->myWebView()->loadRequest(web::Request(text));
+  } else {
+    std::make_shared<ui::AlertView>("", text, buttonTitle)->show();
+  }
+}
+
+void QRCommands::qrcoder(const CommandCall& call) {
+  setMode(call);
+  jsScanQRCodeWithCallback(call, call.text("callbackMethod"));
+}
+
+void QRCommands::getQRCallbackType(BridgeHost& host) {
+  host.bridgeState().controlQRCodeResult = configText("qrCallbackType");
+}
+
+void QRCommands::jsScanQRCodeWithCallback(const CommandCall& call,
+                                          const std::optional<std::string>& callbackName) {
+  auto host = call.lockHost();
+  if (!host) return;
+  if (!configOn("is_qcode")) {
+    std::make_shared<ui::AlertView>("提示", "没有开启扫码功能", "确定")->show();
+    return;
+  }
+  if (!host->checkAuthStatus()) return;
+  ui::ViewController* from = host->viewController();
+  if (!from) return;
+  auto answer = std::make_shared<ScanAnswer>(call);
+  host->bridgeState().qrDelegate = answer;
+  auto scanner = std::make_shared<BarCodeViewController>();
+  scanner->delegate = answer;
+  scanner->callBackName = callbackName;
+  scanner->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  from->presentViewController(scanner, true);
+}
+
+void QRCommands::QRCodeScanFinishiResult(const CommandCall& call, const std::string& result,
+                                         const std::optional<std::string>& callbackName) {
+  auto host = call.lockHost();
+  if (!host) return;
+  std::string& mode = host->bridgeState().controlQRCodeResult;
+  if (mode.empty()) mode = "1";
+  std::string button(fnd::trimWhitespaceAndNewlines(configText("qrcode_sure_ios")));
+  if (button.empty()) button = "确定";
+  std::string name = callbackName.value_or("");
+  if (mode == "0" && !callbackName) name = "qrcodeCallback";
+  threeWay(call, result, name, button);
+}
+
+void QRCommands::QRCodeAlbum(const CommandCall& call) {
+  setMode(call);
+  jsQrcodeFormImg(call, call.callbackMethod());
+}
+
+void QRCommands::jsQrcodeFormImg(const CommandCall& call, const std::string& callbackName) {
+  auto host = call.lockHost();
+  if (!host) return;
+  host->bridgeState().qrcoderCallbackName = callbackName;
+  ui::ViewController* from = host->viewController();
+  if (!from) return;
+  auto answer = std::make_shared<ScanAnswer>(call);
+  host->bridgeState().qrDelegate = answer;
+  auto picker = std::make_shared<ui::ImagePickerController>();
+  picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
+  picker->setDelegate(answer);
+  picker->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  from->presentViewController(picker, true);
+}
+
+void QRCommands::QRCodeImgUrl(const CommandCall& call) {
+  setMode(call);
+  qrcodeFromIMGUrl(call, call.textForm("url").value_or(""), call.callbackMethod());
+}
+
+void QRCommands::qrcodeFromIMGUrl(const CommandCall& call, const std::string& url,
+                                  const std::string& callbackName) {
+  auto host = call.lockHost();
+  auto* view = dynamic_cast<ui::View*>(host.get());
+  auto hud = view ? ui::ProgressHUD::showHUDAddedTo(*view, true) : nullptr;
+  PageImage::fetch(url, [call, callbackName, hud](std::optional<fnd::Bytes> bytes) {
+    if (hud) {
+      hud->setRemoveFromSuperViewOnHide(true);
+      hud->hideAnimated(true);
+    }
+    std::string text;
+    if (bytes) {
+      std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      if (auto code = ui::BarcodeReader::readImageData(data, ui::BarcodeReader::Mode::QRCodeOnly))
+        text = code->text;
+    }
+    threeWay(call, text, callbackName, "确定");
+  });
+}
+
+void QRCommands::scanFromPage(const std::shared_ptr<BridgeHost>& host) {
+  if (!host) return;
+  getQRCallbackType(*host);
+  CommandCall call;
+  call.host = host->weakBridgeHost();
+  jsScanQRCodeWithCallback(call, std::string("qrResult"));
+}
+
+}  // namespace qvb

@@ -1,0 +1,57 @@
+#pragma once
+// The share commands: a link, a picture, a video, a music track or a
+// mini-program card to WeChat, QQ or Weibo, a text to WeChat, and opening a
+// mini-program. Pictures a page names are fetched off the main thread; the
+// outside app's answer reaches the page through the wrapper's share block.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/BridgeCommands.h"
+#include "foundation/Value.h"
+#include "services/social/ShareMsg.h"
+#include "views/YPopView.h"
+
+namespace qvb {
+
+class ShareCommands {
+ public:
+  ShareCommands() = delete;
+
+  static void ShareImgWithTxt(const CommandCall& call);
+  static void ShareImgByPlatfrom(const CommandCall& call);
+  static void ShareVideo(const CommandCall& call);
+  static void ShareMusic(const CommandCall& call);
+  static void shareApplet(const CommandCall& call);
+  static void OpenMiniProgram(const CommandCall& call);
+  static void unishare(const CommandCall& call);
+  static void share(const CommandCall& call);
+  static void shareImage(const CommandCall& call);
+  static void systemShare(const CommandCall& call);
+  static void systemShareTxt(const CommandCall& call);
+  static void systemShareImg(const CommandCall& call);
+  static void ShareMultiImage(const CommandCall& call);
+  static void systemShareImgs(const CommandCall& call);
+
+  // The wrapper's operations of the same names.
+  static void jsShareMsg(const CommandCall& call, ShareMsg msg, const std::string& platformType);
+  static void jsShareImage(const CommandCall& call, const ShareMsg& msg, const std::string& platform);
+
+  // The link panel and the image panel.
+  static void jsShareMsg(const CommandCall& call, ShareMsg msg);
+  static void jsShareImage(const CommandCall& call, const ShareMsg& msg);
+
+  // The panel's entries, in panel order, for a link panel or not.
+  static std::vector<YItemPtr> panelItems(bool linkPanel);
+
+  // Whether `platform` is one of the five platform texts (exact case).
+  static bool isPlatform(const std::string& platform);
+  // Sends a filled request to one platform and sets that wrapper's share
+  // block to answer the request's callback; an unknown platform does
+  // nothing.
+  static void shareToPlatform(const CommandCall& call, const std::string& platform, const ShareMsg& msg,
+                              const std::optional<fnd::Bytes>& imageData, bool isLocal);
+};
+
+}  // namespace qvb

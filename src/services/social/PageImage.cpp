@@ -1,0 +1,31 @@
+#include "services/social/PageImage.h"
+
+#include "foundation/HttpClient.h"
+#include "foundation/Log.h"
+#include "shell/AppContext.h"
+#include "ui/ImageLoader.h"
+
+namespace qvb {
+
+void PageImage::fetch(const std::string& url, Done done) {
+  auto& ctx = AppContext::current();
+  if (!ui::ImageLoader::isLoadableAddress(url)) {
+    if (!url.empty()) fnd::log("page image: only http(s) addresses are fetched");
+    ctx.runLoop().post([done = std::move(done)] { done(std::nullopt); });
+    return;
+  }
+  fnd::HttpRequest request;
+  request.url = url;
+  request.timeout = kTimeout;
+  request.maxBodyBytes = kMaxBytes;
+  ctx.httpClient().send(std::move(request), [done = std::move(done)](auto, const fnd::HttpResult& result) {
+    if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
+      done(std::nullopt);
+      return;
+    }
+    const std::string& body = result.response->body;
+    done(fnd::Bytes(std::vector<std::uint8_t>(body.begin(), body.end())));
+  });
+}
+
+}  // namespace qvb
