@@ -56,12 +56,13 @@ test: build
 # requests are sent rather than refused as "no network". Without a display
 # the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
-DEMO_SECONDS ?= 11
+DEMO_SECONDS ?= 16
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) --fakes examples/demo/media.json \
+	  --events examples/demo/events \
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # The configuration look-up, then the app beside the bare engine (bridge
