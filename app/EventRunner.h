@@ -57,7 +57,8 @@ struct EventKind {
   bool onlyWaits = false;
 };
 
-// wait, wait-for, tap and end (see the README for each).
+// wait, wait-for, tap, pick-photo, cancel-picker, end and long-press (see
+// the README for each).
 const std::vector<EventKind>& standardEvents();
 
 class EventRunner {

@@ -10,13 +10,16 @@
 
 #include "app/EventRunner.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Text.h"
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ImagePickerController.h"
+#include "ui/LongPressGestureRecognizer.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
+#include "web/WebView.h"
 
 namespace qvb::app {
 
@@ -149,12 +152,62 @@ EventPlan planCancelPicker(EventRunner&, std::string_view argument) {
   return EventAction([picker](EventRunner&) { picker->cancel(); });
 }
 
+// The front-most visible web view in `view`'s tree.
+web::WebView* frontMostWebView(ui::View& view) {
+  if (view.isHidden() || view.alpha() < 0.01) return nullptr;
+  if (auto* web = dynamic_cast<web::WebView*>(&view)) return web;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (auto* found = frontMostWebView(**it)) return found;
+  return nullptr;
+}
+
+// A number of points; false for anything else.
+bool readPoints(std::string_view text, double& out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+// long-press X Y: a finger held at (X, Y) of the top web view, then lifted;
+// the first long-press recognizer from the touched view up takes it.
+EventPlan planLongPress(EventRunner& runner, std::string_view argument) {
+  auto space = argument.find(' ');
+  double x = 0, y = 0;
+  if (space == std::string_view::npos || !readPoints(argument.substr(0, space), x) ||
+      !readPoints(fnd::trimWhitespaceAndNewlines(argument.substr(space + 1)), y))
+    return Refusal{"long-press needs two numbers, X and Y"};
+  ui::UIContext& ui = runner.ui();
+  if (!ui.shownAlertViews().empty()) return Refusal{"an alert is on screen"};
+  web::WebView* webView = nullptr;
+  for (const auto& window : windowsFrontToBack(ui.application()))
+    if ((webView = frontMostWebView(reachable(*window)))) break;
+  if (!webView) return Refusal{"no web view is on screen"};
+  if (x < 0 || y < 0 || x >= webView->width() || y >= webView->height())
+    return Refusal{"the point lies outside the web view"};
+  ui::Point point = webView->convertPointTo({x, y}, nullptr);
+  ui::View* root = webView;
+  while (root->superview()) root = root->superview();
+  std::shared_ptr<ui::LongPressGestureRecognizer> press;
+  for (ui::View* v = root->hitTest(point); v && !press; v = v->superview())
+    for (const auto& r : v->gestureRecognizers())
+      if (auto lp = std::dynamic_pointer_cast<ui::LongPressGestureRecognizer>(r); lp && lp->isEnabled()) {
+        press = lp;
+        break;
+      }
+  if (!press) return Refusal{"nothing there takes a long press"};
+  return EventAction([press, point](EventRunner&) {
+    press->testBegin(point);
+    press->testEnd();
+  });
+}
+
 }  // namespace
 
 const std::vector<EventKind>& standardEvents() {
   static const std::vector<EventKind> kinds = {
       {"wait", planWait, true},      {"wait-for", planWaitFor, true},     {"tap", planTap},
       {"pick-photo", planPickPhoto}, {"cancel-picker", planCancelPicker}, {"end", planEnd},
+      {"long-press", planLongPress},
   };
   return kinds;
 }

@@ -7,6 +7,7 @@
 #include "bridge/OutsideAddress.h"
 #include "foundation/Log.h"
 #include "services/media/PlayerVC.h"
+#include "services/media/ZRQPhotoBrowser.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/Application.h"
@@ -138,6 +139,19 @@ void AppWindowCacheCommands::playVideo(const CommandCall& call) {
     return;
   }
   root->presentViewController(player, true);
+}
+
+void AppWindowCacheCommands::OpenImages(const CommandCall& call) {
+  const fnd::Value* imgs = fnd::member(call.body, "imgs");
+  if (!imgs || !imgs->is_array() || imgs->empty()) return;
+  auto browser = ZRQPhotoBrowser::make();
+  browser->setPhotos(ZRQPhoto::photosWithAddresses(*imgs));
+  browser->setInitSelectIndex(0);
+  if (const fnd::Value* title = fnd::member(call.body, "title"))
+    browser->setTitles(ZRQPhotoBrowser::titlesFromValue(*title));
+  browser->setOrientation(static_cast<int>(fnd::integerValue(fnd::member(call.body, "orientation"))));
+  // It keeps itself while it shows.
+  browser->show();
 }
 
 void AppWindowCacheCommands::OpenWindow(const CommandCall& call) {

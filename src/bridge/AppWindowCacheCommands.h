@@ -31,6 +31,9 @@ class AppWindowCacheCommands {
   static void openBrowser(const CommandCall& call);
   // The video player page for "videoUrl", titled "title".
   static void playVideo(const CommandCall& call);
+  // The photo browser on "imgs" (one page per entry), titled by "title",
+  // turned by "orientation"; nothing without a non-empty list.
+  static void OpenImages(const CommandCall& call);
   static void OpenWindow(const CommandCall& call);
   static void CloseTopWindow(const CommandCall& call);
   static void CloseTopWindowRefresh(const CommandCall& call);

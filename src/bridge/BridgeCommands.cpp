@@ -132,7 +132,7 @@ const std::array<BridgeCommand, 133> kCommands{{
      &DeviceCommands::phoneInfo},
     {"navbarAlpha", F::Chrome, silent("is_nav_menu"), &ChromeCommands::navbarAlpha},
     {"navbarTitle", F::Chrome, {}, &ChromeCommands::navbarTitle},
-    {"OpenImages", F::AppWindowCache, {}},
+    {"OpenImages", F::AppWindowCache, {}, &W::OpenImages},
     {"UnlockScreen", F::Device, alert("IsBrightness", kBrightness), &DeviceCommands::UnlockScreen},
     {"AudioPlayBG", F::Device, alert("jsAudioSwitch", "没有开启后台播放音频的功能"),
      &DeviceCommands::AudioPlayBG},

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "foundation/Log.h"
+#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/ScreenEdgePanGestureRecognizer.h"
 
@@ -30,6 +32,14 @@ bool _QWFullScreenPopGestureDelegate::gestureRecognizerShouldBegin(ui::GestureRe
 
 void FullscreenPopGesture::install(web::WebViewFactory& factory) {
   factory.setLoadHook(&checkGestureIsAdded);
+  web::FullScreenPlayerViewController::setAppearanceHook(&pViewWillAppear);
+}
+
+void FullscreenPopGesture::pViewWillAppear(web::FullScreenPlayerViewController& player) {
+  if (!configOn("interceptVideo")) return;
+  // The app's own player shows the video; the engine's page is not seen.
+  player.view()->setHidden(true);
+  fnd::log("video: the engine's full-screen player page is hidden, the app plays page videos");
 }
 
 namespace {

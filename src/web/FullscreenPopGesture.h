@@ -9,6 +9,7 @@
 
 #include "ui/GestureRecognizer.h"
 #include "ui/PanGestureRecognizer.h"
+#include "web/FullScreenPlayer.h"
 #include "web/WebView.h"
 #include "web/WebViewFactory.h"
 
@@ -40,12 +41,16 @@ class FullscreenPopGesture {
   FullscreenPopGesture() = delete;
 
   // Makes every load of the factory's web views run checkGestureIsAdded
-  // first; once per factory is enough, more does no harm.
+  // first, and the platform's full-screen player page run pViewWillAppear
+  // as it appears; once per factory is enough, more does no harm.
   static void install(web::WebViewFactory& factory);
   // Installs the full-screen pans once, in place of the web view's edge
   // pans (exactly that class: subclasses are someone else's). A web view
   // without edge pans gets none.
   static void checkGestureIsAdded(web::WebView& webView);
+  // With "interceptVideo" on, the page's videos play in the app's player:
+  // the engine's full-screen player page is hidden once it is on screen.
+  static void pViewWillAppear(web::FullScreenPlayerViewController& player);
   // The web view's full-screen pan, or null.
   static QWFullScreenPanGestureRecognizer* qw_fullscreenPopGestureRecognizer(const web::WebView& webView);
   static QWFullScreenPanGestureRecognizer* qw_fullscreenPushGestureRecognizer(const web::WebView& webView);

@@ -436,10 +436,6 @@ void HVKWebView::statusBarOrientationChange() {
   scroll.setContentInset(inset);
 }
 
-void HVKWebView::handleLongPress(ui::GestureRecognizer&) {
-  fnd::log("HVKWebView: the long-press menu is not built yet");
-}
-
 void HVKWebView::webViewPropertyChanged(web::WebView& webView, web::WebViewProperty property) {
   if (property == web::WebViewProperty::EstimatedProgress) {
     progressChanged(webView);

@@ -38,6 +38,20 @@ namespace qvb {
 class AppContext;
 class Dispatcher;
 class MyDIYHeader;
+struct LongPressPicture;
+namespace ui {
+class AlertController;
+}
+
+// What lies under a long press, as the page's hit test answers it: the
+// picture's source and the link of the element or its nearest ancestor with
+// one; either may be empty.
+struct LongPressTarget {
+  std::string imgUrl;
+  std::string hrefUrl;
+  // Texts of the answer's "imgUrl" and "hrefUrl"; anything else is empty.
+  static LongPressTarget fromScriptResult(const fnd::Value& value);
+};
 
 // The web view that the app loads a web payment's return address into; the
 // navigation policy sets it when it sends a payment page back to the app.
@@ -249,7 +263,16 @@ class HVKWebView : public ui::View,
 
   // ---- Members whose behaviour comes with later work ----
   void statusBarOrientationChange();
+  // The long-press menu (HVKWebViewLongPress.cpp): at the press's beginning,
+  // unless "ShieldLongPress", asks the top web view what lies under the
+  // press and shows the image or link menu for it.
   void handleLongPress(ui::GestureRecognizer& recognizer);
+  // The picture of the last long press that gave one, with its bytes.
+  const std::shared_ptr<LongPressPicture>& saveImage() const { return saveImage_; }
+  // A code read from a picture: "qrCallbackType" "0" replies it to the page
+  // function "qrResult"; otherwise an "http" text loads in the top web view
+  // and any other shows in an alert.
+  void handleQRCodeResult(const std::string& code);
   // The swipe-back of pushed windows (the wrapper's pan).
   void swipeBack(ui::GestureRecognizer& recognizer);
 
@@ -309,6 +332,15 @@ class HVKWebView : public ui::View,
   void openWithSystem(const std::string& url);
   bool isBundleFileUrl(const std::string& url) const;
 
+  // Long-press steps.
+  void longPressOn(const LongPressTarget& target);
+  void showImageMenu(const LongPressTarget& target, bool fixedTexts,
+                     const std::shared_ptr<LongPressPicture>& picture);
+  void showLinkMenu(const std::string& hrefUrl);
+  void presentLongPressMenu(const std::shared_ptr<ui::AlertController>& sheet,
+                            const std::string& cancelTitle);
+  void saveLongPressedImage();
+
   // Panel steps.
   ui::ViewController* panelPresenter() const;
   void answerOpenPanels();
@@ -358,6 +390,9 @@ class HVKWebView : public ui::View,
   // A close or return home is sliding a window out; pushes asked meanwhile.
   bool windowLeaving_ = false;
   std::vector<std::string> pendingPushes_;
+  // Long presses so far: only the newest one's menu shows.
+  unsigned longPressGeneration_ = 0;
+  std::shared_ptr<LongPressPicture> saveImage_;
   // The address each web view's policy last allowed, until its load starts.
   std::map<const web::WebView*, std::string> startingUrls_;
   std::uint64_t orientationObserver_ = 0;

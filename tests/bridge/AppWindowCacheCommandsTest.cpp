@@ -9,6 +9,7 @@
 #include "bridge/BridgeFixture.h"
 #include "bridge/OutsideAddress.h"
 #include "services/media/PlayerVC.h"
+#include "services/media/ZRQPhotoPageController.h"
 #include "support/BundleFiles.h"
 #include "ui/Application.h"
 #include "ui/ProgressHUD.h"
@@ -308,6 +309,34 @@ TEST(AppWindowCacheCommandsTest, PlayVideoPresentsThePlayerFullScreen) {
   EXPECT_TRUE(f.newScripts().empty());
 }
 
+TEST(AppWindowCacheCommandsTest, OpenImagesShowsOnePagePerEntryFromTheFirstWithItsTitles) {
+  Commands f;
+  // A port nothing listens on: the pictures fail at once.
+  f.send("OpenImages", {{"imgs", Value::array({"http://127.0.0.1:9/1.png", 7, "http://127.0.0.1:9/3.png"})},
+                        {"title", "Photos"},
+                        {"orientation", "1"}});
+  auto pager = std::dynamic_pointer_cast<ZRQPhotoPageController>(f.root->presentedViewController());
+  ASSERT_TRUE(pager);
+  ASSERT_EQ(pager->photos().size(), 3u);
+  EXPECT_EQ(pager->photos()[0]->url()->absoluteString(), "http://127.0.0.1:9/1.png");
+  EXPECT_FALSE(pager->photos()[1]->url()) << "a number keeps its place without an address";
+  EXPECT_EQ(pager->pageLabel()->text(), "1/3");
+  EXPECT_EQ(pager->imgTitleLabel()->text(), "Photos") << "a text title is a one-entry list";
+  EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+  EXPECT_TRUE(f.newScripts().empty()) << "no reply";
+}
+
+TEST(AppWindowCacheCommandsTest, OpenImagesWithoutAListOfPicturesDoesNothing) {
+  for (const Value& imgs : {Value(), Value::array(), Value("http://127.0.0.1:9/1.png"), Value::object()}) {
+    Commands f;
+    f.send("OpenImages", {{"imgs", imgs}});
+    EXPECT_TRUE(f.nothingShown()) << imgs.dump();
+  }
+  Commands missing;
+  missing.send("OpenImages");
+  EXPECT_TRUE(missing.nothingShown());
+}
+
 // ---- Caches ----
 
 void writeBytes(const fs::path& path, std::size_t n) {
@@ -385,10 +414,10 @@ TEST(AppWindowCacheCommandsTest, CleanCacheSaysDoneOnlyWhenTheCachesWent) {
   }
 }
 
-TEST(CommandTableTest, EveryAppWindowCacheCommandButOpenImagesIsBuilt) {
+TEST(CommandTableTest, EveryAppWindowCacheCommandIsBuilt) {
   for (const auto& c : bridgeCommands()) {
     if (c.family != CommandFamily::AppWindowCache) continue;
-    EXPECT_EQ(c.handler == nullptr, std::string(c.name) == "OpenImages") << c.name;
+    EXPECT_TRUE(c.handler) << c.name;
   }
   EXPECT_EQ(AppWindowCacheCommands::browserCode(std::nullopt), 0);
   EXPECT_EQ(AppWindowCacheCommands::browserCode("uc"), 0);

@@ -110,5 +110,29 @@ TEST(FullscreenPopGestureTest, AfterALinkARightwardPanMidPageGoesBack) {
   for (auto* edge : edgePans(*f.page)) EXPECT_FALSE(edge->isEnabled());
 }
 
+TEST(FullscreenPopGestureTest, AVideoGoingFullScreenShowsThePlayerPageHiddenOnlyWhenTheAppPlaysVideos) {
+  for (bool intercept : {false, true}) {
+    SCOPED_TRACE(intercept);
+    BridgeFixture f(Value{{"interceptVideo", intercept ? "1" : "0"}});
+    LogCapture traces{LogCapture::Trace};
+    web::FullScreenPlayerViewController::enterFullScreen(*f.page);
+    auto player =
+        std::dynamic_pointer_cast<web::FullScreenPlayerViewController>(f.root->presentedViewController());
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->className(), "AVPlayerViewController");
+    EXPECT_TRUE(player->isBeingPresented()) << "animated";
+    EXPECT_FALSE(player->view()->isHidden()) << "not before it is on screen";
+    f.tc.loop().advance(1);
+    EXPECT_EQ(player->view()->isHidden(), intercept);
+    EXPECT_TRUE(traces.contains(intercept ? "full-screen player hidden" : "full-screen player shown"));
+
+    web::FullScreenPlayerViewController::enterFullScreen(*f.page);
+    EXPECT_EQ(f.root->presentedViewController(), player) << "one page a web view";
+    web::FullScreenPlayerViewController::leaveFullScreen(*f.page);
+    f.tc.loop().advance(1);
+    EXPECT_FALSE(f.root->presentedViewController());
+  }
+}
+
 }  // namespace
 }  // namespace qvb::test

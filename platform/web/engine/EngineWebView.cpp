@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Value.h"
+#include "web/FullScreenPlayer.h"
 #include "web/engine/EngineErrors.h"
 #include "web/engine/EngineInternal.h"
 #include "web/engine/EngineWebViewFactory.h"
@@ -168,6 +169,8 @@ class EngineWebView final : public WebView {
   static void onBackForwardChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
                                    gpointer self);
   static gboolean onScrollEvent(GtkWidget*, GdkEvent* event, gpointer self);
+  static gboolean onEnterFullScreen(WebKitWebView*, gpointer self);
+  static gboolean onLeaveFullScreen(WebKitWebView*, gpointer self);
 
   fnd::RunLoop& loop_;
   std::shared_ptr<EngineProcessPool> pool_;
@@ -235,6 +238,8 @@ void EngineWebView::start() {
   g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(onScrollEvent), this);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(onEnterFullScreen), this);
+  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(onLeaveFullScreen), this);
   // The address is reported at commits and same-document moves instead.
   for (const char* property : {"notify::estimated-load-progress", "notify::title", "notify::is-loading"})
     g_signal_connect(view_, property, G_CALLBACK(onNotify), this);
@@ -570,6 +575,21 @@ gboolean EngineWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message
   auto controller = self->configuration().userContentController;
   controller->deliver(m);
   return TRUE;
+}
+
+// A page's video going full screen shows the platform's player page. The
+// engine goes on with its own full screen too (FALSE): its window is
+// offscreen, and the page's document then leaves full screen as usual.
+gboolean EngineWebView::onEnterFullScreen(WebKitWebView*, gpointer data) {
+  auto self = static_cast<EngineWebView*>(data)->shared_from_this();
+  FullScreenPlayerViewController::enterFullScreen(*static_cast<EngineWebView*>(data));
+  return FALSE;
+}
+
+gboolean EngineWebView::onLeaveFullScreen(WebKitWebView*, gpointer data) {
+  auto self = static_cast<EngineWebView*>(data)->shared_from_this();
+  FullScreenPlayerViewController::leaveFullScreen(*static_cast<EngineWebView*>(data));
+  return FALSE;
 }
 
 // A panel answered while the signal runs is answered in place; one answered

@@ -1,12 +1,19 @@
 #include "services/media/PhotoImageSource.h"
 
+#include "services/media/ImageLoaderPhotoSource.h"
 #include "shell/AppContext.h"
 
 namespace qvb {
 
 namespace {
 
+// Made with its context: the context's image loader answers until a test
+// installs another source.
 struct InstalledSource {
+  explicit InstalledSource(AppContext& ctx) {
+    if (ui::ImageLoader* loader = ctx.ui().imageLoader())
+      source = std::make_shared<ImageLoaderPhotoSource>(*loader);
+  }
   std::shared_ptr<PhotoImageSource> source;
 };
 
@@ -17,7 +24,12 @@ std::shared_ptr<PhotoImageSource> PhotoImageSource::current() {
 }
 
 void PhotoImageSource::setCurrent(std::shared_ptr<PhotoImageSource> source) {
-  AppContext::current().shared<InstalledSource>().source = std::move(source);
+  auto& installed = AppContext::current().shared<InstalledSource>();
+  if (source) {
+    installed.source = std::move(source);
+    return;
+  }
+  installed = InstalledSource(AppContext::current());
 }
 
 }  // namespace qvb

@@ -125,6 +125,8 @@ void ZRQPhotoPageController::viewDidLoad() {
   navView_->addSubview(imgTitleLabel_);
 
   backBtn_ = std::make_shared<ui::Button>(ui::Rect(0, 0, kBackWidth, kBarHeight));
+  // An image without a title: a person (and qvb-app's events) knows it by this.
+  backBtn_->setAccessibilityIdentifier("backBtn");
   if (const fnd::Bundle* bundle = ui::UIContext::current().bundle())
     backBtn_->setImage(ui::Image::named(*bundle, "backBtn.png", ui::Screen::main().scale()));
   std::weak_ptr<ZRQPhotoPageController> weak =
