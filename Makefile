@@ -61,7 +61,10 @@ demo: build
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) --fakes examples/demo/media.json \
-FUZZ_TARGETS := 
+	  --events examples/demo/events \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1 && \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/home \
+	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # The configuration look-up, then the app beside the bare engine (bridge
 # round trips, start-up to the first load); without a display under

@@ -37,6 +37,7 @@ ViewController::ViewController()
       myWebView_(HVKWebView::initWithCoder()),
       bottomView_(std::make_shared<ui::View>()),
       showMenuView_(std::make_shared<ui::View>()) {
+  navView_->setTraceName("navbar");
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   navView_->addSubview(titleLabel_);
   navView_->addSubview(leftButton_);

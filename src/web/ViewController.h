@@ -363,10 +363,12 @@ class ViewController : public ui::ViewController,
   GXViewController* tabBar() const;
   ui::View* tabBarView() const;
   double tabBarAlphaMemory() const;
-  void rebindButton(ui::Button& button, const std::string& code, const std::string& imageUrl);
+  void rebindButton(const std::shared_ptr<ui::Button>& button, const std::string& code,
+                    const std::string& imageUrl);
   // A tab button's image for `state`: downloaded for an "http" address, else
   // the bundle image of that name (none for "").
-  void setTabImage(ui::Button& button, const std::string& image, ui::ControlState state);
+  void setTabImage(const std::shared_ptr<ui::Button>& button, const std::string& image,
+                   ui::ControlState state);
   // The room kept under the page with the tab bar hidden and shown.
   struct BottomSpace {
     std::int32_t hidden = 0, shown = 0;

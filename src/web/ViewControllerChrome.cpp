@@ -17,6 +17,7 @@
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
+#include "ui/ImageLoader.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
@@ -136,8 +137,8 @@ void ViewController::jsChangeTabbarBtnTitle(const std::string& title, const std:
   if (!defaultColor.empty()) button->setTitleColor(tabTitleColor(defaultColor));
   if (!selectedColor.empty()) button->setTitleColor(tabTitleColor(selectedColor), ui::ControlState::Selected);
   if ((!imageDefault.empty() && !imageSelect.empty()) || imageless) {
-    setTabImage(*button, imageless ? "" : imageDefault, ui::ControlState::Normal);
-    setTabImage(*button, imageless ? "" : imageSelect, ui::ControlState::Selected);
+    setTabImage(button, imageless ? "" : imageDefault, ui::ControlState::Normal);
+    setTabImage(button, imageless ? "" : imageSelect, ui::ControlState::Selected);
   }
   ViewController* page = rootPageOfTab(tabs->viewControllers()[static_cast<std::size_t>(num)]);
   if (!url.empty()) {
@@ -157,12 +158,18 @@ void ViewController::jsChangeTabbarBtnTitle(const std::string& title, const std:
   tabs->view()->setNeedsLayout();
 }
 
-void ViewController::setTabImage(ui::Button& button, const std::string& image, ui::ControlState state) {
+void ViewController::setTabImage(const std::shared_ptr<ui::Button>& button, const std::string& image,
+                                 ui::ControlState state) {
+  ui::ImageLoader& loader = ui::ImageLoader::shared();
   if (image.rfind("http", 0) == 0) {
-    fnd::log("web page: tab image download not built yet");
+    // The loader takes http(s) only; any other "http..." text yields none.
+    loader.setImage(button, image, state);
     return;
   }
-  button.setImage(ui::Image::named(AppContext::current().bundle(), image, ui::Screen::main().scale()), state);
+  // A bundle image now: a download still on its way must not replace it.
+  loader.cancel({button.get(), 1 + static_cast<int>(state)});
+  button->setImage(ui::Image::named(AppContext::current().bundle(), image, ui::Screen::main().scale()),
+                   state);
 }
 
 void ViewController::jscontrolTabbarForeverHidden() {
@@ -289,28 +296,40 @@ void ViewController::jsCtrlNavLeftBtnFun(const std::string& fun, const std::stri
                                          bool forever) {
   setLeftBtnStrFunction(fun);
   changeLaftBtn = !forever;
-  rebindButton(*leftButton_, fun, btnImageUrl);
+  rebindButton(leftButton_, fun, btnImageUrl);
 }
 
 void ViewController::jsCtrlNavRightBtnFun(const std::string& fun, const std::string& btnImageUrl,
                                           bool forever) {
   setRightBtnStrFunction(fun);
   changeRightBtn = !forever;
-  rebindButton(*rightBtn_, fun, btnImageUrl);
+  rebindButton(rightBtn_, fun, btnImageUrl);
 }
 
 // The image from the page's address; when that yields none, or there is
 // none, the bundle's "<code>navBtn.png" (the look-up stays in the bundle).
-void ViewController::rebindButton(ui::Button& button, const std::string& code, const std::string& imageUrl) {
+void ViewController::rebindButton(const std::shared_ptr<ui::Button>& button, const std::string& code,
+                                  const std::string& imageUrl) {
+  ui::ImageLoader& loader = ui::ImageLoader::shared();
+  // The newest rebinding wins over a download still on its way.
+  loader.cancel({button.get(), 1 + static_cast<int>(ui::ControlState::Normal)});
   if (isNoFunction(code)) {
-    button.setHidden(true);
+    button->setHidden(true);
     return;
   }
-  button.setHidden(false);
+  button->setHidden(false);
   ui::ImagePtr fallback =
       ui::Image::named(AppContext::current().bundle(), code + "navBtn.png", ui::Screen::main().scale());
-  if (!imageUrl.empty()) fnd::log("web page: button image download not built yet; bundle image used");
-  button.setImage(fallback);
+  if (imageUrl.empty()) {
+    button->setImage(fallback);
+    return;
+  }
+  std::weak_ptr<ui::Button> weak = button;
+  loader.setImage(button, imageUrl, ui::ControlState::Normal, nullptr,
+                  [weak, fallback](const ui::ImagePtr& image) {
+                    auto strong = weak.lock();
+                    if (strong && !image) strong->setImage(fallback);
+                  });
 }
 
 }  // namespace qvb

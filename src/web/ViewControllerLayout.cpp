@@ -111,6 +111,14 @@ void ViewController::statusBarHidden(const fnd::Notification& note) {
   }
   const bool notched = ui::isNotchedScreen();
   if (!barHidden) {
+    // A page set up under a hidden status bar measured none: the bar's
+    // full height must now cover it, or hiding and showing the bar leave
+    // the status bar area open and run over a longer travel.
+    const auto shown = static_cast<std::int32_t>(ui::Application::shared().statusBarFrame().height());
+    if (shown > 0) {
+      statusBarHeight = shown;
+      navBarHeight = static_cast<float>(shown + 44);
+    }
     if (notched) {
       leftBtnTop.setConstant(44);
       navHight.setConstant(hidden ? 44 : 88);

@@ -46,7 +46,8 @@ TEST(QvbApp, TraceOfTheDemoShowsTheWindowTheContainerAndTheMainPage) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.seconds, 30);
   EXPECT_GE(run.first("window key root=SliderViewController"), 0) << run.out;
-  long launch = run.first("launch main=ViewController url=\"http://127.0.0.1:8765/index.html\" drawer=0");
+  // The demo's tab bar holds its pages.
+  long launch = run.first("launch main=GXViewController drawer=0");
   EXPECT_GE(launch, 0) << run.out;
   // The events ran after the launch, and ended the run.
   EXPECT_GT(run.first("event wait-for launch main="), launch) << run.out;

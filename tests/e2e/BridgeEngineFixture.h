@@ -16,8 +16,10 @@ namespace qvb::test {
 class BridgeEngineTest : public EngineTest {
  protected:
   // Call from SetUp after EngineTest::SetUp (and only when it did not skip).
-  void installAppContext(fnd::Value configuration) {
+  // `profile` names a device profile; empty for the default one.
+  void installAppContext(fnd::Value configuration, const std::string& profile = {}) {
     AppContext::Options options;
+    if (!profile.empty()) options.deviceProfile = profile;
     options.bundleDir = dir_ / "bundle";
     options.dataDir = dir_ / "data";
     std::filesystem::create_directories(options.bundleDir);

@@ -47,6 +47,9 @@ fnd::Value demoConfig() {
   if (!plain) throw std::runtime_error("cannot read " + source.string());
   auto dic = fnd::plistParse(*plain);
   if (!dic || !dic->is_object()) throw std::runtime_error(source.string() + " is not a dictionary");
+  // One page: a test that wants the demo's tab bar, whose tabs are on the
+  // demo server's port, turns it on with tabs of its own.
+  (*dic)["is_bottom_menu"] = false;
   return *dic;
 }
 

@@ -20,7 +20,8 @@ void writeConfig(const std::filesystem::path& bundleDir, const fnd::Value& confi
 // Writes `bundleDir`/Info.plist.
 void writeInfoPlist(const std::filesystem::path& bundleDir, const fnd::Value& info);
 
-// The demo bundle's configuration in clear, as its source holds it.
+// The demo bundle's configuration in clear, as its source holds it, but
+// with its tab bar off.
 fnd::Value demoConfig();
 // The built demo bundle (its site included) copied to `to`, its configuration
 // with each key of `changes` set, enciphered with the build's key and IV.
