@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     servers.push_back(std::move(server));
   }
   std::fflush(stdout);
+  threads.reserve(servers.size());
   for (auto& s : servers) threads.emplace_back([&s] { s->listen_after_bind(); });
   for (auto& t : threads) t.join();
   return 0;

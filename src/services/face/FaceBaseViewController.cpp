@@ -172,7 +172,7 @@ void FaceBaseViewController::captureOutputSampleBuffer(const ui::ImagePtr& image
   faceProcesss(image);
 }
 
-void FaceBaseViewController::closeThenPresent(std::shared_ptr<ui::ViewController> alert,
+void FaceBaseViewController::closeThenPresent(const std::shared_ptr<ui::ViewController>& alert,
                                               std::function<void()> after) {
   auto presenter = presentingViewController();
   dismissViewControllerAnimated(true, [presenter, alert, after = std::move(after)] {

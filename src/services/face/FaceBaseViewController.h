@@ -77,7 +77,7 @@ class FaceBaseViewController : public ui::ViewController, public CaptureDataOutp
   virtual void onAppBecomeActive() { hasFinished = false; }
   // Dismisses the screen, then its presenter shows `alert` (when given) and
   // `after` runs.
-  void closeThenPresent(std::shared_ptr<ui::ViewController> alert, std::function<void()> after = {});
+  void closeThenPresent(const std::shared_ptr<ui::ViewController>& alert, std::function<void()> after = {});
 
  protected:
   AppContext& context() { return ctx_; }

@@ -45,9 +45,11 @@ void AIPWaterView::doAnimation() {
   const double pi = std::numbers::pi;
   auto build = [&](double firstPhase, double phase, double xFactor) {
     std::vector<ui::Point> path{{0, waveHeight * std::sin(firstPhase)}};
-    for (double x = 0; x < waveWidth; ++x)
+    for (int i = 0; i < waveWidth; ++i) {
+      const double x = i;
       path.push_back({x, h + waveHeight * std::sin(2.5 * pi * x / waveWidth +
                                                    xFactor * pi * offset / waveWidth + phase)});
+    }
     path.push_back({bounds().width(), bounds().height()});
     path.push_back({0, bounds().height()});
     return path;
