@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bridge/BridgeFixture.h"
+#include "bridge/Replies.h"
 #include "foundation/Files.h"
 #include "support/LocalHttpServer.h"
 #include "ui/Image.h"
@@ -67,11 +68,10 @@ class DownloadAlbumTest : public ::testing::Test {
   }
   // Progress replies to `callback` so far.
   std::vector<std::string> progressOf(const std::string& callback) {
-    std::vector<std::string> out;
+    std::vector<std::string> calls;
     for (const auto& script : f.page->evaluatedScripts())
-      if (script.rfind(callback + "('", 0) == 0)
-        out.push_back(script.substr(callback.size() + 2, script.size() - callback.size() - 4));
-    return out;
+      if (script.rfind(callback + "(", 0) == 0) calls.push_back(script);
+    return repliesTo(calls, callback);
   }
   std::vector<std::string> albumNames() {
     std::vector<std::string> names;

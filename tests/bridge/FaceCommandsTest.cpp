@@ -8,6 +8,7 @@
 
 #include "bridge/BridgeFixture.h"
 #include "bridge/FaceCommands.h"
+#include "bridge/Replies.h"
 #include "device/Devices.h"
 #include "foundation/Files.h"
 #include "services/face/FaceLibraryProvider.h"
@@ -42,10 +43,10 @@ class FaceCommandsTest : public ::testing::Test {
     f.post("local_tarvex_obj", std::move(body));
   }
   std::vector<std::string> replies() {
-    std::vector<std::string> out;
+    std::vector<std::string> calls;
     for (const auto& script : f.page->evaluatedScripts())
-      if (script.rfind("cb('", 0) == 0) out.push_back(script.substr(4, script.size() - 6));
-    return out;
+      if (script.rfind("cb(", 0) == 0) calls.push_back(script);
+    return repliesTo(calls, "cb");
   }
   // Frames, answers, the flash and the cloud, until `done` or 20 virtual s.
   bool pump(const std::function<bool()>& done) {
