@@ -1,7 +1,8 @@
 // qvb-app in the real engine on the demo's face page, with a file camera, a
 // scripted face library and the in-memory face cloud on 127.0.0.1: the page
-// registers a face, logs in with it and passes a liveness check. Pictures
-// and videos reach the album from the media page.
+// registers a face, logs in with it and passes a liveness check; another
+// face gets the failure text. Pictures and videos reach the album from the
+// media page.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,18 @@ TEST_F(QvbAppFaceEngine, AFaceIsRegisteredLoggedInAndFoundAlive) {
   EXPECT_GE(evaluated("loggedIn('0,SUCCESS')"), 0) << app.both();
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "Library" / "Caches" / "demo-user"));
   EXPECT_EQ(app.both().find("demo-face-secret"), std::string::npos) << "no secret in the trace";
+}
+
+TEST_F(QvbAppFaceEngine, AnotherFaceGetsTheFailureText) {
+  run("/face.html", {picture("photo.png")}, "wait-for web evaluate registered('0,注册完毕!')\nend\n");
+  std::filesystem::remove_all(dir / "data");
+  AppRun app = run("/face.html?login", {(binaryDir() / "examples" / "demo" / "home.png").string()},
+                   "wait-for web evaluate loggedIn(\nend\n");
+  EXPECT_GE(app.first([](const std::string& l) {
+    return l.find("web evaluate loggedIn('-1,识别失败，请重试(35.0)')") == 0;
+  }),
+            0)
+      << app.both();
 }
 
 TEST_F(QvbAppFaceEngine, TheMediaPageSavesAPictureAndAVideoToTheAlbum) {
