@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -57,12 +57,12 @@ test: build
 DEMO_PORT ?= 8765
 DEMO_SECONDS ?= 16
 demo: build
-	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
+	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) --fakes examples/demo/media.json \
 	  --events examples/demo/events \
-	  --setting QVB_REACHABILITY_HOST=127.0.0.1 && \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT) && \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/home \
 	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1
 

@@ -252,6 +252,63 @@ std::string readAds(const fnd::Value& body, Fakes& fakes) {
   return {};
 }
 
+// --- face ---
+
+std::string faceCodes(const fnd::Value& value, std::vector<int>& codes) {
+  if (!value.is_array()) return "must be a list of codes";
+  for (const auto& code : value) {
+    if (!code.is_number_integer() || code.get<long long>() < 0 || code.get<long long>() > 99)
+      return "must be a list of codes from 0 to 99";
+    codes.push_back(static_cast<int>(code.get<long long>()));
+  }
+  return {};
+}
+
+std::string faceDetection(const fnd::Value& value, sdk::FaceScript& script) {
+  return faceCodes(value, script.detection);
+}
+
+std::string faceLiveness(const fnd::Value& value, sdk::FaceScript& script) {
+  return faceCodes(value, script.liveness);
+}
+
+std::string faceLandmarks(const fnd::Value& value, sdk::FaceScript& script) {
+  if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 200)
+    return "must be a whole number from 0 to 200";
+  script.landmarks = static_cast<int>(value.get<long long>());
+  return {};
+}
+
+std::string readFace(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<sdk::FaceScript>>, 3> kKeys{{
+      {"detection", faceDetection},
+      {"liveness", faceLiveness},
+      {"landmarks", faceLandmarks},
+  }};
+  sdk::FaceScript script;
+  if (std::string fault = readKeys("face", body, kKeys, script); !fault.empty()) return fault;
+  fakes.face = script;
+  return {};
+}
+
+// --- chat ---
+
+std::string chatConnects(const fnd::Value& value, sdk::ChatScript& script) {
+  if (!value.is_boolean()) return "must be true or false";
+  script.connects = value.get<bool>();
+  return {};
+}
+
+std::string readChat(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<sdk::ChatScript>>, 1> kKeys{{
+      {"connects", chatConnects},
+  }};
+  sdk::ChatScript script;
+  if (std::string fault = readKeys("chat", body, kKeys, script); !fault.empty()) return fault;
+  fakes.chat = script;
+  return {};
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
@@ -266,10 +323,12 @@ std::string readAppsSection(const fnd::Value& body, Fakes& fakes) {
   return readApps(body, fakes.installedApps);
 }
 
-constexpr std::array<std::pair<std::string_view, FakesReader>, 3> kMoreSections{{
+constexpr std::array<std::pair<std::string_view, FakesReader>, 5> kMoreSections{{
     {"apps", readAppsSection},
     {"microphone", readMicrophone},
     {"ads", readAds},
+    {"face", readFace},
+    {"chat", readChat},
 }};
 
 }  // namespace

@@ -40,6 +40,17 @@
 //       "load": "loaded",         // "loaded" (default) or "failed"
 //       "reward": "verified"      // a shown rewarded video's verdict: "verified"
 //                                 // (default), "unverified", "failed" or "none"
+//     },
+//     "face": {                   // the face detection and liveness library
+//       "detection": [6, 9, 0],   // codes answered to the capture screens'
+//                                 // frames in turn, the last repeating (0: a
+//                                 // face, whose frame is the "bestImage")
+//       "liveness": [20, 27, 0],  // the same for the liveness screen
+//       "landmarks": 72           // points a success carries (0 to 200)
+//     },
+//     "chat": {                   // the customer-service chat
+//       "connects": true          // set-up reaches the service (default true;
+//                                 // false fails as with no network)
 //     }
 //   }
 //
@@ -54,7 +65,9 @@
 #include <vector>
 
 #include "device/Devices.h"
+#include "sdk/FaceLibrary.h"
 #include "sdk/ScriptedAdNetworkClient.h"
+#include "sdk/ScriptedChatClient.h"
 
 namespace qvb::app {
 
@@ -69,6 +82,10 @@ struct Fakes {
   std::vector<InstalledApp> installedApps;
   // The advertising networks' script; nullopt keeps the stand-ins.
   std::optional<sdk::AdScript> ads;
+  // The face library's script; nullopt keeps the stand-in (no face).
+  std::optional<sdk::FaceScript> face;
+  // The chat's script; nullopt keeps the stand-in (no network).
+  std::optional<sdk::ChatScript> chat;
   // Empty when the file was read.
   std::string fault;
 };

@@ -30,6 +30,7 @@
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
+#include "services/face/FaceLibraryProvider.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "ui/Application.h"
@@ -200,6 +201,14 @@ int main(int argc, char** argv) {
           qvb::sdk::Clients::kSlotAdsNetwork, *fakes->ads, deliver);
       ctx->clients().placementAds = std::make_shared<qvb::sdk::ScriptedAdNetworkClient>(
           qvb::sdk::Clients::kPlacementAdsNetwork, *fakes->ads, deliver);
+    }
+    if (fakes && fakes->chat) {
+      qvb::sdk::Deliver deliver = [loop](std::function<void()> task) { loop->post(std::move(task)); };
+      ctx->clients().chat = std::make_shared<qvb::sdk::ScriptedChatClient>(*fakes->chat, deliver);
+    }
+    if (fakes && fakes->face) {
+      auto& faces = ctx->shared<qvb::FaceLibraryProvider>();
+      faces.install(std::make_shared<qvb::sdk::ScriptedFaceLibrary>(faces.clock(), *fakes->face));
     }
   } catch (const std::exception& e) {
     qvb::fnd::setTraceSink({});

@@ -9,6 +9,7 @@
 #include "bridge/ChromeCommands.h"
 #include "bridge/DeviceCommands.h"
 #include "bridge/DownloadFileCommands.h"
+#include "bridge/FaceCommands.h"
 #include "bridge/JSSDKManager.h"
 #include "bridge/LocationMapCommands.h"
 #include "bridge/LoginCommands.h"
@@ -157,8 +158,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"WXPay", F::Payment, alert("is_pay", kPay), &PaymentCommands::WXPay},
     {"CloseTopWindow", F::AppWindowCache, {}, &W::CloseTopWindow},
     {"CloseTopWindowRefresh", F::AppWindowCache, {}, &W::CloseTopWindowRefresh},
-    {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
-    {"DownloadFileByPath", F::DownloadFile, alert("isjsDownloadFile", kDownload)},
+    {"DownloadFile", F::DownloadFile, alert("isjsDownloadFile", kDownload),
+     &DownloadFileCommands::DownloadFile},
+    {"DownloadFileByPath", F::DownloadFile, alert("isjsDownloadFile", kDownload),
+     &DownloadFileCommands::DownloadFile},
     {"IOSDownloadOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload),
      &DownloadFileCommands::IOSDownloadOtherFile},
     {"IOSDownloadShowOtherFile", F::DownloadFile, alert("isjsDownloadFile", kDownload),
@@ -188,10 +191,10 @@ const std::array<BridgeCommand, 133> kCommands{{
     {"showRewardVideoAd", F::Ads, {}, &AdCommands::showRewardVideoAd},
     {"JsSignInWithApple", F::Login, alert("JsSignInWithApple", "没有开启苹果登录功能"),
      &LoginCommands::JsSignInWithApple},
-    {"FaceRegister", F::Face, alert("isFaceLiveness", kFace)},
-    {"FaceDetectLogin", F::Face, olderAlert("isFaceLiveness", kFace)},
-    {"FaceAccountVerify", F::Face, alert("isFaceLiveness", kFace)},
-    {"FaceLiveness", F::Face, {}},
+    {"FaceRegister", F::Face, alert("isFaceLiveness", kFace), &FaceCommands::FaceRegister},
+    {"FaceDetectLogin", F::Face, olderAlert("isFaceLiveness", kFace), &FaceCommands::FaceDetectLogin},
+    {"FaceAccountVerify", F::Face, alert("isFaceLiveness", kFace), &FaceCommands::FaceAccountVerify},
+    {"FaceLiveness", F::Face, {}, &FaceCommands::FaceLiveness},
     {"TXLoadInsertScreenAD", F::Ads, {}, &AdCommands::TXLoadInsertScreenAD},
     {"TXShowInsertScreenAD", F::Ads, {}, &AdCommands::TXShowInsertScreenAD},
     {"TXLoadRewardVideoAD", F::Ads, {}, &AdCommands::TXLoadRewardVideoAD},

@@ -1,9 +1,11 @@
 #include "bridge/DownloadFileCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "device/MediaProbe.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
+#include "services/download/DownLoaderManager.h"
 #include "services/download/ProgressText.h"
 #include "shell/AppContext.h"
 #include "ui/PreviewController.h"
@@ -27,10 +29,66 @@ class DocumentSource : public ui::PreviewControllerDataSource {
   std::weak_ptr<BridgeHost> host_;
 };
 
+// The progress receiver of the download service: each text goes to the
+// host's saveCallback as it is when the text arrives.
+DownLoaderManager::Finish replyToSaveCallback(const CommandCall& call) {
+  return [call](const std::string& progress) {
+    auto host = call.lockHost();
+    if (!host) return;
+    call.replyTo(host->bridgeState().saveCallback, progress);
+  };
+}
+
 }  // namespace
 
 std::filesystem::path DownloadFileCommands::pageFilesFolder() {
   return AppContext::current().sandbox().documents() / "PageFiles";
+}
+
+void DownloadFileCommands::DownloadFile(const CommandCall& call) {
+  auto host = call.lockHost();
+  if (!host) return;
+  host->bridgeState().saveCallback = call.callbackMethod();
+  std::optional<fnd::Value> list;
+  if (auto text = call.text("imageUrlArray")) list = fnd::parseJson(*text);
+  if (!list || !list->is_array()) return;
+  std::vector<std::string> urls;
+  for (const auto& item : *list)
+    if (item.is_string()) urls.push_back(item.get<std::string>());
+  jsSaveImageAndVideoWithArray(call, std::move(urls));
+}
+
+void DownloadFileCommands::jsSaveImageAndVideoWithArray(const CommandCall& call,
+                                                        std::vector<std::string> urls) {
+  AppContext& ctx = AppContext::current();
+  // The probes read from the network: they run on the global queue, one
+  // address after the other, and each download starts on the main queue in
+  // the list's order.
+  ctx.globalQueue().async([&ctx, call, urls = std::move(urls)] {
+    for (const auto& url : urls) {
+      enum class Kind { Video, Image, Other } kind = Kind::Other;
+      if (dev::MediaProbe::hasVideoTrack(ctx.httpClient(), url)) {
+        kind = Kind::Video;
+      } else if (ctx.shared<DownLoaderManager>().judgeImageWithUrl(url)) {
+        kind = Kind::Image;
+      }
+      ctx.runLoop().post([&ctx, call, url, kind] {
+        auto& manager = ctx.shared<DownLoaderManager>();
+        switch (kind) {
+          case Kind::Video:
+            manager.startDownloadVedioWithUrl(url);
+            break;
+          case Kind::Image:
+            manager.startDownloadImageWithUrl(url);
+            break;
+          case Kind::Other:
+            fnd::log(url + "----不是图片");
+            return;
+        }
+        manager.setDownloadManagerFinish(replyToSaveCallback(call));
+      });
+    }
+  });
 }
 
 void DownloadFileCommands::IOSDownloadOtherFile(const CommandCall& call) {

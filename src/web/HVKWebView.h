@@ -25,6 +25,7 @@
 #include "foundation/Value.h"
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/Image.h"
 #include "ui/ProgressHUD.h"
 #include "ui/ProgressView.h"
 #include "ui/ScrollView.h"
@@ -192,6 +193,9 @@ class HVKWebView : public ui::View,
   // a parse error or another kind of value.
   static std::optional<fnd::Value> dictionaryWithJsonString(const std::optional<std::string>& text);
   static std::optional<fnd::Value> arrayWithJsonString(const std::optional<std::string>& text);
+  // Writes a present picture into the photo album; the album's answer is
+  // not reported (the long-press menu's save).
+  static void saveImage(const ui::ImagePtr& image);
   // Camera permission: false (after an alert) when restricted or denied.
   bool checkAuthStatus() override;
   // A text-only heads-up over the wrapper, shown animated, hidden after 3

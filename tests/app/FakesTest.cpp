@@ -103,6 +103,29 @@ TEST(Fakes, MicrophoneAndAdsSectionsSetTheirFakes) {
   EXPECT_EQ(readFakes(R"({"microphone": {"wav": 3}})").fault, R"("microphone.wav" must be a file name)");
 }
 
+TEST(Fakes, TheFaceSectionScriptsTheLibrary) {
+  EXPECT_FALSE(readFakes("{}").face);
+  Fakes set = readFakes(R"({"face": {"detection": [6, 0], "liveness": [21, 27, 0], "landmarks": 58}})");
+  ASSERT_EQ(set.fault, "");
+  ASSERT_TRUE(set.face);
+  EXPECT_EQ(set.face->detection, (std::vector<int>{6, 0}));
+  EXPECT_EQ(set.face->liveness, (std::vector<int>{21, 27, 0}));
+  EXPECT_EQ(set.face->landmarks, 58);
+  EXPECT_EQ(readFakes(R"({"face": {"detection": [6, -1]}})").fault,
+            R"("face.detection" must be a list of codes from 0 to 99)");
+  EXPECT_EQ(readFakes(R"({"face": {"liveness": 0}})").fault, R"("face.liveness" must be a list of codes)");
+  EXPECT_EQ(readFakes(R"({"face": {"landmarks": 2.5}})").fault,
+            R"("face.landmarks" must be a whole number from 0 to 200)");
+}
+
+TEST(Fakes, TheChatSectionSaysWhetherTheServiceAnswers) {
+  EXPECT_FALSE(readFakes("{}").chat);
+  Fakes set = readFakes(R"({"chat": {"connects": false}})");
+  ASSERT_TRUE(set.chat);
+  EXPECT_FALSE(set.chat->connects);
+  EXPECT_EQ(readFakes(R"({"chat": {"connects": "yes"}})").fault, R"("chat.connects" must be true or false)");
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
@@ -110,7 +133,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"contacts": {}})",
-       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads"))"},
+       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads", "face", "chat"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -129,7 +152,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads", "face", "chat"))"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }

@@ -1,0 +1,98 @@
+#include "services/download/DownLoaderManager.h"
+
+#include <unistd.h>
+
+#include "foundation/Files.h"
+#include "foundation/Log.h"
+#include "services/download/ProgressText.h"
+#include "shell/AppContext.h"
+#include "ui/PhotoLibrary.h"
+
+namespace qvb {
+
+DownLoaderManager& DownLoaderManager::DownloadMyManager() {
+  return AppContext::current().shared<DownLoaderManager>();
+}
+
+bool DownLoaderManager::contentTypeForImageData(std::string_view data) {
+  if (data.empty()) return false;
+  switch (static_cast<unsigned char>(data[0])) {
+    case 0xFF:
+    case 0x89:
+    case 0x47:
+    case 0x49:
+    case 0x4D:
+      return true;
+    case 0x52:
+      return data.size() >= 12 && data.substr(0, 4) == "RIFF" && data.substr(8, 4) == "WEBP";
+    default:
+      return false;
+  }
+}
+
+bool DownLoaderManager::judgeImageWithUrl(const std::string& url) {
+  fnd::HttpRequest rq;
+  rq.url = url;
+  rq.probeBytes = 12;
+  fnd::HttpResult r = ctx_.httpClient().sendSynchronous(rq);
+  // An error page that happens to start with "G" is no picture.
+  if (!r.ok() || r.response->status < 200 || r.response->status > 299) return false;
+  return contentTypeForImageData(r.response->body);
+}
+
+void DownLoaderManager::setDownloadManagerFinish(const Finish& finish) { finish_ = finish; }
+
+void DownLoaderManager::report(const fnd::DownloadProgress& progress) {
+  if (finish_) finish_(downloadProgressText(progress));
+}
+
+std::filesystem::path DownLoaderManager::temporaryFile(const char* kind) {
+  std::lock_guard lock(mutex_);
+  return ctx_.sandbox().tmp() /
+         ("download-" + std::to_string(getpid()) + "-" + std::to_string(next_++) + "." + kind);
+}
+
+void DownLoaderManager::startDownloadVedioWithUrl(const std::string& url) {
+  fnd::HttpRequest rq;
+  rq.url = url;
+  auto temp = temporaryFile("video");
+  auto caches = ctx_.sandbox().caches();
+  downloadTask_ = ctx_.httpClient().download(
+      rq, temp, fnd::DownloadMode::WholeFile, [this](const fnd::DownloadProgress& p) { report(p); },
+      [temp, caches](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::DownloadResult& result) {
+        if (!result.ok()) {
+          fnd::log("video download failed: " + result.error->message);
+          return;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(caches, ec);
+        std::filesystem::path saved = caches / result.suggestedFilename;
+        std::filesystem::rename(temp, saved, ec);
+        if (ec) {
+          std::filesystem::remove(temp, ec);
+          fnd::log("video not moved into Caches: " + ec.message());
+          return;
+        }
+        auto album = ui::PhotoLibrary::shared().saveVideoFile(saved);
+        fnd::log("保存视频有问题吗" + (album.ok() ? std::string("(null)") : album.error));
+      });
+}
+
+void DownLoaderManager::startDownloadImageWithUrl(const std::string& url) {
+  fnd::HttpRequest rq;
+  rq.url = url;
+  auto temp = temporaryFile("image");
+  ctx_.httpClient().download(
+      rq, temp, fnd::DownloadMode::WholeFile, [this](const fnd::DownloadProgress& p) { report(p); },
+      [temp](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::DownloadResult& result) {
+        std::optional<std::string> bytes = result.ok() ? fnd::readFile(temp) : std::nullopt;
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        if (!bytes || !contentTypeForImageData(*bytes)) return;
+        fnd::log("下载图片成功");
+        // The album's answer is not reported.
+        (void)ui::PhotoLibrary::shared().saveImageData(*bytes);
+      });
+}
+
+}  // namespace qvb

@@ -1,0 +1,56 @@
+#include "services/face/NetManager.h"
+
+#include <algorithm>
+
+#include "shell/AppContext.h"
+#include "shell/DataRequest.h"
+
+namespace qvb {
+
+NetManager& NetManager::sharedInstance() { return AppContext::current().shared<NetManager>(); }
+
+const std::vector<std::string>& NetManager::acceptableContentTypes() {
+  static const std::vector<std::string> kTypes = {
+      "text/json", "text/javascript", "application/json",     "text/plain",
+      "text/html", "application/xml", "application/xhtml+xml"};
+  return kTypes;
+}
+
+std::shared_ptr<const fnd::HttpOperation> NetManager::postDataWithPath(const std::string& path,
+                                                                       const fnd::Value& parameters,
+                                                                       const Completion& completion) {
+  fnd::HttpRequest request;
+  request.method = "POST";
+  request.url = path;
+  request.timeout = kTimeout;
+  if (path.ends_with("oauth/2.0/token")) {
+    request.headers.set("Content-Type", "application/x-www-form-urlencoded");
+    request.body = DataRequest::formBody(parameters);
+  } else {
+    request.headers.set("Content-Type", "application/json");
+    request.body = parameters.dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
+  }
+  return ctx_.httpClient().send(
+      std::move(request),
+      [completion](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::HttpResult& result) {
+        if (!result.ok()) {
+          completion(result.error, "");
+          return;
+        }
+        const fnd::HttpResponse& response = *result.response;
+        if (response.status < 200 || response.status > 299) {
+          completion(fnd::urlError(fnd::UrlError::BadServerResponse, std::to_string(response.status)),
+                     response.body);
+          return;
+        }
+        const auto& types = acceptableContentTypes();
+        if (std::find(types.begin(), types.end(), response.contentType()) == types.end()) {
+          completion(fnd::urlError(fnd::UrlError::CannotDecodeContentData, response.contentType()),
+                     response.body);
+          return;
+        }
+        completion(std::nullopt, response.body);
+      });
+}
+
+}  // namespace qvb

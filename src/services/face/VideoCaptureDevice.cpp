@@ -1,0 +1,52 @@
+#include "services/face/VideoCaptureDevice.h"
+
+#include "device/Devices.h"
+#include "shell/AppContext.h"
+
+namespace qvb {
+
+VideoCaptureDevice::VideoCaptureDevice(AppContext& ctx)
+    : ctx_(ctx), queue_(std::make_shared<fnd::SerialQueue>("video_buffer_handle_queue")) {}
+
+VideoCaptureDevice::~VideoCaptureDevice() {
+  if (session_) session_->stopRunning();
+}
+
+ui::ImagePtr VideoCaptureDevice::imageFromSamplePlanerPixelBuffer(const dev::VideoFrame& frame) {
+  return ui::Image::fromBGRA(frame.width, frame.height, frame.bytesPerRow, frame.bytes.data(),
+                             frame.bytes.size());
+}
+
+void VideoCaptureDevice::startSession() {
+  if (isRunning() || isSessionBegin_) return;
+  isSessionBegin_ = true;
+  auto camera = ctx_.devices().camera;
+  auto status = camera ? camera->authorizationStatus() : dev::CameraAuthorization::Denied;
+  if (camera && camera->hasCamera() && status != dev::CameraAuthorization::Denied &&
+      status != dev::CameraAuthorization::Restricted) {
+    std::weak_ptr<CaptureDataOutputProtocol> reader = delegate;
+    std::atomic<bool>* running = &runningStatus;
+    session_ = camera->startSession(position, ctx_.runLoop(), queue_,
+                                    [reader, running](const dev::VideoFrame& frame) {
+                                      // The device outlives its sessions: `running` is only read while
+                                      // one delivers.
+                                      if (!running->load()) return;
+                                      auto target = reader.lock();
+                                      if (!target) return;
+                                      if (auto image = imageFromSamplePlanerPixelBuffer(frame))
+                                        target->captureOutputSampleBuffer(image);
+                                    });
+  }
+  if (!session_) {
+    if (auto target = delegate.lock()) target->captureError();
+  }
+}
+
+void VideoCaptureDevice::stopSession() {
+  if (!isRunning() || !isSessionBegin_) return;
+  isSessionBegin_ = false;
+  session_->stopRunning();
+  session_.reset();
+}
+
+}  // namespace qvb
