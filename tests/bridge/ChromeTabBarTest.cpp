@@ -90,6 +90,18 @@ TEST(ChromeTabBar, ChangeTabbarActsOnlyOnTabButtons) {
   EXPECT_EQ(t.tabs.tabs->selectedIndex(), 0u);
 }
 
+TEST(ChromeTabBar, WithoutEntriesTheBarHasNoTabButtonToRewrite) {
+  // The bar holds only its separator line; its one page is the start page.
+  TabPages t(Value{{"is_nav_menu", "1"}, {"MainUrl", "http://127.0.0.1/main"}, {"Tabbar", Value::array()}});
+  auto page = t.page(0);
+  ASSERT_TRUE(page);
+  ASSERT_FALSE(t.tabs->tabButton(0));
+  page->jsChangeTabbarBtnTitle("X", "12", "#FF0000", "", 0, "", "", "http://127.0.0.1/x", "7", "1", "N", 0,
+                               "");
+  EXPECT_EQ(page->beginUrl(), "http://127.0.0.1/main");
+  EXPECT_EQ(page->jsTitle, "");
+}
+
 TEST(ChromeTabBar, ChangeTabbarStylesAndStartAddresses) {
   TabCommands t;
   GXCustomButton& b = t.button(1);

@@ -53,7 +53,8 @@ TEST_F(AppEngineTest, TheDemoSiteShowsTheDeviceIdentifierInTheTopWindowAndItsFra
   EXPECT_EQ(answers["reply"].first, id);
   EXPECT_EQ(answers["frameReply"].first, id);
   EXPECT_NE(answers["reply"].second, answers["frameReply"].second);
-  EXPECT_EQ(run.with("web message local_tarvex_obj from " + site.origin()).size(), 2u) << run.out;
+  // The two calls, and the top page's title and tab bar colour.
+  EXPECT_EQ(run.with("web message local_tarvex_obj from " + site.origin()).size(), 4u) << run.out;
 }
 
 TEST_F(AppEngineTest, EachCallIsAnsweredInTheWindowThatMadeIt) {
