@@ -3,26 +3,14 @@
 // acts: the code's text reaches the page's "qrResult" unchanged, the picture
 // lands in the album, the link on the pasteboard.
 
-#include <cstdlib>
-
 #include "e2e/AppEngineFixture.h"
+#include "support/CodePicture.h"
 
 namespace qvb::test {
 namespace {
 
 // A code text that would break out of any script it was pasted into.
 const std::string kHostile = "x'); report({broken: 1}); ('\\\"</script>";
-
-std::string codePng(const TempDir& dir, const std::string& text) {
-  auto file = dir / "code.png";
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  std::string command =
-      (binaryDir() / "tools/qvb-qr/qvb-qr").string() + " " + quoted + " " + file.string() + " 200 200";
-  if (std::system(command.c_str()) != 0) return "";
-  return fnd::readFile(file).value_or("");
-}
 
 constexpr const char* kStyle =
     "<style>body{margin:0} img{position:absolute;left:0;width:200px;height:200px}"
@@ -31,7 +19,7 @@ constexpr const char* kStyle =
 class LongPressEngineTest : public AppEngineTest {
  protected:
   LongPressEngineTest() {
-    png_ = codePng(pictures_, kHostile);
+    png_ = codePictureBytes(kHostile);
     site_.server().Get("/code.png", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(png_, "image/png");
     });
@@ -50,7 +38,6 @@ class LongPressEngineTest : public AppEngineTest {
   const fnd::Value kSwitches{{"is_qcode", "1"},         {"longClickSaveImage", "1"},
                              {"longClickCopyUrl", "1"}, {"qrCallbackType", "0"},
                              {"JSControlOpenUrl", "0"}, {"longClickCopyImageUrl", "0"}};
-  TempDir pictures_;
   std::string png_;
   PageServer site_;
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "bridge/BridgeFixture.h"
@@ -12,6 +11,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/DataUrl.h"
 #include "foundation/Files.h"
+#include "support/CodePicture.h"
 #include "support/LocalHttpServer.h"
 #include "ui/AlertView.h"
 #include "ui/LongPressGestureRecognizer.h"
@@ -26,15 +26,8 @@ using fnd::Value;
 
 // A picture of a code holding `text`, as a data: address.
 std::string codePicture(const std::string& text) {
-  TempDir dir;
-  auto file = dir / "code.png";
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  std::string command =
-      (binaryDir() / "tools/qvb-qr/qvb-qr").string() + " " + quoted + " " + file.string() + " 120 120";
-  if (std::system(command.c_str()) != 0) return "";
-  return "data:image/png;base64," + fnd::base64Encode(fnd::readFile(file).value_or(""));
+  std::string png = codePictureBytes(text, "120 120");
+  return png.empty() ? "" : "data:image/png;base64," + fnd::base64Encode(png);
 }
 
 std::string plainPicture() {
