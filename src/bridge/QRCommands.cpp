@@ -135,7 +135,7 @@ void QRCommands::qrcodeFromIMGUrl(const CommandCall& call, const std::string& ur
   auto host = call.lockHost();
   auto* view = dynamic_cast<ui::View*>(host.get());
   auto hud = view ? ui::ProgressHUD::showHUDAddedTo(*view, true) : nullptr;
-  PageImage::fetch(url, [call, callbackName, hud](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(url, [call, callbackName, hud](const std::optional<fnd::Bytes>& bytes) {
     if (hud) {
       hud->setRemoveFromSuperViewOnHide(true);
       hud->hideAnimated(true);

@@ -212,8 +212,8 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
     showPanel(call, context);
     return;
   }
-  PageImage::fetch(*request.imageurl, [call, context](std::optional<fnd::Bytes> bytes) {
-    context->imageData = std::move(bytes);
+  PageImage::fetch(*request.imageurl, [call, context](const std::optional<fnd::Bytes>& bytes) {
+    context->imageData = bytes;
     showPanel(call, context);
   });
 }
@@ -229,8 +229,8 @@ void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
   auto context = std::make_shared<PanelContext>();
   context->msg = msg;
   context->linkPanel = false;
-  PageImage::fetch(msg.imageurl.value_or(""), [call, context](std::optional<fnd::Bytes> bytes) {
-    context->imageData = std::move(bytes);
+  PageImage::fetch(msg.imageurl.value_or(""), [call, context](const std::optional<fnd::Bytes>& bytes) {
+    context->imageData = bytes;
     showPanel(call, context);
   });
 }
@@ -238,7 +238,7 @@ void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
 void ShareCommands::systemShare(const CommandCall& call) {
   auto target = call.textForm("targetUrl");
   auto title = call.textForm("title");
-  auto build = [call, target, title](std::optional<fnd::Bytes> bytes) {
+  auto build = [call, target, title](const std::optional<fnd::Bytes>& bytes) {
     std::vector<ui::ActivityItem> items;
     if (target && fnd::Url::parse(*target)) items.push_back(ui::ActivityItem::ofUrl(*target));
     if (auto image = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(image));
@@ -260,7 +260,7 @@ void ShareCommands::systemShareTxt(const CommandCall& call) {
 void ShareCommands::systemShareImg(const CommandCall& call) {
   std::string image = bodyText(call, "image");
   if (!startsWithHttp(image)) return;
-  PageImage::fetch(image, [call](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(image, [call](const std::optional<fnd::Bytes>& bytes) {
     std::vector<ui::ActivityItem> items;
     if (auto picture = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(picture));
     presentSheet(call, std::move(items));
@@ -346,7 +346,7 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg, const std:
     shareToPlatform(call, platformType, msg, appIconBytes(*msg.imageurl), true);
     return;
   }
-  PageImage::fetch(*msg.imageurl, [call, msg, platformType](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(*msg.imageurl, [call, msg, platformType](const std::optional<fnd::Bytes>& bytes) {
     shareToPlatform(call, platformType, msg, bytes, false);
   });
 }
@@ -360,14 +360,14 @@ void ShareCommands::ShareImgByPlatfrom(const CommandCall& call) {
 
 void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg, const std::string& platform) {
   if (!isPlatform(platform)) return;
-  PageImage::fetch(msg.imageurl.value_or(""), [call, msg, platform](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(msg.imageurl.value_or(""), [call, msg, platform](const std::optional<fnd::Bytes>& bytes) {
     shareToPlatform(call, platform, msg, bytes, false);
   });
 }
 
 void ShareCommands::ShareVideo(const CommandCall& call) {
   auto hud = showProgress(call);
-  PageImage::fetch(bodyText(call, "thumbImgUrl"), [call, hud](std::optional<fnd::Bytes> thumb) {
+  PageImage::fetch(bodyText(call, "thumbImgUrl"), [call, hud](const std::optional<fnd::Bytes>& thumb) {
     hideProgress(hud);
     auto wx = WXLoginAndShare::loginAndShare();
     wx->shareFinishi = shareBlock(call, call.callbackMethod());
@@ -380,7 +380,7 @@ void ShareCommands::ShareVideo(const CommandCall& call) {
 // The Part fetches the thumbnail a second time for music; one fetch serves.
 void ShareCommands::ShareMusic(const CommandCall& call) {
   auto hud = showProgress(call);
-  PageImage::fetch(bodyText(call, "thumbImgUrl"), [call, hud](std::optional<fnd::Bytes> thumb) {
+  PageImage::fetch(bodyText(call, "thumbImgUrl"), [call, hud](const std::optional<fnd::Bytes>& thumb) {
     hideProgress(hud);
     auto wx = WXLoginAndShare::loginAndShare();
     wx->shareFinishi = shareBlock(call, call.callbackMethod());
@@ -391,7 +391,7 @@ void ShareCommands::ShareMusic(const CommandCall& call) {
 }
 
 void ShareCommands::shareApplet(const CommandCall& call) {
-  PageImage::fetch(bodyText(call, "imageUrl"), [call](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(bodyText(call, "imageUrl"), [call](const std::optional<fnd::Bytes>& bytes) {
     auto wx = WXLoginAndShare::loginAndShare();
     wx->shareFinishi = shareBlock(call, call.callbackMethod());
     wx->shareMiniProgramWithPageUrl(bodyText(call, "pageUrl"), bodyText(call, "appletId"),

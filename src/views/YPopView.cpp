@@ -100,8 +100,10 @@ void YPopView::layoutPage(const std::vector<YItemPtr>& items, bool groupPage) {
     auto button = std::make_shared<YCustomBtn>();
     button->iconHeight = iconHeight_;
     button->titleHeight = screenWidth_ * 15 / 375;
-    double x = static_cast<double>(i % 4) * width + (groupPage ? screenWidth_ : 0);
-    button->setFrame({x, static_cast<double>(i / 4) * height, width, height});
+    std::size_t column = i % 4;
+    double x = static_cast<double>(column) * width + (groupPage ? screenWidth_ : 0);
+    std::size_t row = i / 4;
+    button->setFrame({x, static_cast<double>(row) * height, width, height});
     if (auto icon = ui::Image::named(bundle, items[i]->icon, scale)) button->setImage(icon);
     button->setTitle(items[i]->title);
     button->setTitleColor(ui::Color::rgb255(85, 85, 85));

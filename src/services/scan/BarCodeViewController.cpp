@@ -153,6 +153,7 @@ void BarCodeViewController::setupCamera() {
                                                   interest);
         if (codes.empty()) return;
         std::vector<std::string> texts;
+        texts.reserve(codes.size());
         for (const auto& code : codes) texts.push_back(code.text);
         loop->post([weak, texts] {
           if (auto scanner = weak.lock()) scanner->captureOutput(texts);

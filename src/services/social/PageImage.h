@@ -24,7 +24,7 @@ class PageImage {
   // for any other address, a failure, a time-out or a body over the cap
   // (the "no bytes" of the callers). An address that is not http(s) answers
   // on the main queue too, never before this returns.
-  using Done = std::function<void(std::optional<fnd::Bytes> bytes)>;
+  using Done = std::function<void(const std::optional<fnd::Bytes>& bytes)>;
   static void fetch(const std::string& url, Done done);
 };
 

@@ -131,7 +131,7 @@ void WXLoginAndShare::getUserInfo() {
 
 namespace {
 
-constexpr std::size_t kLargePicture = 32 * 1024;
+constexpr std::size_t kLargePicture = std::size_t{32} * 1024;
 constexpr std::size_t kMiniProgramPicture = 131072;
 
 fnd::Bytes bytesOf(const std::vector<std::uint8_t>& data) { return fnd::Bytes(data); }
@@ -243,7 +243,7 @@ void WXLoginAndShare::shareWithTitle(const std::string& text, int scene) {
 
 void WXLoginAndShare::shareWithImage(const std::string& imageUrl, int scene) {
   std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
-  PageImage::fetch(imageUrl, [weak, scene](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(imageUrl, [weak, scene](const std::optional<fnd::Bytes>& bytes) {
     auto self = weak.lock();
     if (!self) return;
     sdk::WeChatMessage message;
@@ -260,7 +260,7 @@ void WXLoginAndShare::shareWithImageAndTitle(const fnd::Value& dic) {
   if (!scene) return;
   std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
   PageImage::fetch(fnd::textOrEmpty(fnd::member(dic, "imageUrl")),
-                   [weak, dic, scene = *scene](std::optional<fnd::Bytes> bytes) {
+                   [weak, dic, scene = *scene](const std::optional<fnd::Bytes>& bytes) {
                      auto self = weak.lock();
                      if (!self) return;
                      auto image = bytes ? ui::Image::fromData(*bytes) : nullptr;

@@ -51,7 +51,7 @@ void fetchNext(const std::shared_ptr<Gathering>& g, std::size_t index) {
     finish(g);
     return;
   }
-  PageImage::fetch(g->addresses[index], [g, index](std::optional<fnd::Bytes> bytes) {
+  PageImage::fetch(g->addresses[index], [g, index](const std::optional<fnd::Bytes>& bytes) {
     if (bytes)
       if (auto image = ui::Image::fromData(*bytes)) g->pictures.push_back(image);
     fetchNext(g, index + 1);
