@@ -55,7 +55,7 @@ test: build
 # requests are sent rather than refused as "no network". Without a display
 # the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
-DEMO_SECONDS ?= 16
+DEMO_SECONDS ?= 25
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \

@@ -80,8 +80,9 @@ TEST_F(QvbAppFaceEngine, AFaceIsRegisteredLoggedInAndFoundAlive) {
 TEST_F(QvbAppFaceEngine, AnotherFaceGetsTheFailureText) {
   run("/face.html", {picture("photo.png")}, "wait-for web evaluate registered('0,注册完毕!')\nend\n");
   std::filesystem::remove_all(dir / "data");
-  AppRun app = run("/face.html?login", {(binaryDir() / "examples" / "demo" / "home.png").string()},
-                   "wait-for web evaluate loggedIn(\nend\n");
+  AppRun app =
+      run("/face.html?login", {(binaryDir() / "examples" / "demo" / "site" / "pictures" / "1.png").string()},
+          "wait-for web evaluate loggedIn(\nend\n");
   EXPECT_GE(app.first([](const std::string& l) {
     return l.find("web evaluate loggedIn('-1,识别失败，请重试(35.0)')") == 0;
   }),

@@ -46,8 +46,13 @@ TEST_F(DownloadDocumentsTest, ADocumentDownloadsWithProgressThenPreviewsWithoutA
   auto file = f.tc.ctx().sandbox().documents() / "PageFiles" / "report.pdf";
   command("IOSDownloadOtherFile",
           {{"fileUrl", server.url("/doc.pdf")}, {"fileName", "report.pdf"}, {"callbackMethod", "p"}});
+  // The last fraction comes before the completion that moves the file in.
   ASSERT_TRUE(f.tc.loop().waitUntil(
-      [&] { return !progressOf("p").empty() && progressOf("p").back() == "1.000000"; }, 20));
+      [&] {
+        return !progressOf("p").empty() && progressOf("p").back() == "1.000000" &&
+               std::filesystem::exists(file);
+      },
+      20));
   EXPECT_TRUE(fnd::readFile(file) == std::string(200000, 'd'));
   EXPECT_FALSE(f.root->presentedViewController()) << "no preview after the download";
   command("IOSDownloadOtherFile",

@@ -16,9 +16,8 @@ const std::vector<std::string>& NetManager::acceptableContentTypes() {
   return kTypes;
 }
 
-std::shared_ptr<const fnd::HttpOperation> NetManager::postDataWithPath(const std::string& path,
-                                                                       const fnd::Value& parameters,
-                                                                       const Completion& completion) {
+void NetManager::postDataWithPath(const std::string& path, const fnd::Value& parameters,
+                                  const Completion& completion) {
   fnd::HttpRequest request;
   request.method = "POST";
   request.url = path;
@@ -30,27 +29,35 @@ std::shared_ptr<const fnd::HttpOperation> NetManager::postDataWithPath(const std
     request.headers.set("Content-Type", "application/json");
     request.body = parameters.dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
   }
-  return ctx_.httpClient().send(
-      std::move(request),
-      [completion](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::HttpResult& result) {
-        if (!result.ok()) {
-          completion(result.error, "");
-          return;
-        }
-        const fnd::HttpResponse& response = *result.response;
-        if (response.status < 200 || response.status > 299) {
-          completion(fnd::urlError(fnd::UrlError::BadServerResponse, std::to_string(response.status)),
-                     response.body);
-          return;
-        }
-        const auto& types = acceptableContentTypes();
-        if (std::find(types.begin(), types.end(), response.contentType()) == types.end()) {
-          completion(fnd::urlError(fnd::UrlError::CannotDecodeContentData, response.contentType()),
-                     response.body);
-          return;
-        }
-        completion(std::nullopt, response.body);
-      });
+  AppContext& ctx = ctx_;
+  ctx.globalQueue().async([&ctx, request = std::move(request), completion]() mutable {
+    if (!ctx.reachability().isReachable()) {
+      ctx.runLoop().post([completion] { completion(DataRequest::noNetworkError(), ""); });
+      return;
+    }
+    ctx.httpClient().send(std::move(request),
+                          [completion](const std::shared_ptr<const fnd::HttpOperation>&,
+                                       const fnd::HttpResult& result) { answer(result, completion); });
+  });
+}
+
+void NetManager::answer(const fnd::HttpResult& result, const Completion& completion) {
+  if (!result.ok()) {
+    completion(result.error, "");
+    return;
+  }
+  const fnd::HttpResponse& response = *result.response;
+  if (response.status < 200 || response.status > 299) {
+    completion(fnd::urlError(fnd::UrlError::BadServerResponse, std::to_string(response.status)),
+               response.body);
+    return;
+  }
+  const auto& types = acceptableContentTypes();
+  if (std::find(types.begin(), types.end(), response.contentType()) == types.end()) {
+    completion(fnd::urlError(fnd::UrlError::CannotDecodeContentData, response.contentType()), response.body);
+    return;
+  }
+  completion(std::nullopt, response.body);
 }
 
 }  // namespace qvb

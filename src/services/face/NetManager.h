@@ -24,12 +24,13 @@ class NetManager {
   static NetManager& sharedInstance();
 
   // POSTs `parameters` to `path` (the full address): form-encoded when the
-  // address ends with "oauth/2.0/token", else as a JSON body. A status
-  // outside 2xx or a content type outside the accepted ones is an error
-  // that still carries the body. The completion runs on the main queue.
-  std::shared_ptr<const fnd::HttpOperation> postDataWithPath(const std::string& path,
-                                                             const fnd::Value& parameters,
-                                                             const Completion& completion);
+  // address ends with "oauth/2.0/token", else as a JSON body. Like every
+  // request of the app it starts on the global queue, after the
+  // reachability test (no network: DataRequest's "NetWorkWrong" error), so
+  // requests go out in the order asked. A status outside 2xx or a content
+  // type outside the accepted ones is an error that still carries the body.
+  // The completion runs on the main queue.
+  void postDataWithPath(const std::string& path, const fnd::Value& parameters, const Completion& completion);
 
   // The content types a reply may have.
   static const std::vector<std::string>& acceptableContentTypes();
@@ -37,6 +38,9 @@ class NetManager {
   static constexpr double kTimeout = 20;
 
  private:
+  // The reply's checks, then the completion.
+  static void answer(const fnd::HttpResult& result, const Completion& completion);
+
   AppContext& ctx_;
 };
 
