@@ -89,9 +89,7 @@ void drawMaps(ui::View& content, const MapModel& model, const std::vector<ui::Re
 void FourMapCollectionViewCell::drawNavigationView(const LayoutMetrics& metrics) {
   if (!model_ || model_->itemModelArray.size() != 4) return;
   const auto w = static_cast<float>(metrics.width * 0.5), h = static_cast<float>(metrics.sH(100));
-  std::vector<ui::Rect> frames;
-  for (int i = 0; i < 4; ++i)
-    frames.push_back({w * static_cast<float>(i % 2), h * static_cast<float>(i / 2), w, h});
+  const std::vector<ui::Rect> frames = {{0, 0, w, h}, {w, 0, w, h}, {0, h, w, h}, {w, h, w, h}};
   drawMaps(*contentView(), *model_, frames, metrics, delegate_,
            [](FourMapViewDelegate& d, const std::string& link) { d.didSelectFourMapViewItem(link); });
 }

@@ -20,11 +20,11 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
   NativePageHost& host = ctx.shared<NativePageHost>();
   host.scaleW = scaleW;
   host.scaleH = scaleH;
-  host.getForUrl = [](const std::string& url, std::function<void(const fnd::Value&)> success,
-                      std::function<void()> failure) {
+  host.getForUrl = [](const std::string& url, const std::function<void(const fnd::Value&)>& success,
+                      const std::function<void()>& failure) {
     DataRequest().getForUrl(
-        url, [success](DataRequest::Handle, const fnd::Value& reply) { success(reply); },
-        [failure](DataRequest::Handle, const fnd::HttpError& error) {
+        url, [success](const DataRequest::Handle&, const fnd::Value& reply) { success(reply); },
+        [failure](const DataRequest::Handle&, const fnd::HttpError& error) {
           fnd::log("native page: request failed: " + error.message);
           failure();
         });

@@ -34,10 +34,12 @@ MyDIYHeader::MyDIYHeader(Passkey, std::function<void()> refreshingAction)
   label_->setTextAlignment(ui::TextAlignment::Center);
   label_->setText("下拉可以刷新");
   addSubview(label_);
-  layoutSubviews();
+  placeSubviews();
 }
 
-void MyDIYHeader::layoutSubviews() {
+void MyDIYHeader::layoutSubviews() { placeSubviews(); }
+
+void MyDIYHeader::placeSubviews() {
   const double w = bounds().width(), h = bounds().height();
   const double ratio = imageSize_.height > 0 ? imageSize_.width / imageSize_.height : 0;
   const ui::Size image{ratio * 30, 30};

@@ -48,6 +48,8 @@ class MyDIYHeader : public ui::View {
   void layoutSubviews() override;
 
  private:
+  void placeSubviews();
+
   std::function<void()> action_;
   State state_ = State::Idle;
   std::shared_ptr<ui::ImageView> headerImage_;
