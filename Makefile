@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media device
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -56,7 +56,7 @@ test: build
 # requests are sent rather than refused as "no network". Without a display
 # the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
-DEMO_SECONDS ?= 11
+DEMO_SECONDS ?= 14
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
