@@ -132,7 +132,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"sensors": {}})",
-       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "apps", "microphone", "ads"))"},
+       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "push", "location", "network"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -151,7 +151,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "apps", "microphone", "ads"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "push", "location", "network"))"},
       {R"({"contacts": {"list": [{"firstName": 1}]}})",
        R"("contacts.list" must be a list of objects with texts "firstName", "lastName" and lists of texts "telNums", "emails")"},
       {R"({"contacts": {"pick": -1}})",

@@ -67,7 +67,7 @@ TEST(PushMotionCommandsTest, TagsAliasAndIdentifierReachTheClientAndTheirCodesTh
        "push setTags tags=a seq=0",
        tags(0),
        "0"},
-      {"set no tags", {{"methodName", "deletePushTags"}}, "push setTags tags= seq=0", tags(0), "0"},
+      {"set no tags", {{"methodName", "deletePushTags"}}, "push setTags tags=\"\" seq=0", tags(0), "0"},
       {"alias",
        {{"methodName", "SetJPushAlias"}, {"alias", "vip"}},
        "push setAlias alias=vip seq=123",
