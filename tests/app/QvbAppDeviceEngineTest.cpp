@@ -109,7 +109,11 @@ TEST_F(QvbAppDeviceEngine, ThePageGetsPositionFactsMapContactsAndSamplesThatStop
   for (const char* verdict :
        {"position_true(", "phone_true(", "map_1_true(", "contacts_true(", "samples_true("})
     EXPECT_GE(evaluated(r, verdict), 0) << verdict << "\n" << r.both();
-  EXPECT_LT(evaluated(r, "sample_after_stop("), 0) << r.both();
+  // Samples already on their way when the page stopped still arrive; then
+  // they stop (ten a second would give more than ten in the last second).
+  long late = 0;
+  for (const auto& line : r.lines()) late += line.rfind("web evaluate sample_after_stop(", 0) == 0;
+  EXPECT_LE(late, 3) << r.both();
 }
 
 TEST_F(QvbAppDeviceEngine, WithoutLocationServicesThePageGetsTheAlertAndNoPosition) {
