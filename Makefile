@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face device
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -55,7 +55,7 @@ test: build
 # requests are sent rather than refused as "no network". Without a display
 # the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
-DEMO_SECONDS ?= 25
+DEMO_SECONDS ?= 33
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -49,6 +52,10 @@ std::variant<T, std::string> readWord(const fnd::Value& value,
   }
   return "must be one of " + all;
 }
+
+// The user's answer to a permission prompt.
+constexpr std::array<std::pair<std::string_view, bool>, 2> kPromptAnswers{
+    {{"accept", true}, {"refuse", false}}};
 
 // --- camera ---
 
@@ -146,6 +153,333 @@ std::string readWiFi(const fnd::Value& body, dev::Devices& devices) {
   return {};
 }
 
+// --- contacts ---
+
+constexpr std::array<std::pair<std::string_view, dev::ContactAuthorization>, 4> kContactAuthorizations{{
+    {"not-determined", dev::ContactAuthorization::NotDetermined},
+    {"restricted", dev::ContactAuthorization::Restricted},
+    {"denied", dev::ContactAuthorization::Denied},
+    {"authorized", dev::ContactAuthorization::Authorized},
+}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> kSaveOutcomes{{{"saved", false}, {"fails", true}}};
+
+// The fake and what is read into it before it is set up.
+struct ContactsFake {
+  dev::FakeContactStore& store;
+  dev::ContactStore::Pick pick{std::nullopt, 1};
+  bool picks = false;
+};
+
+std::string contactsAuthorization(const fnd::Value& value, ContactsFake& fake) {
+  auto word = readWord(value, kContactAuthorizations);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.store.setAuthorizationStatus(std::get<dev::ContactAuthorization>(word));
+  return {};
+}
+
+std::string contactsPrompt(const fnd::Value& value, ContactsFake& fake) {
+  auto word = readWord(value, kPromptAnswers);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.store.setRequestAnswer(std::get<bool>(word));
+  return {};
+}
+
+std::string contactsSave(const fnd::Value& value, ContactsFake& fake) {
+  auto word = readWord(value, kSaveOutcomes);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.store.setSaveFails(std::get<bool>(word));
+  return {};
+}
+
+// A list of texts, or nullopt.
+std::optional<std::vector<std::string>> textList(const fnd::Value& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& entry : value) {
+    if (!entry.is_string()) return std::nullopt;
+    out.push_back(entry.get<std::string>());
+  }
+  return out;
+}
+
+std::string contactsList(const fnd::Value& value, ContactsFake& fake) {
+  const char* kShape =
+      "must be a list of objects with texts \"firstName\", \"lastName\" and lists of texts \"telNums\", "
+      "\"emails\"";
+  if (!value.is_array()) return kShape;
+  std::vector<dev::Contact> contacts;
+  for (const auto& entry : value) {
+    if (!entry.is_object()) return kShape;
+    dev::Contact contact;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "firstName" || key == "lastName") {
+        if (!it.value().is_string()) return kShape;
+        (key == "firstName" ? contact.givenName : contact.familyName) = it.value().get<std::string>();
+      } else if (key == "telNums" || key == "emails") {
+        auto list = textList(it.value());
+        if (!list) return kShape;
+        for (auto& text : *list)
+          (key == "telNums" ? contact.phoneNumbers : contact.emailAddresses)
+              .push_back({key == "telNums" ? dev::contactLabel::kMobile : dev::contactLabel::kHome, text});
+      } else {
+        return kShape;
+      }
+    }
+    contacts.push_back(std::move(contact));
+  }
+  fake.store.setContacts(std::move(contacts));
+  return {};
+}
+
+std::string contactsPick(const fnd::Value& value, ContactsFake& fake) {
+  if (value == "cancel") {
+    fake.pick.contact = std::nullopt;
+  } else if (value.is_number_unsigned()) {
+    fake.pick.contact = value.get<std::size_t>();
+  } else {
+    return "must be a contact's place in \"list\" (from 0) or \"cancel\"";
+  }
+  fake.picks = true;
+  return {};
+}
+
+std::string contactsPickAfter(const fnd::Value& value, ContactsFake& fake) {
+  if (!value.is_number() || !(value.get<double>() >= 0) || value.get<double>() > 3600)
+    return "must be seconds from 0 to 3600";
+  fake.pick.after = value.get<double>();
+  return {};
+}
+
+std::string readContacts(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<ContactsFake>>, 6> kKeys{{
+      {"authorization", contactsAuthorization},
+      {"prompt", contactsPrompt},
+      {"list", contactsList},
+      {"save", contactsSave},
+      {"pick", contactsPick},
+      {"pick-after", contactsPickAfter},
+  }};
+  auto store = std::make_shared<dev::FakeContactStore>();
+  ContactsFake fake{*store};
+  if (std::string fault = readKeys("contacts", body, kKeys, fake); !fault.empty()) return fault;
+  if (fake.picks) store->setUserPick(fake.pick);
+  devices.contactStore = std::move(store);
+  return {};
+}
+
+// --- motion ---
+
+std::string motionSamples(const fnd::Value& value, dev::MotionSensor sensor, dev::FakeMotionManager& motion) {
+  const char* kShape = "must be a non-empty list of [x, y, z] numbers";
+  if (!value.is_array() || value.empty()) return kShape;
+  std::vector<dev::MotionSample> samples;
+  for (const auto& entry : value) {
+    if (!entry.is_array() || entry.size() != 3) return kShape;
+    for (const auto& axis : entry)
+      if (!axis.is_number()) return kShape;
+    samples.push_back({entry[0].get<double>(), entry[1].get<double>(), entry[2].get<double>()});
+  }
+  motion.setSamples(sensor, std::move(samples));
+  return {};
+}
+
+std::string motionGyro(const fnd::Value& value, dev::FakeMotionManager& motion) {
+  return motionSamples(value, dev::MotionSensor::Gyro, motion);
+}
+
+std::string motionAccelerometer(const fnd::Value& value, dev::FakeMotionManager& motion) {
+  return motionSamples(value, dev::MotionSensor::Accelerometer, motion);
+}
+
+std::string readMotion(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeMotionManager>>, 2> kKeys{{
+      {"gyro", motionGyro},
+      {"accelerometer", motionAccelerometer},
+  }};
+  auto motion = std::make_shared<dev::FakeMotionManager>();
+  if (std::string fault = readKeys("motion", body, kKeys, *motion); !fault.empty()) return fault;
+  devices.motionManager = std::move(motion);
+  return {};
+}
+
+// --- pedometer ---
+
+std::string pedometerSteps(const fnd::Value& value, dev::FakePedometer& pedometer) {
+  const char* kShape =
+      "must be a list of objects with \"ago\" (seconds before the start, 0 to 10 days) and \"count\" "
+      "(0 to 1000000 steps)";
+  if (!value.is_array()) return kShape;
+  auto now = std::chrono::system_clock::now();
+  std::vector<dev::FakePedometer::Steps> steps;
+  for (const auto& entry : value) {
+    if (!entry.is_object() || entry.size() != 2) return kShape;
+    const fnd::Value* ago = fnd::member(entry, "ago");
+    const fnd::Value* count = fnd::member(entry, "count");
+    if (!ago || !count || !ago->is_number() || !count->is_number_integer()) return kShape;
+    double seconds = ago->get<double>();
+    long n = count->get<long>();
+    if (!(seconds >= 0 && seconds <= 864000) || n < 0 || n > 1000000) return kShape;
+    steps.push_back({now - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::duration<double>(seconds)),
+                     n});
+  }
+  pedometer.setSteps(std::move(steps));
+  return {};
+}
+
+std::string readPedometer(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakePedometer>>, 1> kKeys{{
+      {"steps", pedometerSteps},
+  }};
+  auto pedometer = std::make_shared<dev::FakePedometer>();
+  if (std::string fault = readKeys("pedometer", body, kKeys, *pedometer); !fault.empty()) return fault;
+  devices.pedometer = std::move(pedometer);
+  return {};
+}
+
+// --- location ---
+
+constexpr std::array<std::pair<std::string_view, dev::LocationAuthorization>, 5> kLocationAuthorizations{{
+    {"not-determined", dev::LocationAuthorization::NotDetermined},
+    {"restricted", dev::LocationAuthorization::Restricted},
+    {"denied", dev::LocationAuthorization::Denied},
+    {"always", dev::LocationAuthorization::AuthorizedAlways},
+    {"when-in-use", dev::LocationAuthorization::AuthorizedWhenInUse},
+}};
+
+struct LocationFake {
+  dev::FakeLocationManager& manager;
+  std::vector<Fakes::Fix>& fixes;
+};
+
+std::string locationServices(const fnd::Value& value, LocationFake& fake) {
+  if (!value.is_boolean()) return "must be true or false";
+  fake.manager.setLocationServicesEnabled(value.get<bool>());
+  return {};
+}
+
+std::string locationAuthorization(const fnd::Value& value, LocationFake& fake) {
+  auto word = readWord(value, kLocationAuthorizations);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.manager.setAuthorizationStatus(std::get<dev::LocationAuthorization>(word));
+  return {};
+}
+
+std::string locationPrompt(const fnd::Value& value, LocationFake& fake) {
+  auto word = readWord(value, kLocationAuthorizations);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.manager.setAnswer(std::get<dev::LocationAuthorization>(word));
+  return {};
+}
+
+// Seconds from the start: a number from 0 to an hour.
+bool readAt(const fnd::Value* at, double& seconds) {
+  if (!at || !at->is_number()) return false;
+  seconds = at->get<double>();
+  return seconds >= 0 && seconds <= 3600;
+}
+
+std::string locationFixes(const fnd::Value& value, LocationFake& fake) {
+  const char* kShape =
+      "must be a list of {\"at\": seconds (0 to 3600), \"latitude\": -90 to 90, \"longitude\": -180 to 180}";
+  if (!value.is_array()) return kShape;
+  for (const auto& entry : value) {
+    if (!entry.is_object() || entry.size() != 3) return kShape;
+    Fakes::Fix fix;
+    const fnd::Value* lat = fnd::member(entry, "latitude");
+    const fnd::Value* lon = fnd::member(entry, "longitude");
+    if (!readAt(fnd::member(entry, "at"), fix.at) || !lat || !lon || !lat->is_number() || !lon->is_number())
+      return kShape;
+    fix.location = {lat->get<double>(), lon->get<double>()};
+    if (!(std::abs(fix.location.latitude) <= 90) || !(std::abs(fix.location.longitude) <= 180)) return kShape;
+    fake.fixes.push_back(fix);
+  }
+  return {};
+}
+
+std::string readLocation(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<LocationFake>>, 4> kKeys{{
+      {"services", locationServices},
+      {"authorization", locationAuthorization},
+      {"prompt", locationPrompt},
+      {"fixes", locationFixes},
+  }};
+  auto manager = std::make_shared<dev::FakeLocationManager>();
+  LocationFake fake{*manager, fakes.locationFixes};
+  if (std::string fault = readKeys("location", body, kKeys, fake); !fault.empty()) return fault;
+  fakes.devices.locationManager = std::move(manager);
+  return {};
+}
+
+// --- network ---
+
+constexpr std::array<std::pair<std::string_view, std::optional<fnd::Reachability::Status>>, 4>
+    kNetworkStatuses{{
+        {"wifi", fnd::Reachability::Status::ReachableViaWiFi},
+        {"wwan", fnd::Reachability::Status::ReachableViaWWAN},
+        {"none", fnd::Reachability::Status::NotReachable},
+        {"machine", std::nullopt},
+    }};
+
+struct NetworkFake {
+  dev::FakeNetworkInfo& info;
+  std::vector<Fakes::NetworkChange>& changes;
+};
+
+std::string networkRadio(const fnd::Value& value, NetworkFake& fake) {
+  if (!value.is_string()) return "must be a text";
+  fake.info.setRadioAccessTechnology(value.get<std::string>());
+  return {};
+}
+
+std::string networkCarrier(const fnd::Value& value, NetworkFake& fake) {
+  if (!value.is_string()) return "must be a text";
+  fake.info.setCarrierName(value.get<std::string>());
+  return {};
+}
+
+std::string networkChanges(const fnd::Value& value, NetworkFake& fake) {
+  const char* kShape =
+      "must be a list of {\"at\": seconds (0 to 3600), \"status\": \"wifi\", \"wwan\", \"none\" or "
+      "\"machine\", and optional texts \"radio\", \"carrier\"}";
+  if (!value.is_array()) return kShape;
+  for (const auto& entry : value) {
+    if (!entry.is_object()) return kShape;
+    Fakes::NetworkChange change;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "at") {
+        if (!readAt(&it.value(), change.at)) return kShape;
+      } else if (key == "status") {
+        auto word = readWord(it.value(), kNetworkStatuses);
+        if (std::holds_alternative<std::string>(word)) return kShape;
+        change.status = std::get<std::optional<fnd::Reachability::Status>>(word);
+      } else if ((key == "radio" || key == "carrier") && it.value().is_string()) {
+        (key == "radio" ? change.radio : change.carrier) = it.value().get<std::string>();
+      } else {
+        return kShape;
+      }
+    }
+    if (!entry.contains("at") || !entry.contains("status")) return kShape;
+    fake.changes.push_back(change);
+  }
+  return {};
+}
+
+std::string readNetwork(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<NetworkFake>>, 3> kKeys{{
+      {"radio", networkRadio},
+      {"carrier", networkCarrier},
+      {"changes", networkChanges},
+  }};
+  auto info = std::make_shared<dev::FakeNetworkInfo>();
+  NetworkFake fake{*info, fakes.networkChanges};
+  if (std::string fault = readKeys("network", body, kKeys, fake); !fault.empty()) return fault;
+  fakes.devices.networkInfo = std::move(info);
+  return {};
+}
+
 // --- apps (the application's, not a device's) ---
 
 std::string readSchemes(const fnd::Value& value, bool refuses, std::vector<Fakes::InstalledApp>& apps) {
@@ -182,8 +516,6 @@ constexpr std::array<std::pair<std::string_view, dev::RecordPermission>, 3> kRec
     {"denied", dev::RecordPermission::Denied},
     {"granted", dev::RecordPermission::Granted},
 }};
-constexpr std::array<std::pair<std::string_view, bool>, 2> kPromptAnswers{
-    {{"accept", true}, {"refuse", false}}};
 
 std::string microphonePermission(const fnd::Value& value, dev::FakeMicrophone& microphone) {
   auto word = readWord(value, kRecordPermissions);
@@ -214,6 +546,57 @@ std::string readMicrophone(const fnd::Value& body, Fakes& fakes) {
   auto microphone = std::make_shared<dev::FakeMicrophone>();
   if (std::string fault = readKeys("microphone", body, kKeys, *microphone); !fault.empty()) return fault;
   fakes.devices.microphone = std::move(microphone);
+  return {};
+}
+
+// --- push ---
+
+constexpr std::array<std::pair<std::string_view, unsigned>, 3> kNotificationTypes{{
+    {"alert", sdk::PushClient::kAlert},
+    {"badge", sdk::PushClient::kBadge},
+    {"sound", sdk::PushClient::kSound},
+}};
+
+struct PushFake {
+  sdk::PushScript script;
+  std::optional<unsigned> allowed;
+};
+
+std::string pushRegistrationId(const fnd::Value& value, PushFake& fake) {
+  if (!value.is_string()) return "must be a text";
+  fake.script.registrationId = value.get<std::string>();
+  return {};
+}
+
+std::string pushResult(const fnd::Value& value, PushFake& fake) {
+  if (!value.is_number_integer() || value.get<long long>() < -1000000 || value.get<long long>() > 1000000)
+    return "must be a whole number (0 success)";
+  fake.script.code = value.get<long>();
+  return {};
+}
+
+std::string pushNotifications(const fnd::Value& value, PushFake& fake) {
+  if (!value.is_array()) return "must be a list of \"alert\", \"badge\" or \"sound\"";
+  unsigned types = 0;
+  for (const auto& entry : value) {
+    auto word = readWord(entry, kNotificationTypes);
+    if (auto* fault = std::get_if<std::string>(&word)) return "entries " + *fault;
+    types |= std::get<unsigned>(word);
+  }
+  fake.allowed = types;
+  return {};
+}
+
+std::string readPush(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<PushFake>>, 3> kKeys{{
+      {"registration-id", pushRegistrationId},
+      {"result", pushResult},
+      {"notifications", pushNotifications},
+  }};
+  PushFake fake;
+  if (std::string fault = readKeys("push", body, kKeys, fake); !fault.empty()) return fault;
+  fakes.push = fake.script;
+  fakes.notificationTypes = fake.allowed;
   return {};
 }
 
@@ -312,10 +695,13 @@ std::string readChat(const fnd::Value& body, Fakes& fakes) {
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
-constexpr std::array<std::pair<std::string_view, SectionReader>, 3> kSections{{
+constexpr std::array<std::pair<std::string_view, SectionReader>, 6> kSections{{
     {"camera", readCamera},
     {"cellular", readCellular},
     {"wifi", readWiFi},
+    {"contacts", readContacts},
+    {"motion", readMotion},
+    {"pedometer", readPedometer},
 }};
 // Sections that set more than a phone framework.
 using FakesReader = std::string (*)(const fnd::Value& body, Fakes& fakes);
@@ -323,12 +709,15 @@ std::string readAppsSection(const fnd::Value& body, Fakes& fakes) {
   return readApps(body, fakes.installedApps);
 }
 
-constexpr std::array<std::pair<std::string_view, FakesReader>, 5> kMoreSections{{
+constexpr std::array<std::pair<std::string_view, FakesReader>, 8> kMoreSections{{
     {"apps", readAppsSection},
     {"microphone", readMicrophone},
     {"ads", readAds},
     {"face", readFace},
     {"chat", readChat},
+    {"push", readPush},
+    {"location", readLocation},
+    {"network", readNetwork},
 }};
 
 }  // namespace

@@ -36,6 +36,47 @@
 //       "wav": "voice.wav"        // a 48 kHz mono 16-bit WAV the microphone plays
 //                                 // once, at real pace (default: no sound unit)
 //     },
+//     "contacts": {
+//       "authorization": "authorized", // "not-determined" (default), "restricted",
+//                                      // "denied" or "authorized"
+//       "prompt": "accept",       // the user's answer to the request: "accept" or
+//                                 // "refuse" (default)
+//       "list": [{"firstName": "Tom", "lastName": "Lee", "telNums": ["138"],
+//                 "emails": ["t@x.cn"]}], // the store's contacts, in order (default none)
+//       "save": "fails",          // "saved" (default) or "fails": every save fails
+//       "pick": 0,                // what the user does in a contact picker: a
+//                                 // contact's place in "list" or "cancel"
+//                                 // (default: nothing, the picker stays open)
+//       "pick-after": 1.5         // seconds after the picker showed (default 1)
+//     },
+//     "location": {
+//       "services": true,         // a boolean; location services on (default false)
+//       "authorization": "when-in-use", // "not-determined" (default), "restricted",
+//                                 // "denied", "always" or "when-in-use"
+//       "prompt": "when-in-use",  // the user's answer to a request: one of the
+//                                 // above (default: no answer)
+//       "fixes": [{"at": 3, "latitude": 39.915, "longitude": 116.404}]
+//                                 // where the device is, from `at` seconds on
+//     },
+//     "network": {
+//       "radio": "LTE", "carrier": "CMCC", // the SIM's radio and carrier (default no SIM)
+//       "changes": [{"at": 2, "status": "wwan", "radio": "LTE"}]
+//                                 // at `at` seconds the network becomes "wifi",
+//                                 // "wwan" or "none" (radio, carrier optional)
+//     },
+//     "motion": {                // samples played in turn, looping, one per update
+//       "gyro": [[0.1, 0, 0]],    // rad/s; without it: no gyroscope
+//       "accelerometer": [[0, 0, -1]] // g; without it: no accelerometer
+//     },                          // (without the section: the machine's IIO sensors, if any)
+//     "pedometer": {
+//       "steps": [{"ago": 600, "count": 120}] // steps taken that many seconds
+//                                 // before the start (a query counts its window)
+//     },                          // (without the section: no step counter)
+//     "push": {
+//       "registration-id": "1a0018970a", // the device's identifier (default none)
+//       "result": 0,              // result code of tag and alias changes (default 0)
+//       "notifications": ["alert", "badge"] // types the user allows (default none)
+//     },
 //     "ads": {                    // both advertising networks
 //       "load": "loaded",         // "loaded" (default) or "failed"
 //       "reward": "verified"      // a shown rewarded video's verdict: "verified"
@@ -65,9 +106,11 @@
 #include <vector>
 
 #include "device/Devices.h"
+#include "foundation/Reachability.h"
 #include "sdk/FaceLibrary.h"
 #include "sdk/ScriptedAdNetworkClient.h"
 #include "sdk/ScriptedChatClient.h"
+#include "sdk/ScriptedPushClient.h"
 
 namespace qvb::app {
 
@@ -86,6 +129,25 @@ struct Fakes {
   std::optional<sdk::FaceScript> face;
   // The chat's script; nullopt keeps the stand-in (no network).
   std::optional<sdk::ChatScript> chat;
+  // The push service's script and the notification types the user allows;
+  // nullopt keeps the stand-in and none allowed.
+  std::optional<sdk::PushScript> push;
+  std::optional<unsigned> notificationTypes;
+  // What happens on the run loop's clock, seconds after the start: the
+  // device moves, the network changes.
+  struct Fix {
+    double at = 0;
+    dev::Location location;
+  };
+  std::vector<Fix> locationFixes;
+  struct NetworkChange {
+    double at = 0;
+    // nullopt: the machine's own network again.
+    std::optional<fnd::Reachability::Status> status;
+    std::optional<std::string> radio;
+    std::optional<std::string> carrier;
+  };
+  std::vector<NetworkChange> networkChanges;
   // Empty when the file was read.
   std::string fault;
 };

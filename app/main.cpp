@@ -141,6 +141,34 @@ std::optional<std::string> readInput(const std::string& path) {
   return text;
 }
 
+// The fakes' timeline: fixes and network changes on the loop's clock. The
+// context outlives the loop's run.
+void scheduleFakes(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::AppContext& ctx) {
+  if (auto location = std::dynamic_pointer_cast<qvb::dev::FakeLocationManager>(ctx.devices().locationManager))
+    for (const auto& fix : fakes.locationFixes)
+      loop.postAfter(fix.at, [location, fix] { location->moveTo(fix.location); });
+  auto info = std::dynamic_pointer_cast<qvb::dev::FakeNetworkInfo>(ctx.devices().networkInfo);
+  for (const auto& change : fakes.networkChanges)
+    loop.postAfter(change.at, [&ctx, info, change] {
+      if (info && change.radio) info->setRadioAccessTechnology(change.radio);
+      if (info && change.carrier) info->setCarrierName(change.carrier);
+      using S = qvb::fnd::Reachability::Status;
+      std::string word = !change.status                          ? "machine"
+                         : *change.status == S::ReachableViaWiFi ? "wifi"
+                         : *change.status == S::ReachableViaWWAN ? "wwan"
+                                                                 : "none";
+      qvb::fnd::trace("fake network " + word + (change.radio ? " " + *change.radio : std::string()));
+      auto& reach = ctx.reachability();
+      reach.setForcedStatus(change.status);
+      // The helper tells its own observers only while its notifier runs;
+      // pages watch whichever helper reports, so the change is told anyway.
+      if (!reach.notifierRunning())
+        ctx.notificationCenter().post(
+            qvb::fnd::Reachability::kNetworkReachabilityChangedNotification, reach.notificationObject(),
+            qvb::fnd::Value{{"status", qvb::fnd::Reachability::statusName(reach.currentStatus())}});
+    });
+}
+
 }  // namespace
 
 // The application's main: launches with the delegate and runs the loop.
@@ -191,9 +219,20 @@ int main(int argc, char** argv) {
     contextOptions.runLoop = loop;
     ctx = std::make_unique<qvb::AppContext>(std::move(contextOptions));
     if (fakes) {
+      // The machine's own motion sensors stay unless the file plays some.
+      auto machineMotion = ctx->devices().motionManager;
       ctx->devices() = fakes->devices;
+      if (std::dynamic_pointer_cast<qvb::dev::NoMotion>(ctx->devices().motionManager))
+        ctx->devices().motionManager = machineMotion;
+      if (fakes->notificationTypes)
+        ctx->ui().application().setCurrentUserNotificationTypes(*fakes->notificationTypes);
+      scheduleFakes(*fakes, *loop, *ctx);
       for (const auto& app : fakes->installedApps)
         ctx->ui().application().setSchemeInstalled(app.scheme, true, app.refuses);
+    }
+    if (fakes && fakes->push) {
+      qvb::sdk::Deliver deliver = [loop](std::function<void()> task) { loop->post(std::move(task)); };
+      ctx->clients().push = std::make_shared<qvb::sdk::ScriptedPushClient>(*fakes->push, deliver);
     }
     if (fakes && fakes->ads) {
       qvb::sdk::Deliver deliver = [loop](std::function<void()> task) { loop->post(std::move(task)); };

@@ -14,6 +14,9 @@ Devices Devices::defaults() {
   d.maps = std::make_shared<Maps>();
 
   d.microphone = std::make_shared<NoMicrophone>();
+  d.contactStore = std::make_shared<NoContacts>();
+  d.motionManager = std::make_shared<NoMotion>();
+  d.pedometer = std::make_shared<NoPedometer>();
   return d;
 }
 

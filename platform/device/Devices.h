@@ -8,11 +8,14 @@
 #include "device/AudioSession.h"
 #include "device/Camera.h"
 #include "device/CellularData.h"
+#include "device/ContactStore.h"
 #include "device/LocalAuthentication.h"
 #include "device/LocationManager.h"
 #include "device/Maps.h"
 #include "device/Microphone.h"
+#include "device/MotionManager.h"
 #include "device/NetworkInfo.h"
+#include "device/Pedometer.h"
 #include "device/WiFi.h"
 
 namespace qvb::dev {
@@ -29,6 +32,10 @@ struct Devices {
   std::shared_ptr<Maps> maps;
 
   std::shared_ptr<Microphone> microphone;
+  std::shared_ptr<ContactStore> contactStore;
+  // Gyroscope and accelerometer; the step counter.
+  std::shared_ptr<MotionManager> motionManager;
+  std::shared_ptr<Pedometer> pedometer;
 
   // A phone without any of them.
   static Devices defaults();

@@ -12,7 +12,8 @@
 
 namespace qvb::dev {
 class AudioCapture;
-}
+class Pedometer;
+}  // namespace qvb::dev
 namespace qvb::sdk {
 class SpeechDelegate;
 class TextToSpeechClient;
@@ -82,9 +83,8 @@ struct BridgeState {
   // Other apps may be opened; from the configuration at construction,
   // changed by "ControlOpenApp".
   bool isOpenOtherApp = false;
-  // The pedometer of "GetStepCount", made on first use; its type belongs to
-  // the motion commands.
-  std::shared_ptr<void> pe;
+  // The pedometer of "GetStepCount", made on first use and kept.
+  std::shared_ptr<dev::Pedometer> pe;
 };
 
 }  // namespace qvb

@@ -17,6 +17,7 @@
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
+#include "ui/Pasteboard.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -52,6 +53,28 @@ void replyOnMain(const CommandCall& call, std::string param) {
 }  // namespace
 
 void DeviceCommands::getDeviceIdentifier(const CommandCall& call) { call.reply(UUID::getUUID()); }
+
+void DeviceCommands::copyUrlToClipboard(const CommandCall& call) {
+  auto host = call.lockHost();
+  if (!host) return;
+  ui::Pasteboard::general().setString(host->myWebView()->url());
+  host->showMessage("复制成功");
+}
+
+void DeviceCommands::copyText(const CommandCall& call) {
+  // Only a text is copied: anything else would claim a copy that did not
+  // happen.
+  auto content = call.text("content");
+  if (!content) return;
+  auto host = call.lockHost();
+  if (!host) return;
+  ui::Pasteboard::general().setString(*content);
+  host->showMessage("复制成功");
+}
+
+void DeviceCommands::getClipboardText(const CommandCall& call) {
+  call.reply(ui::Pasteboard::general().string());
+}
 
 void DeviceCommands::getBuild(const CommandCall& call) {
   // Gated by the value itself: no "buildVersion", no reply.
@@ -238,11 +261,12 @@ void DeviceCommands::CheckFirstInstall(const CommandCall& call) { call.reply(Key
 
 void DeviceCommands::SetJsPermission(const CommandCall& call) {
   if (call.textForm("permission") != "RECORD_AUDIO") return;
-  auto session = devices().audioSession;
-  switch (session->recordPermission()) {
+  // The one microphone permission, shared with the recording commands.
+  auto microphone = devices().microphone;
+  switch (microphone->recordPermission()) {
     case dev::RecordPermission::Undetermined:
       // The answer is not used: the page asks again when it records.
-      session->requestRecordPermission(ctx().globalQueue(), nullptr);
+      microphone->requestRecordPermission(nullptr);
       return;
     case dev::RecordPermission::Granted:
       return;

@@ -13,6 +13,9 @@ class DeviceCommands {
   DeviceCommands() = delete;
 
   static void getDeviceIdentifier(const CommandCall& call);
+  static void copyUrlToClipboard(const CommandCall& call);
+  static void copyText(const CommandCall& call);
+  static void getClipboardText(const CommandCall& call);
   static void getBuild(const CommandCall& call);
   static void fingerprint(const CommandCall& call);
   static void getNetworkType(const CommandCall& call);

@@ -4,11 +4,13 @@
 #include "bridge/BridgeHost.h"
 #include "bridge/JsonReply.h"
 #include "foundation/Log.h"
+#include "services/device/AddressBookTool.h"
 #include "services/location/BaiduLocation.h"
 #include "services/location/MapTool.h"
 #include "services/location/TencentLocation.h"
 #include "services/location/getLocationModel.h"
 #include "shell/Config.h"
+#include "ui/ViewController.h"
 
 namespace qvb {
 
@@ -104,6 +106,32 @@ void LocationMapCommands::openMap(const CommandCall& call) {
   if (!mapType) return;
   MapTool::openMap(MapTool::mapTypeOf(*mapType),
                    [call, type = *mapType](bool ok) { mapReply(call, type, ok); });
+}
+
+void LocationMapCommands::getContact(const CommandCall& call) {
+  auto host = call.lockHost();
+  if (!host) return;
+  auto* controller = host->viewController();
+  if (!controller) return;
+  AddressBookTool::shareAddressBookTool().getPhoneNumberOnViewController(controller->shared_from_this(),
+                                                                         [call](const std::string& text) {
+                                                                           std::string line = text;
+                                                                           std::erase(line, '\n');
+                                                                           call.reply(line);
+                                                                         });
+}
+
+void LocationMapCommands::getAllContact(const CommandCall& call) {
+  AddressBookTool::shareAddressBookTool().getAllContacts(
+      [call](const std::string& text) { call.reply(text); });
+}
+
+void LocationMapCommands::addContact(const CommandCall& call) {
+  // Without an object there is nothing to save: the tool answers "0".
+  const fnd::Value* contact = fnd::member(call.body, "contact");
+  APeople people = contact ? APeople::fromJson(*contact) : APeople{};
+  AddressBookTool::shareAddressBookTool().creatContact(people,
+                                                       [call](const std::string& text) { call.reply(text); });
 }
 
 }  // namespace qvb

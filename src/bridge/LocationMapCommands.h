@@ -1,6 +1,6 @@
 #pragma once
 // Commands that reach the location services (the provider chosen by
-// "loactionService_ios") and the map hand-off.
+// "loactionService_ios"), the map hand-off and the user's contacts.
 
 #include "bridge/BridgeCommands.h"
 
@@ -15,6 +15,9 @@ class LocationMapCommands {
   static void navMap(const CommandCall& call);
   static void checkMap(const CommandCall& call);
   static void openMap(const CommandCall& call);
+  static void getContact(const CommandCall& call);
+  static void getAllContact(const CommandCall& call);
+  static void addContact(const CommandCall& call);
 };
 
 }  // namespace qvb

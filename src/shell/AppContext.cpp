@@ -27,6 +27,9 @@ AppContext::AppContext(Options options)
   reachability_ = std::make_unique<fnd::Reachability>(settings_.reachabilityHost);
   reachability_->setKernelRoots(settings_.sysfsRoot, settings_.procRoot);
   internetReachability_->setKernelRoots(settings_.sysfsRoot, settings_.procRoot);
+  // The machine's own motion sensors, where the kernel has some.
+  if (auto motion = dev::IioMotionManager::probe(settings_.sysfsRoot))
+    devices_.motionManager = std::move(motion);
   globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
   ui::UIContext::Options uiOptions;
   if (!options.deviceProfile.empty()) {

@@ -126,14 +126,36 @@ TEST(Fakes, TheChatSectionSaysWhetherTheServiceAnswers) {
   EXPECT_EQ(readFakes(R"({"chat": {"connects": "yes"}})").fault, R"("chat.connects" must be true or false)");
 }
 
+TEST(Fakes, TheContactsSectionSetsTheStoreAndThePick) {
+  Fakes none = readFakes("{}");
+  EXPECT_EQ(none.devices.contactStore->authorizationStatus(), dev::ContactAuthorization::NotDetermined);
+  EXPECT_FALSE(none.devices.contactStore->userPick());
+
+  Fakes set = readFakes(
+      R"({"contacts": {"authorization": "authorized", "prompt": "accept", "save": "fails", "pick": 1,
+          "pick-after": 2.5, "list": [{"firstName": "Tom", "telNums": ["1", "2"]}, {"lastName": "Lee",
+          "emails": ["l@x"]}]}})");
+  ASSERT_EQ(set.fault, "");
+  auto& store = *set.devices.contactStore;
+  EXPECT_EQ(store.authorizationStatus(), dev::ContactAuthorization::Authorized);
+  EXPECT_EQ(store.contacts(), (std::vector<dev::Contact>{{"Tom", "", {{"mobile", "1"}, {"mobile", "2"}}, {}},
+                                                         {"", "Lee", {}, {{"home", "l@x"}}}}));
+  EXPECT_FALSE(store.save(dev::Contact{"A", "", {}, {}}, nullptr));
+  ASSERT_TRUE(store.userPick());
+  EXPECT_EQ(store.userPick()->contact, 1u);
+  EXPECT_DOUBLE_EQ(store.userPick()->after, 2.5);
+  EXPECT_EQ(readFakes(R"({"contacts": {"pick": "cancel"}})").devices.contactStore->userPick()->contact,
+            std::nullopt);
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
       {R"({"camera": {"present": tru}})", "not JSON (at byte 27)"},
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
-      {R"({"contacts": {}})",
-       R"(unknown section "contacts" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads", "face", "chat"))"},
+      {R"({"sensors": {}})",
+       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "face", "chat", "push", "location", "network"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -152,7 +174,13 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "apps", "microphone", "ads", "face", "chat"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "face", "chat", "push", "location", "network"))"},
+      {R"({"contacts": {"list": [{"firstName": 1}]}})",
+       R"("contacts.list" must be a list of objects with texts "firstName", "lastName" and lists of texts "telNums", "emails")"},
+      {R"({"contacts": {"pick": -1}})",
+       R"("contacts.pick" must be a contact's place in "list" (from 0) or "cancel")"},
+      {R"({"contacts": {"pick-after": "soon"}})", R"("contacts.pick-after" must be seconds from 0 to 3600)"},
+      {R"({"contacts": {"save": "ok"}})", R"("contacts.save" must be one of "saved", "fails")"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }

@@ -13,6 +13,7 @@
 #include "bridge/Replies.h"
 #include "device/AudioSession.h"
 #include "device/LocalAuthentication.h"
+#include "device/Microphone.h"
 #include "device/NetworkInfo.h"
 #include "device/WiFi.h"
 #include "foundation/Log.h"
@@ -22,6 +23,7 @@
 #include "shell/SliderViewController.h"
 #include "support/BundleFiles.h"
 #include "ui/Application.h"
+#include "ui/Pasteboard.h"
 #include "ui/Screen.h"
 #include "web/HVKWebView.h"
 
@@ -288,13 +290,52 @@ TEST(DeviceCommandsTest, FingerprintIsAnsweredFromAnotherThread) {
   }
 }
 
+TEST(DeviceCommandsTest, ClipboardRoundTripKeepsEveryCharacter) {
+  BridgeFixture f(fnd::Value{{"JSControlCopy", "1"}, {"JSCopyText", "1"}});
+  LogCapture trace{LogCapture::Trace};
+  post(f, {{"methodName", "getClipboardText"}});
+  EXPECT_EQ(replies(f), std::vector<std::string>{"(null)"});
+
+  const std::string hostile = "a'b\"c\\d\ne\r\u2028f</script>";
+  post(f, {{"methodName", "copyText"}, {"content", hostile}});
+  EXPECT_EQ(ui::Pasteboard::general().string(), hostile);
+  EXPECT_TRUE(trace.contains("hud \"复制成功\""));
+  post(f, {{"methodName", "getClipboardText"}});
+  EXPECT_EQ(replies(f), std::vector<std::string>{hostile});
+
+  // Only a text is copied; nothing claims a copy that did not happen.
+  trace.clear();
+  post(f, {{"methodName", "copyText"}, {"content", 12}});
+  post(f, {{"methodName", "copyText"}});
+  EXPECT_EQ(ui::Pasteboard::general().string(), hostile);
+  EXPECT_FALSE(trace.contains("hud"));
+
+  post(f, {{"methodName", "copyUrlToClipboard"}});
+  EXPECT_EQ(ui::Pasteboard::general().string(), BridgeFixture::kPageUrl);
+  EXPECT_TRUE(trace.contains("hud \"复制成功\""));
+}
+
+TEST(DeviceCommandsTest, ClipboardGatesShowTheirAlerts) {
+  for (const auto& [command, message] : {std::pair{"copyText", "没有开启复制文本功能"},
+                                         std::pair{"copyUrlToClipboard", "没有开启复制网址功能"}}) {
+    BridgeFixture f;
+    post(f, {{"methodName", command}, {"content", "x"}});
+    auto alert = f.presentedAlert();
+    ASSERT_TRUE(alert) << command;
+    EXPECT_EQ(alert->message(), message);
+    EXPECT_FALSE(ui::Pasteboard::general().string());
+  }
+}
+
 TEST(DeviceCommandsTest, MicrophonePermissionAsksOnceThenSendsTheUserToSettings) {
   BridgeFixture f(allOn());
-  auto session = f.tc.ctx().devices().audioSession;
+  auto microphone = std::make_shared<dev::FakeMicrophone>();
+  f.tc.ctx().devices().microphone = microphone;
   post(f, {{"methodName", "SetJsPermission"}, {"permission", "CAMERA"}});
-  EXPECT_EQ(session->recordPermission(), dev::RecordPermission::Undetermined);
+  EXPECT_EQ(microphone->prompts(), 0);
   post(f, {{"methodName", "SetJsPermission"}, {"permission", "RECORD_AUDIO"}});
-  EXPECT_EQ(session->recordPermission(), dev::RecordPermission::Denied);
+  EXPECT_EQ(microphone->prompts(), 1);
+  EXPECT_EQ(microphone->recordPermission(), dev::RecordPermission::Denied);
   EXPECT_TRUE(f.nothingShown());
 
   post(f, {{"methodName", "SetJsPermission"}, {"permission", "RECORD_AUDIO"}});

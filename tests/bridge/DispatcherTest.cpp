@@ -275,8 +275,8 @@ TEST(DispatcherTest, MessagesThatNameNoCommandAreIgnored) {
 }
 
 TEST(DispatcherTest, ACommandWhoseFamilyIsNotBuiltLogsOneLineNamingIt) {
-  BridgeFixture f(fnd::Value{{"isContacts", "1"}, {"is_share", "1"}});
-  for (const char* name : {"getContact", "shareCutImage"}) {
+  BridgeFixture f(fnd::Value{{"is_share", "1"}});
+  for (const char* name : {"shareCutImage"}) {
     SCOPED_TRACE(name);
     f.log.clear();
     f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});
