@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/EventRunner.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
+#include "foundation/Value.h"
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -201,13 +204,128 @@ EventPlan planLongPress(EventRunner& runner, std::string_view argument) {
   });
 }
 
+// The app's life: each event plans only from the state it can run in.
+std::optional<Refusal> notLaunched(ui::Application& app) {
+  if (!app.isLaunched()) return Refusal{"the app has not launched"};
+  return std::nullopt;
+}
+
+// An outside app's URL or an opened push first brings a backgrounded app to
+// the front, as the platform does: it is inactive while the event reaches it,
+// and active after.
+EventAction broughtForward(std::function<void(ui::Application&)> deliver) {
+  return [deliver = std::move(deliver)](EventRunner& runner) {
+    ui::Application& app = runner.ui().application();
+    bool away = app.applicationState() == ui::ApplicationState::Background;
+    if (away) app.enterForeground();
+    deliver(app);
+    if (away) app.becomeActive();
+  };
+}
+
+// open-url URL: another app hands the URL over (the form with the sender).
+EventPlan planOpenUrl(EventRunner& runner, std::string_view argument) {
+  if (argument.empty()) return Refusal{"open-url needs a URL"};
+  if (auto r = notLaunched(runner.ui().application())) return *r;
+  return broughtForward([url = std::string(argument)](ui::Application& app) { app.deliverOpenURL(url, ""); });
+}
+
+// universal-link URL: the system continues a web page in the app.
+EventPlan planUniversalLink(EventRunner& runner, std::string_view argument) {
+  if (argument.empty()) return Refusal{"universal-link needs a URL"};
+  if (auto r = notLaunched(runner.ui().application())) return *r;
+  return broughtForward([url = std::string(argument)](ui::Application& app) {
+    app.deliverUserActivity({ui::UserActivity::kBrowsingWeb, url});
+  });
+}
+
+std::optional<fnd::Value> payloadOf(std::string_view argument) {
+  auto payload = fnd::parseJson(argument);
+  if (!payload || !payload->is_object()) return std::nullopt;
+  return payload;
+}
+
+// push JSON: a push arrives, in whatever state the app is.
+EventPlan planPush(EventRunner& runner, std::string_view argument) {
+  auto payload = payloadOf(argument);
+  if (!payload) return Refusal{"push needs a JSON object"};
+  if (auto r = notLaunched(runner.ui().application())) return *r;
+  return EventAction([payload = std::move(*payload)](EventRunner& runner) {
+    runner.ui().application().deliverRemoteNotification(payload, [](ui::BackgroundFetchResult) {});
+  });
+}
+
+// push-open JSON: the user opens a push.
+EventPlan planPushOpen(EventRunner& runner, std::string_view argument) {
+  auto payload = payloadOf(argument);
+  if (!payload) return Refusal{"push-open needs a JSON object"};
+  if (auto r = notLaunched(runner.ui().application())) return *r;
+  return broughtForward(
+      [payload = std::move(*payload)](ui::Application& app) { app.deliverNotificationResponse(payload); });
+}
+
+// A transition plan: runs `steps` when the app is in one of `from`.
+EventPlan planTransition(EventRunner& runner, std::string_view argument, std::string_view word,
+                         std::vector<ui::ApplicationState> from,
+                         std::function<void(ui::Application&)> steps) {
+  if (!argument.empty()) return Refusal{std::string(word) + " takes nothing after it"};
+  ui::Application& app = runner.ui().application();
+  if (auto r = notLaunched(app)) return *r;
+  if (std::find(from.begin(), from.end(), app.applicationState()) == from.end())
+    return Refusal{std::string("the app is ") + ui::applicationStateName(app.applicationState())};
+  return EventAction([steps = std::move(steps)](EventRunner& runner) { steps(runner.ui().application()); });
+}
+
+using State = ui::ApplicationState;
+
+// background: the user leaves the app.
+EventPlan planBackground(EventRunner& runner, std::string_view argument) {
+  return planTransition(runner, argument, "background", {State::Active, State::Inactive},
+                        [](ui::Application& app) {
+                          if (app.applicationState() == State::Active) app.resignActive();
+                          app.enterBackground();
+                        });
+}
+
+// foreground: the user comes back.
+EventPlan planForeground(EventRunner& runner, std::string_view argument) {
+  return planTransition(runner, argument, "foreground", {State::Background}, [](ui::Application& app) {
+    app.enterForeground();
+    app.becomeActive();
+  });
+}
+
+// resign-active: something covers the app (a call, the control centre).
+EventPlan planResignActive(EventRunner& runner, std::string_view argument) {
+  return planTransition(runner, argument, "resign-active", {State::Active},
+                        [](ui::Application& app) { app.resignActive(); });
+}
+
+// become-active: what covered it goes.
+EventPlan planBecomeActive(EventRunner& runner, std::string_view argument) {
+  return planTransition(runner, argument, "become-active", {State::Inactive},
+                        [](ui::Application& app) { app.becomeActive(); });
+}
+
 }  // namespace
 
 const std::vector<EventKind>& standardEvents() {
   static const std::vector<EventKind> kinds = {
-      {"wait", planWait, true},      {"wait-for", planWaitFor, true},     {"tap", planTap},
-      {"pick-photo", planPickPhoto}, {"cancel-picker", planCancelPicker}, {"end", planEnd},
+      {"wait", planWait, true},
+      {"wait-for", planWaitFor, true},
+      {"tap", planTap},
+      {"pick-photo", planPickPhoto},
+      {"cancel-picker", planCancelPicker},
+      {"end", planEnd},
       {"long-press", planLongPress},
+      {"open-url", planOpenUrl},
+      {"universal-link", planUniversalLink},
+      {"push", planPush},
+      {"push-open", planPushOpen},
+      {"background", planBackground},
+      {"foreground", planForeground},
+      {"resign-active", planResignActive},
+      {"become-active", planBecomeActive},
   };
   return kinds;
 }

@@ -275,7 +275,11 @@ int main(int argc, char** argv) {
     qvb::AppContext::Scope scope(*ctx);
     // The launch runs inside the loop, as the platform would call it; the
     // events start after it.
-    loop->post([] { qvb::AppDelegate::shared().didFinishLaunchingWithOptions(qvb::fnd::Value::object()); });
+    loop->post([&ctx] {
+      qvb::ui::Application& app = ctx->ui().application();
+      app.setDelegate(qvb::AppDelegate::shared().shared_from_this());
+      app.launch(qvb::fnd::Value::object());
+    });
     if (events) {
       runner = std::make_unique<qvb::app::EventRunner>(*loop, ctx->ui(), std::move(*events));
       observer = runner.get();

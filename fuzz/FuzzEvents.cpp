@@ -1,7 +1,7 @@
-// Fuzzes the --events runner: any bytes are run as a script against a screen
-// with a button, an identified control and an alert, on the virtual clock
-// moved past the longest wait. Each line the runner reaches is traced once,
-// on one line.
+// Fuzzes the --events runner: any bytes are run as a script against a
+// launched app whose screen has a button, an identified control and an
+// alert, on the virtual clock moved past the longest wait. Each line the
+// runner reaches is traced once, on one line.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "ui/AlertController.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/UIContext.h"
 #include "ui/ViewController.h"
@@ -29,6 +30,8 @@ struct Screen {
   std::shared_ptr<qvb::ui::ViewController> root = std::make_shared<qvb::ui::ViewController>();
 
   Screen() {
+    // Launched, so the life events run too.
+    ui.application().launch(qvb::fnd::Value::object());
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     auto ok = std::make_shared<qvb::ui::Button>(qvb::ui::Rect{10, 10, 100, 40});

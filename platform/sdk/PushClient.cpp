@@ -1,5 +1,9 @@
 #include "sdk/PushClient.h"
 
+#include "ui/Application.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/UIContext.h"
+
 namespace qvb::sdk {
 
 namespace {
@@ -61,9 +65,34 @@ Call PushCalls::registrationID() { return Call("push", "registrationID"); }
 
 // Stand-in.
 
-void StandInPushClient::registerForNotifications(unsigned types, std::weak_ptr<PushDelegate>) {
-  // Without the service no push ever arrives, so the delegate is never called.
+// Hands what the system's notification centre receives to the client's
+// delegate; with none, completes at once.
+class StandInPushClient::Forwarder final : public ui::UserNotificationCenterDelegate {
+ public:
+  explicit Forwarder(std::weak_ptr<PushDelegate> delegate) : delegate_(std::move(delegate)) {}
+  void willPresentNotification(const fnd::Value& userInfo,
+                               std::function<void(unsigned)> completion) override {
+    if (auto d = delegate_.lock())
+      d->willPresent(userInfo, std::move(completion));
+    else
+      completion(0);
+  }
+  void didReceiveNotificationResponse(const fnd::Value& userInfo, std::function<void()> completion) override {
+    if (auto d = delegate_.lock())
+      d->didReceiveResponse(userInfo, std::move(completion));
+    else
+      completion();
+  }
+
+ private:
+  std::weak_ptr<PushDelegate> delegate_;
+};
+
+void StandInPushClient::registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) {
+  // Without the service no token arrives; pushes come only from the platform.
   announce(PushCalls::registerForNotifications(types), "no push service, no device token will arrive");
+  forwarder_ = std::make_shared<Forwarder>(std::move(delegate));
+  if (auto* ui = ui::UIContext::currentOrNull()) ui->application().setNotificationCenterDelegate(forwarder_);
 }
 
 void StandInPushClient::setup(const std::string& appKey, const std::string& channel, bool isProduction,

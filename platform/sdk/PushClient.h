@@ -76,6 +76,9 @@ struct PushCalls {
 
 // A phone without the push service: set-up succeeds locally, no token ever
 // arrives, and everything that needs the service answers kNotRegistered.
+// Registering makes it the system's notification centre delegate (when a
+// UI context is current): what the platform hands that goes on to the
+// delegate it keeps.
 class StandInPushClient final : public PushClient {
  public:
   explicit StandInPushClient(Deliver deliver = {}) : deliver_(std::move(deliver)) {}
@@ -91,7 +94,9 @@ class StandInPushClient final : public PushClient {
   void registrationID(RegistrationIdCompletion completion) override;
 
  private:
+  class Forwarder;
   Deliver deliver_;
+  std::shared_ptr<Forwarder> forwarder_;
 };
 
 }  // namespace qvb::sdk

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Value.h"
+#include "ui/ApplicationDelegate.h"
 #include "ui/Geometry.h"
 #include "ui/Orientation.h"
 
@@ -96,6 +98,48 @@ class Application {
   // The user took a screenshot: posts the notice.
   void userDidTakeScreenshot();
 
+  // ---- The life of the app, as the platform drives it
+  // Not launched until launch(); then inactive, active or in the background.
+  // Each step below runs only from the state the platform would call it in:
+  // a step out of order is refused (logged, answered false) and the delegate
+  // hears nothing of it. Steps after the launch are traced "app STEP".
+  ApplicationState applicationState() const { return state_; }
+  bool isLaunched() const { return launched_; }
+  // The delegate is not owned; one that has gone hears nothing.
+  void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+  // The system's notification centre delegate, set by whoever handles
+  // pushes; not owned.
+  void setNotificationCenterDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) {
+    notificationDelegate_ = std::move(delegate);
+  }
+  // Launches (inactive, the delegate's didFinishLaunchingWithOptions), then
+  // becomes active. Once.
+  bool launch(const fnd::Value& launchOptions);
+  // Active to inactive.
+  bool resignActive();
+  // Inactive to background.
+  bool enterBackground();
+  // Background to inactive.
+  bool enterForeground();
+  // Inactive to active.
+  bool becomeActive();
+  // What outside apps and the system hand a launched app. `answer` is the
+  // delegate's (false without one).
+  bool deliverHandleOpenURL(const std::string& url, bool* answer = nullptr);
+  bool deliverOpenURL(const std::string& url, const std::string& sourceApplication, bool* answer = nullptr);
+  bool deliverUserActivity(const UserActivity& activity, bool* answer = nullptr);
+  bool deliverDeviceToken(const fnd::Bytes& token);
+  // A push: through the fetch form when `completion` is set, else the older
+  // form.
+  bool deliverRemoteNotification(const fnd::Value& payload,
+                                 std::function<void(BackgroundFetchResult)> completion = {});
+  // The user opened a push: to the notification centre delegate, or, with
+  // none (systems before 10), as a push through the older form.
+  bool deliverNotificationResponse(const fnd::Value& payload);
+  // A push while active, offered to the notification centre delegate; false
+  // when there is none.
+  bool deliverNotificationWillPresent(const fnd::Value& payload);
+
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
   std::shared_ptr<Window> keyWindow() const { return key_.lock(); }
   void setKeyWindow(const std::shared_ptr<Window>& window);
@@ -116,6 +160,17 @@ class Application {
   std::weak_ptr<Window> key_;
   bool idleTimerDisabled_ = false;
   unsigned notificationTypes_ = 0;
+  bool launched_ = false;
+  ApplicationState state_ = ApplicationState::Inactive;
+  std::weak_ptr<ApplicationDelegate> delegate_;
+  std::weak_ptr<UserNotificationCenterDelegate> notificationDelegate_;
+  // Whether `step` may run now; refusals are logged.
+  bool allowed(std::string_view step, bool needsLaunch, std::optional<ApplicationState> from) const;
+  void moveTo(ApplicationState state, std::string_view step);
 };
+
+// The state's name in traces and refusals: "active", "inactive",
+// "background".
+const char* applicationStateName(ApplicationState state);
 
 }  // namespace qvb::ui

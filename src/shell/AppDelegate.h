@@ -14,6 +14,7 @@
 
 #include "foundation/Value.h"
 #include "shell/GXViewController.h"
+#include "ui/ApplicationDelegate.h"
 #include "ui/Orientation.h"
 
 namespace qvb::ui {
@@ -27,12 +28,13 @@ namespace qvb {
 
 class AppContext;
 
-class AppDelegate {
+// The platform's application delegate (ui::Application holds it weakly).
+class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
   explicit AppDelegate(AppContext& ctx);
   static AppDelegate& shared();
 
-  ~AppDelegate();
+  ~AppDelegate() override;
 
   // The decoded configuration, or null while none is loaded (the context's
   // ConfigStore holds it). Once stored it never changes.
@@ -54,7 +56,7 @@ class AppDelegate {
   // without (the bridge functions).
   static constexpr int kStartupErrorExitCode = 70;
   // The launch sequence; always true. Runs once per process.
-  bool didFinishLaunchingWithOptions(const fnd::Value& launchOptions);
+  bool didFinishLaunchingWithOptions(const fnd::Value& launchOptions) override;
   // Every interface orientation; each controller narrows it.
   ui::OrientationMask supportedInterfaceOrientationsForWindow() const { return ui::orientation_mask::All; }
 
