@@ -14,6 +14,7 @@
 #include "bridge/LocationMapCommands.h"
 #include "bridge/LoginCommands.h"
 #include "bridge/PaymentCommands.h"
+#include "bridge/PushMotionCommands.h"
 #include "bridge/QRCommands.h"
 #include "bridge/ShareCommands.h"
 #include "bridge/SpeechRecordingCommands.h"
