@@ -15,6 +15,7 @@
 set -eu
 
 build=$(cd "${1:?usage: run-media-bench.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/bench-lib.sh"
 pairs=${BENCH_PAIRS:-7}
 runs=${BENCH_MEDIA_RUNS:-3}
 port=${BENCH_MEDIA_PORT:-18785}
@@ -27,22 +28,9 @@ qr=$build/tools/qvb-qr/qvb-qr
 "$qr" "https://127.0.0.1/a-long-pressed-code" "$site/code.png" 3000 3000
 for i in $(seq 30); do "$qr" "photo $i" "$site/photos/$i.png" 1200 1200; done
 
-server=""
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null' EXIT
-for try in 0 1 2 3 4 5 6 7 8 9; do
-  "$build/tools/qvb-serve/qvb-serve" "$site" $((port + try)) >/dev/null 2>&1 &
-  server=$!
-  sleep 0.3
-  if kill -0 "$server" 2>/dev/null; then port=$((port + try)); break; fi
-  wait "$server" 2>/dev/null || true
-  server=""
-done
-[ -n "$server" ] || { echo "run-media-bench: no free port from $port" >&2; exit 2; }
-origin=http://127.0.0.1:$port
+serve_site "$site" "$port"
 
 value() { sed -n "s/^$1 \([0-9.]*\)$/\1/p"; }
-middle() { sort -n | awk '{ v[NR] = $1 } END {
-  if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 work=$build/bench/media
 mkdir -p "$work"
