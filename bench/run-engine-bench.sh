@@ -12,6 +12,7 @@
 set -eu
 
 build=$(cd "${1:?usage: run-engine-bench.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/bench-lib.sh"
 rounds=${BENCH_ROUNDS:-5000}
 runs=${BENCH_RUNS:-7}
 pairs=${BENCH_PAIRS:-7}
@@ -20,18 +21,7 @@ work=$build/bench/engine
 site=$build/bench/site
 
 # The site on the first free port from $port.
-server=""
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null' EXIT
-for try in 0 1 2 3 4 5 6 7 8 9; do
-  "$build/tools/qvb-serve/qvb-serve" "$site" $((port + try)) >/dev/null 2>&1 &
-  server=$!
-  sleep 0.3
-  if kill -0 "$server" 2>/dev/null; then port=$((port + try)); break; fi
-  wait "$server" 2>/dev/null || true
-  server=""
-done
-[ -n "$server" ] || { echo "run-engine-bench: no free port from $port" >&2; exit 2; }
-origin=http://127.0.0.1:$port
+serve_site "$site" "$port"
 
 # The demo bundle with its main address on this port.
 rm -rf "$work/bundle"
@@ -64,9 +54,6 @@ sed "s#$origin/index.html#$origin/heavy/index.html#" "$work/Setting.plist" >"$wo
 # The figure after "per second" or "median" in a program's output.
 rate() { sed -n 's/.*: \([0-9.]*\) per second$/\1/p' | tail -n 1; }
 median() { sed -n 's/^median \([0-9.]*\)$/\1/p'; }
-# The median of the numbers on standard input, one a line.
-middle() { sort -n | awk '{ v[NR] = $1 } END {
-  if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The app and the bare engine take turns, so the machine's other work falls
 # on both alike, and each is read as the median of its runs: one run in a

@@ -4,9 +4,11 @@
 // standard output (the trace) and its standard error (the log) apart.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -63,8 +65,10 @@ inline std::string shellQuoted(const std::string& s) {
 
 // Runs the built qvb-app with `args`; `input`, when given, is its standard
 // input. `dir` holds the files that carry standard input and error.
+// `onLine`, when given, sees each trace line as it comes, while the app runs.
 inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                        const std::optional<std::string>& input = std::nullopt) {
+                        const std::optional<std::string>& input = std::nullopt,
+                        const std::function<void(const std::string&)>& onLine = {}) {
   std::string command = shellQuoted((binaryDir() / "app" / "qvb-app").string());
   for (const auto& a : args) command += " " + shellQuoted(a);
   if (input) {
@@ -79,8 +83,17 @@ inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesys
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    run.out.append(buffer.data(), n);
+  std::size_t seen = 0;
+  // read(), not fread(): a line is handed on as soon as it comes.
+  for (ssize_t n; (n = ::read(fileno(pipe), buffer.data(), buffer.size())) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    run.out.append(buffer.data(), static_cast<std::size_t>(n));
+    for (std::size_t end; onLine && (end = run.out.find('\n', seen)) != std::string::npos; seen = end + 1)
+      onLine(run.out.substr(seen, end - seen));
+  }
   int raw = pclose(pipe);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
