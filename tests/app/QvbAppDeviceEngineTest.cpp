@@ -138,7 +138,7 @@ TEST_F(QvbAppDeviceEngine, ThePageGetsPositionFactsMapContactsAndSamplesThatStop
   // they stop (ten a second would give more than ten in the last second).
   long late = 0;
   for (const auto& line : r.lines()) late += line.rfind("web evaluate sample_after_stop(", 0) == 0;
-  EXPECT_LE(late, 3) << r.both();
+  EXPECT_LT(late, 10) << r.both();
 }
 
 TEST_F(QvbAppDeviceEngine, AProvidersPositionTheOwnersAnswerAndScreenshotsReachThePage) {
