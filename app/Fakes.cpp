@@ -380,13 +380,27 @@ bool readAt(const fnd::Value* at, double& seconds) {
   return seconds >= 0 && seconds <= 3600;
 }
 
+constexpr std::array<std::pair<std::string_view, Fakes::Provider>, 3> kProviders{{
+    {"system", Fakes::Provider::System},
+    {"first", Fakes::Provider::First},
+    {"second", Fakes::Provider::Second},
+}};
+
 std::string locationFixes(const fnd::Value& value, LocationFake& fake) {
   const char* kShape =
-      "must be a list of {\"at\": seconds (0 to 3600), \"latitude\": -90 to 90, \"longitude\": -180 to 180}";
+      "must be a list of {\"at\": seconds (0 to 3600), \"latitude\": -90 to 90, \"longitude\": -180 to 180, "
+      "optional \"provider\": \"system\", \"first\" or \"second\"}";
   if (!value.is_array()) return kShape;
   for (const auto& entry : value) {
-    if (!entry.is_object() || entry.size() != 3) return kShape;
+    if (!entry.is_object()) return kShape;
     Fakes::Fix fix;
+    const fnd::Value* provider = fnd::member(entry, "provider");
+    if (entry.size() != (provider ? 4u : 3u)) return kShape;
+    if (provider) {
+      auto word = readWord(*provider, kProviders);
+      if (std::holds_alternative<std::string>(word)) return kShape;
+      fix.provider = std::get<Fakes::Provider>(word);
+    }
     const fnd::Value* lat = fnd::member(entry, "latitude");
     const fnd::Value* lon = fnd::member(entry, "longitude");
     if (!readAt(fnd::member(entry, "at"), fix.at) || !lat || !lon || !lat->is_number() || !lon->is_number())
@@ -478,6 +492,77 @@ std::string readNetwork(const fnd::Value& body, Fakes& fakes) {
   if (std::string fault = readKeys("network", body, kKeys, fake); !fault.empty()) return fault;
   fakes.devices.networkInfo = std::move(info);
   return {};
+}
+
+// --- biometrics ---
+
+constexpr std::array<std::pair<std::string_view, dev::BiometryType>, 3> kBiometryTypes{{
+    {"none", dev::BiometryType::None},
+    {"touch-id", dev::BiometryType::TouchID},
+    {"face-id", dev::BiometryType::FaceID},
+}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> kBiometricResults{
+    {{"success", true}, {"failure", false}}};
+
+// The fake and the owner's answer, set once both keys are read.
+struct BiometricsFake {
+  dev::FakeLocalAuthentication& fake;
+  dev::AuthenticationResult result{false, "用户取消"};
+};
+
+std::string biometricsType(const fnd::Value& value, BiometricsFake& fake) {
+  auto word = readWord(value, kBiometryTypes);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.fake.setBiometryType(std::get<dev::BiometryType>(word));
+  return {};
+}
+
+std::string biometricsResult(const fnd::Value& value, BiometricsFake& fake) {
+  auto word = readWord(value, kBiometricResults);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  fake.result.success = std::get<bool>(word);
+  return {};
+}
+
+std::string biometricsError(const fnd::Value& value, BiometricsFake& fake) {
+  if (!value.is_string()) return "must be a text";
+  fake.result.errorDescription = value.get<std::string>();
+  return {};
+}
+
+std::string readBiometrics(const fnd::Value& body, dev::Devices& devices) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<BiometricsFake>>, 3> kKeys{{
+      {"type", biometricsType},
+      {"result", biometricsResult},
+      {"error", biometricsError},
+  }};
+  auto authentication = std::make_shared<dev::FakeLocalAuthentication>();
+  BiometricsFake fake{*authentication};
+  if (std::string fault = readKeys("biometrics", body, kKeys, fake); !fault.empty()) return fault;
+  if (fake.result.success) fake.result.errorDescription.clear();
+  authentication->setResult(fake.result);
+  devices.localAuthentication = std::move(authentication);
+  return {};
+}
+
+// --- screenshots ---
+
+std::string screenshotsAt(const fnd::Value& value, std::vector<double>& times) {
+  const char* kShape = "must be a list of seconds (0 to 3600)";
+  if (!value.is_array()) return kShape;
+  for (const auto& entry : value) {
+    double at = 0;
+    if (!readAt(&entry, at)) return kShape;
+    times.push_back(at);
+  }
+  return {};
+}
+
+std::string readScreenshots(const fnd::Value& body, Fakes& fakes) {
+  static constexpr std::array<std::pair<std::string_view, KeyReader<std::vector<double>>>, 1> kKeys{{
+      {"at", screenshotsAt},
+  }};
+  return readKeys("screenshots", body, kKeys, fakes.screenshots);
 }
 
 // --- apps (the application's, not a device's) ---
@@ -695,13 +780,14 @@ std::string readChat(const fnd::Value& body, Fakes& fakes) {
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
-constexpr std::array<std::pair<std::string_view, SectionReader>, 6> kSections{{
+constexpr std::array<std::pair<std::string_view, SectionReader>, 7> kSections{{
     {"camera", readCamera},
     {"cellular", readCellular},
     {"wifi", readWiFi},
     {"contacts", readContacts},
     {"motion", readMotion},
     {"pedometer", readPedometer},
+    {"biometrics", readBiometrics},
 }};
 // Sections that set more than a phone framework.
 using FakesReader = std::string (*)(const fnd::Value& body, Fakes& fakes);
@@ -709,7 +795,7 @@ std::string readAppsSection(const fnd::Value& body, Fakes& fakes) {
   return readApps(body, fakes.installedApps);
 }
 
-constexpr std::array<std::pair<std::string_view, FakesReader>, 8> kMoreSections{{
+constexpr std::array<std::pair<std::string_view, FakesReader>, 9> kMoreSections{{
     {"apps", readAppsSection},
     {"microphone", readMicrophone},
     {"ads", readAds},
@@ -718,6 +804,7 @@ constexpr std::array<std::pair<std::string_view, FakesReader>, 8> kMoreSections{
     {"push", readPush},
     {"location", readLocation},
     {"network", readNetwork},
+    {"screenshots", readScreenshots},
 }};
 
 }  // namespace

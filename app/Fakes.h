@@ -55,14 +55,29 @@
 //                                 // "denied", "always" or "when-in-use"
 //       "prompt": "when-in-use",  // the user's answer to a request: one of the
 //                                 // above (default: no answer)
-//       "fixes": [{"at": 3, "latitude": 39.915, "longitude": 116.404}]
-//                                 // where the device is, from `at` seconds on
+//       "fixes": [{"at": 3, "latitude": 39.915, "longitude": 116.404,
+//                  "provider": "first"}]
+//                                 // at `at` seconds the device moves there and
+//                                 // "system" (default: the phone's own services),
+//                                 // "first" or "second" (a map provider's client,
+//                                 // in the provider's coordinates) tells whoever
+//                                 // listens then
+//     },
+//     "biometrics": {
+//       "type": "touch-id",       // "none" (default), "touch-id" or "face-id"
+//       "result": "success",      // the owner's answer to every check: "success"
+//                                 // or "failure" (default), given on another thread
+//       "error": "用户取消"        // a failure's description (default "用户取消")
+//     },
+//     "screenshots": {
+//       "at": [4, 9.5]            // seconds at which the user takes a screenshot
 //     },
 //     "network": {
 //       "radio": "LTE", "carrier": "CMCC", // the SIM's radio and carrier (default no SIM)
 //       "changes": [{"at": 2, "status": "wwan", "radio": "LTE"}]
 //                                 // at `at` seconds the network becomes "wifi",
-//                                 // "wwan" or "none" (radio, carrier optional)
+//                                 // "wwan", "none" or "machine" (the machine's own
+//                                 // again; radio, carrier optional)
 //     },
 //     "motion": {                // samples played in turn, looping, one per update
 //       "gyro": [[0.1, 0, 0]],    // rad/s; without it: no gyroscope
@@ -135,9 +150,13 @@ struct Fakes {
   std::optional<unsigned> notificationTypes;
   // What happens on the run loop's clock, seconds after the start: the
   // device moves, the network changes.
+  // Who reports a fix: the phone's own location services or one of the two
+  // map providers' clients.
+  enum class Provider { System, First, Second };
   struct Fix {
     double at = 0;
     dev::Location location;
+    Provider provider = Provider::System;
   };
   std::vector<Fix> locationFixes;
   struct NetworkChange {
@@ -148,6 +167,8 @@ struct Fakes {
     std::optional<std::string> carrier;
   };
   std::vector<NetworkChange> networkChanges;
+  // When the user takes a screenshot.
+  std::vector<double> screenshots;
   // Empty when the file was read.
   std::string fault;
 };

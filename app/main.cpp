@@ -141,12 +141,31 @@ std::optional<std::string> readInput(const std::string& path) {
   return text;
 }
 
-// The fakes' timeline: fixes and network changes on the loop's clock. The
-// context outlives the loop's run.
+// A map provider's client that plays the file's fixes; the stand-in stays
+// for a provider the file gives none.
+void fakeProvider(const qvb::app::Fakes& fakes, qvb::app::Fakes::Provider provider,
+                  std::shared_ptr<qvb::sdk::LocationClient>& client, qvb::fnd::RunLoop& loop) {
+  std::shared_ptr<qvb::sdk::FakeLocationClient> fake;
+  for (const auto& fix : fakes.locationFixes) {
+    if (fix.provider != provider) continue;
+    if (!fake) fake = std::make_shared<qvb::sdk::FakeLocationClient>(client->name());
+    loop.postAfter(fix.at, [fake, fix] { fake->moveTo({fix.location.latitude, fix.location.longitude}); });
+  }
+  if (fake) client = std::move(fake);
+}
+
+// The fakes' timeline: fixes, network changes and screenshots on the loop's
+// clock. The context outlives the loop's run.
 void scheduleFakes(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::AppContext& ctx) {
+  using Provider = qvb::app::Fakes::Provider;
   if (auto location = std::dynamic_pointer_cast<qvb::dev::FakeLocationManager>(ctx.devices().locationManager))
     for (const auto& fix : fakes.locationFixes)
-      loop.postAfter(fix.at, [location, fix] { location->moveTo(fix.location); });
+      if (fix.provider == Provider::System)
+        loop.postAfter(fix.at, [location, fix] { location->moveTo(fix.location); });
+  fakeProvider(fakes, Provider::First, ctx.clients().firstLocation, loop);
+  fakeProvider(fakes, Provider::Second, ctx.clients().secondLocation, loop);
+  for (double at : fakes.screenshots)
+    loop.postAfter(at, [&ctx] { ctx.ui().application().userDidTakeScreenshot(); });
   auto info = std::dynamic_pointer_cast<qvb::dev::FakeNetworkInfo>(ctx.devices().networkInfo);
   for (const auto& change : fakes.networkChanges)
     loop.postAfter(change.at, [&ctx, info, change] {

@@ -39,7 +39,7 @@ void ContactPickerViewController::cancel() {
   finish([this](ContactPickerDelegate& d) { d.contactPickerDidCancel(*this); });
 }
 
-void ContactPickerViewController::finish(std::function<void(ContactPickerDelegate&)> tell) {
+void ContactPickerViewController::finish(const std::function<void(ContactPickerDelegate&)>& tell) {
   done_ = true;
   // The picker goes first, as the platform's does; the delegate hears after.
   auto keep = shared_from_this();

@@ -44,7 +44,7 @@ class ContactPickerViewController final : public ui::ViewController {
   void viewDidAppear(bool animated) override;
 
  private:
-  void finish(std::function<void(ContactPickerDelegate&)> tell);
+  void finish(const std::function<void(ContactPickerDelegate&)>& tell);
 
   std::shared_ptr<ContactStore> store_;
   std::weak_ptr<ContactPickerDelegate> delegate_;

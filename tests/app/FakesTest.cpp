@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/Fakes.h"
+#include "foundation/GlobalQueue.h"
 
 namespace qvb::app {
 namespace {
@@ -148,6 +153,90 @@ TEST(Fakes, TheContactsSectionSetsTheStoreAndThePick) {
             std::nullopt);
 }
 
+TEST(Fakes, LocationFixesGoToTheProviderThatReportsThem) {
+  Fakes fakes = readFakes(
+      R"({"location": {"fixes": [{"at": 1, "latitude": 39.9, "longitude": 116.4},
+          {"at": 2, "latitude": -33.5, "longitude": 151, "provider": "first"},
+          {"at": 2.5, "latitude": 90, "longitude": -180, "provider": "second"},
+          {"at": 0, "latitude": 0, "longitude": 0, "provider": "system"}]}})");
+  ASSERT_EQ(fakes.fault, "");
+  ASSERT_EQ(fakes.locationFixes.size(), 4u);
+  const Fakes::Provider providers[] = {Fakes::Provider::System, Fakes::Provider::First,
+                                       Fakes::Provider::Second, Fakes::Provider::System};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(fakes.locationFixes[i].provider, providers[i]) << i;
+  EXPECT_DOUBLE_EQ(fakes.locationFixes[1].at, 2);
+  EXPECT_DOUBLE_EQ(fakes.locationFixes[1].location.latitude, -33.5);
+  EXPECT_DOUBLE_EQ(fakes.locationFixes[2].location.longitude, -180);
+
+  const std::string shape =
+      R"("location.fixes" must be a list of {"at": seconds (0 to 3600), "latitude": -90 to 90, "longitude": )"
+      R"(-180 to 180, optional "provider": "system", "first" or "second"})";
+  for (const char* fix : {
+           R"({"at": 1, "latitude": 1, "longitude": 1, "provider": "third"})",
+           R"({"at": 1, "latitude": 1, "longitude": 1, "provider": 1})",
+           R"({"at": 1, "latitude": 1, "longitude": 1, "speed": 1})",
+           R"({"at": 1, "latitude": 1, "provider": "first"})",
+           R"({"at": 1, "latitude": 90.5, "longitude": 1})",
+           R"({"at": -1, "latitude": 1, "longitude": 1})",
+           R"({"at": 1, "latitude": "1", "longitude": 1})",
+       })
+    EXPECT_EQ(readFakes(std::string(R"({"location": {"fixes": [)") + fix + "]}}").fault, shape) << fix;
+}
+
+TEST(Fakes, BiometricsGiveTheOwnersAnswerOnAnotherThread) {
+  fnd::GlobalQueue queue(1);
+  auto check = [&](const Fakes& fakes) {
+    std::promise<std::pair<dev::AuthenticationResult, std::thread::id>> answer;
+    fakes.devices.localAuthentication->evaluate(queue, "reason", [&](dev::AuthenticationResult result) {
+      answer.set_value({result, std::this_thread::get_id()});
+    });
+    auto [result, thread] = answer.get_future().get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    return result;
+  };
+  Fakes none = readFakes("{}");
+  EXPECT_EQ(none.devices.localAuthentication->biometryType(), dev::BiometryType::None);
+  EXPECT_FALSE(check(none).success);
+
+  Fakes success = readFakes(R"({"biometrics": {"type": "face-id", "result": "success", "error": "x"}})");
+  ASSERT_EQ(success.fault, "");
+  EXPECT_EQ(success.devices.localAuthentication->biometryType(), dev::BiometryType::FaceID);
+  EXPECT_TRUE(success.devices.localAuthentication->canEvaluateBiometrics());
+  auto passed = check(success);
+  EXPECT_TRUE(passed.success);
+  EXPECT_EQ(passed.errorDescription, "");
+
+  auto cancelled = check(readFakes(R"({"biometrics": {"type": "touch-id"}})"));
+  EXPECT_FALSE(cancelled.success);
+  EXPECT_EQ(cancelled.errorDescription, "用户取消");
+  auto failed =
+      check(readFakes(R"({"biometrics": {"type": "touch-id", "result": "failure", "error": "锁定"}})"));
+  EXPECT_FALSE(failed.success);
+  EXPECT_EQ(failed.errorDescription, "锁定");
+  // A phone without biometrics fails every check, whatever the owner would answer.
+  EXPECT_FALSE(check(readFakes(R"({"biometrics": {"result": "success"}})")).success);
+
+  const std::pair<const char*, const char*> faults[] = {
+      {R"({"biometrics": {"type": "iris"}})",
+       R"("biometrics.type" must be one of "none", "touch-id", "face-id")"},
+      {R"({"biometrics": {"result": true}})", R"("biometrics.result" must be one of "success", "failure")"},
+      {R"({"biometrics": {"error": 1}})", R"("biometrics.error" must be a text)"},
+      {R"({"biometrics": {"delay": 1}})", R"("biometrics" has no key "delay")"},
+  };
+  for (const auto& [json, fault] : faults) EXPECT_EQ(readFakes(json).fault, fault) << json;
+}
+
+TEST(Fakes, ScreenshotsAreTakenAtTheirTimes) {
+  EXPECT_TRUE(readFakes("{}").screenshots.empty());
+  Fakes fakes = readFakes(R"({"screenshots": {"at": [4, 0, 9.5]}})");
+  ASSERT_EQ(fakes.fault, "");
+  EXPECT_EQ(fakes.screenshots, (std::vector<double>{4, 0, 9.5}));
+  for (const char* json : {R"({"screenshots": {"at": 4}})", R"({"screenshots": {"at": [3601]}})",
+                           R"({"screenshots": {"at": ["4"]}})"})
+    EXPECT_EQ(readFakes(json).fault, R"("screenshots.at" must be a list of seconds (0 to 3600))") << json;
+  EXPECT_EQ(readFakes(R"({"screenshots": []})").fault, R"("screenshots" must be an object)");
+}
+
 TEST(Fakes, AMalformedFileNamesItsFault) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "not JSON (at byte 1)"},
@@ -155,7 +244,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"sensors": {}})",
-       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "face", "chat", "push", "location", "network"))"},
+       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -174,7 +263,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "apps", "microphone", "ads", "face", "chat", "push", "location", "network"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots"))"},
       {R"({"contacts": {"list": [{"firstName": 1}]}})",
        R"("contacts.list" must be a list of objects with texts "firstName", "lastName" and lists of texts "telNums", "emails")"},
       {R"({"contacts": {"pick": -1}})",

@@ -43,16 +43,44 @@ window.addEventListener('load', function () {
 });
 </script></body></html>)";
 
+// The first map provider's position, the owner's biometric answer and the
+// user's screenshots, each scripted in the file.
+constexpr const char* kProviderPage =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+function call(body) { QVBJSBridge(body); }
+function verdict(name) { call({methodName: 'getVersion', callbackMethod: name}); }
+function located(v) { var p = JSON.parse(v); verdict('position_' + p.Latitude + '_' + p.Longitude); }
+function finger(v) { verdict('finger_' + v); }
+function shot() { verdict('shot_'); }
+window.addEventListener('load', function () {
+  call({methodName: 'MonitorScreenshot', open: true, callbackMethod: 'shot'});
+  call({methodName: 'getLocation', callbackMethod: 'located'});
+  call({methodName: 'fingerprint', callbackMethod: 'finger'});
+});
+</script></body></html>)";
+
+// A fix reaches only a page that listens when it comes, and a loaded machine
+// may take seconds to load the page: the device reports all along.
+fnd::Value everyTwoSeconds(double latitude, double longitude, const char* provider) {
+  fnd::Value fixes = fnd::Value::array();
+  for (int at = 0; at < 60; at += 2)
+    fixes.push_back({{"at", at}, {"latitude", latitude}, {"longitude", longitude}, {"provider", provider}});
+  return fixes;
+}
+
 class QvbAppDeviceEngine : public ::testing::Test {
  protected:
-  AppRun run(const fnd::Value& fakes, const std::string& events) {
+  AppRun run(const fnd::Value& fakes, const std::string& events, const char* page = kPage,
+             const fnd::Value& config = fnd::Value::object()) {
     if (!web::engine::EngineWebViewFactory::displayAvailable()) return {};
     site.server().set_keep_alive_max_count(1);
     site.server().set_read_timeout(1, 0);
-    EXPECT_TRUE(fnd::writeFileAtomic(dir / "site" / "device.html", kPage));
+    EXPECT_TRUE(fnd::writeFileAtomic(dir / "site" / "device.html", page));
     site.server().set_mount_point("/", (dir / "site").string());
     site.start();
-    copyDemoBundle(dir / "bundle", fnd::Value{{"MainUrl", site.url("/device.html")}});
+    fnd::Value changes = config;
+    changes["MainUrl"] = site.url("/device.html");
+    copyDemoBundle(dir / "bundle", changes);
     EXPECT_TRUE(fnd::writeFileAtomic(dir / "fakes.json", fakes.dump()));
     std::vector<std::string> args = {"--bundle",
                                      (dir / "bundle").string(),
@@ -88,10 +116,7 @@ TEST_F(QvbAppDeviceEngine, ThePageGetsPositionFactsMapContactsAndSamplesThatStop
       {"location",
        {{"services", true},
         {"authorization", "when-in-use"},
-        {"fixes", fnd::Value::array({{{"at", 0}, {"latitude", 39.915}, {"longitude", 116.404}},
-                                     {{"at", 2}, {"latitude", 39.915}, {"longitude", 116.404}},
-                                     {{"at", 4}, {"latitude", 39.915}, {"longitude", 116.404}},
-                                     {{"at", 8}, {"latitude", 39.915}, {"longitude", 116.404}}})}}},
+        {"fixes", everyTwoSeconds(39.915, 116.404, "system")}}},
       {"contacts",
        {{"authorization", "authorized"},
         {"list", fnd::Value::array({{{"firstName", "T\"o'm\\ \u2028x"}}, {{"firstName", "Ann"}}})}}},
@@ -113,7 +138,27 @@ TEST_F(QvbAppDeviceEngine, ThePageGetsPositionFactsMapContactsAndSamplesThatStop
   // they stop (ten a second would give more than ten in the last second).
   long late = 0;
   for (const auto& line : r.lines()) late += line.rfind("web evaluate sample_after_stop(", 0) == 0;
-  EXPECT_LE(late, 3) << r.both();
+  EXPECT_LT(late, 10) << r.both();
+}
+
+TEST_F(QvbAppDeviceEngine, AProvidersPositionTheOwnersAnswerAndScreenshotsReachThePage) {
+  if (!web::engine::EngineWebViewFactory::displayAvailable())
+    GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
+  fnd::Value fakes{{"location", {{"fixes", everyTwoSeconds(22.5, 114.05, "first")}}},
+                   {"biometrics", {{"type", "touch-id"}, {"result", "success"}}},
+                   {"screenshots", {{"at", {2, 6, 12}}}}};
+  AppRun r =
+      run(fakes,
+          "wait-for web evaluate position_\n"
+          "wait-for web evaluate finger_\n"
+          "wait-for web evaluate shot_\n"
+          "end\n",
+          kProviderPage,
+          fnd::Value{{"loactionService_ios", "1"}, {"is_fingerprint", true}, {"isJsScreenshot", true}});
+  EXPECT_EQ(r.status, 0) << r.both();
+  EXPECT_GE(r.first("event end"), 0) << r.both();
+  for (const char* verdict : {"position_22.500000_114.050000(", "finger_1(", "shot_("})
+    EXPECT_GE(evaluated(r, verdict), 0) << verdict << "\n" << r.both();
 }
 
 TEST_F(QvbAppDeviceEngine, WithoutLocationServicesThePageGetsTheAlertAndNoPosition) {

@@ -33,19 +33,20 @@ void AccelerometerGyro::startAccelerometerUpdatesBlock(Block block) {
 void AccelerometerGyro::start(dev::MotionSensor sensor, Block block) {
   manager().setUpdateInterval(sensor, timeInterval);
   auto& loop = ctx().runLoop();
-  manager().startUpdates(sensor, [this, &loop, sensor, block](const std::optional<dev::MotionSample>& sample,
+  manager().startUpdates(
+      sensor, [this, &loop, sensor, block = std::move(block)](const std::optional<dev::MotionSample>& sample,
                                                               const std::string& error) {
-    if (!sample) {
-      // The manager has stopped this sensor's updates.
-      fnd::log(sensor == dev::MotionSensor::Gyro ? "gryerror:" + error : error);
-      return;
-    }
-    // The block given at start becomes the installed one; the sample is
-    // handed on without waiting, so blocks run in sample order.
-    bool gyro = sensor == dev::MotionSensor::Gyro;
-    (gyro ? completeBlockGyro : completeBlockAccelerometer) = block;
-    loop.post([this, gyro, s = *sample] { gyro ? gyroUpdate(s) : accelerometerUpdate(s); });
-  });
+        if (!sample) {
+          // The manager has stopped this sensor's updates.
+          fnd::log(sensor == dev::MotionSensor::Gyro ? "gryerror:" + error : error);
+          return;
+        }
+        // The block given at start becomes the installed one; the sample is
+        // handed on without waiting, so blocks run in sample order.
+        bool gyro = sensor == dev::MotionSensor::Gyro;
+        (gyro ? completeBlockGyro : completeBlockAccelerometer) = block;
+        loop.post([this, gyro, s = *sample] { gyro ? gyroUpdate(s) : accelerometerUpdate(s); });
+      });
 }
 
 void AccelerometerGyro::stopGyro() { manager().stopUpdates(dev::MotionSensor::Gyro); }
