@@ -65,8 +65,8 @@ demo: build
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT)
 
 # The configuration look-up, a 1 GiB download beside bare libcurl, then the
-# app beside the bare engine (bridge round trips, start-up to the first load); without a display under
-# xvfb-run. Fails when a ratio misses its goal, after every measure ran.
+# app beside the bare engine (bridge round trips, start-up to the first
+# load); without a display under xvfb-run. Fails when a ratio misses its goal, after every measure ran.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQVB_BUILD_TESTS=OFF -DQVB_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
