@@ -33,7 +33,7 @@ namespace {
 
 constexpr double kGoal = 0.9;
 // The receive buffer HttpClient asks for its downloads.
-constexpr long kAppBuffer = 512 * 1024;
+constexpr long kAppBuffer = 512L * 1024;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {

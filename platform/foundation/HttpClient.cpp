@@ -485,7 +485,7 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
 
 namespace {
 
-constexpr long kDownloadBufferBytes = 512 * 1024;
+constexpr long kDownloadBufferBytes = 512L * 1024;
 
 // What the network thread tells the main queue about a download's bytes.
 // Reports are coalesced: one post is pending at a time and shows the latest
