@@ -485,6 +485,8 @@ std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& qu
 
 namespace {
 
+constexpr long kDownloadBufferBytes = 512L * 1024;
+
 // What the network thread tells the main queue about a download's bytes.
 // Reports are coalesced: one post is pending at a time and shows the latest
 // counts when it runs.
@@ -778,6 +780,9 @@ std::optional<DownloadResult> runDownload(HttpClientState& state, const GlobalQu
   sink.headers = &t->response.headers;
   // The counts must be the file's bytes, not those of a compressed body.
   curl_easy_setopt(sink.easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+  // Large reads: fewer turns of the transfer loop, writes and progress
+  // reports per megabyte of a big file.
+  curl_easy_setopt(sink.easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   curl_easy_setopt(sink.easy, CURLOPT_WRITEFUNCTION, &writeDownload);
   curl_easy_setopt(sink.easy, CURLOPT_WRITEDATA, &sink);
   std::optional<CURLcode> code = perform(state, queue, *t);
