@@ -82,20 +82,7 @@ class QvbAppDeviceEngine : public ::testing::Test {
     changes["MainUrl"] = site.url("/device.html");
     copyDemoBundle(dir / "bundle", changes);
     EXPECT_TRUE(fnd::writeFileAtomic(dir / "fakes.json", fakes.dump()));
-    std::vector<std::string> args = {"--bundle",
-                                     (dir / "bundle").string(),
-                                     "--data",
-                                     (dir / "data").string(),
-                                     "--engine",
-                                     "webkit",
-                                     "--trace",
-                                     "--run-for",
-                                     "60",
-                                     "--fakes",
-                                     (dir / "fakes.json").string(),
-                                     "--events",
-                                     "-"};
-    for (const auto& a : localHostSettings()) args.push_back(a);
+    std::vector<std::string> args = engineAppArgs(dir.path());
     return runQvbApp(args, dir.path(), events);
   }
   static long evaluated(const AppRun& r, const std::string& script) {

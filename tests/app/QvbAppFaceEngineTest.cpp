@@ -38,20 +38,7 @@ class QvbAppFaceEngine : public ::testing::Test {
     EXPECT_TRUE(fnd::writeFileAtomic(
         dir / "fakes.json",
         fnd::Value{{"camera", camera}, {"face", {{"detection", {6, 0}}, {"liveness", {20, 27, 0}}}}}.dump()));
-    std::vector<std::string> args = {"--bundle",
-                                     (dir / "bundle").string(),
-                                     "--data",
-                                     (dir / "data").string(),
-                                     "--engine",
-                                     "webkit",
-                                     "--trace",
-                                     "--run-for",
-                                     "60",
-                                     "--fakes",
-                                     (dir / "fakes.json").string(),
-                                     "--events",
-                                     "-"};
-    for (const auto& a : localHostSettings()) args.push_back(a);
+    std::vector<std::string> args = engineAppArgs(dir.path());
     args.push_back("--setting");
     args.push_back("QVB_FACE_CLOUD_HOST=" + site.url(""));
     return runQvbApp(args, dir.path(), events);

@@ -37,20 +37,7 @@ TEST(QvbAppMediaEngine, ThePageDownloadsGetsItsRewardAndHearsTheMicrophone) {
                                      {"ads", {{"load", "loaded"}, {"reward", "verified"}}}}
                               .dump()));
 
-  std::vector<std::string> args = {"--bundle",
-                                   (dir / "bundle").string(),
-                                   "--data",
-                                   (dir / "data").string(),
-                                   "--engine",
-                                   "webkit",
-                                   "--trace",
-                                   "--run-for",
-                                   "60",
-                                   "--fakes",
-                                   (dir / "fakes.json").string(),
-                                   "--events",
-                                   "-"};
-  for (const auto& a : localHostSettings()) args.push_back(a);
+  std::vector<std::string> args = engineAppArgs(dir.path());
   AppRun run = runQvbApp(args, dir.path(),
                          "wait-for present QLPreviewController animated=1 item=guide.html\n"
                          "wait-for sdk chat open avatar=meiqia-icon customizedId=demo-customer\n"

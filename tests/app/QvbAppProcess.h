@@ -113,6 +113,27 @@ inline std::vector<std::string> localHostSettings() {
           "--setting", "QVB_TRUSTED_CA=" + s.trustedCa};
 }
 
+// qvb-app in the real engine on the bundle and data folders under `dir`,
+// with the fakes in dir/fakes.json, events on standard input and the local
+// host settings, for up to a minute.
+inline std::vector<std::string> engineAppArgs(const std::filesystem::path& dir) {
+  std::vector<std::string> args = {"--bundle",
+                                   (dir / "bundle").string(),
+                                   "--data",
+                                   (dir / "data").string(),
+                                   "--engine",
+                                   "webkit",
+                                   "--trace",
+                                   "--run-for",
+                                   "60",
+                                   "--fakes",
+                                   (dir / "fakes.json").string(),
+                                   "--events",
+                                   "-"};
+  for (const auto& a : localHostSettings()) args.push_back(a);
+  return args;
+}
+
 // Writes `text` to `path`; returns the path, for an argument list.
 inline std::string writeText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
