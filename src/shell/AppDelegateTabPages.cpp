@@ -5,12 +5,20 @@
 #include "shell/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "ui/Storyboard.h"
+#include "web/QRCodeResultController.h"
 #include "web/ViewController.h"
 
 namespace qvb {
 
 GXViewController::WebPageMaker AppDelegate::tabPageMaker() {
   return [](const std::string& sceneId, const WebTabPage& settings) -> ui::ViewControllerPtr {
+    if (sceneId == QRCodeResultController::kSceneId) {
+      auto page = makeSecondaryPage(settings.beginUrl, settings.title);
+      page->titleColor = settings.titleColor;
+      if (settings.navBackgroundImage) page->navView()->layer().contents = settings.navBackgroundImage;
+      if (settings.navBgColor) page->navBgColor = settings.navBgColor;
+      return page;
+    }
     if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
       ViewController::registerScene();
     // Until the secondary page has its own scene, a web page that loads the

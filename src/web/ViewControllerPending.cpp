@@ -18,8 +18,6 @@ void ViewController::share() { notBuilt("share panel"); }
 void ViewController::gotoBarCode() { QRCommands::scanFromPage(myWebView_); }
 void ViewController::openRedPacket() { notBuilt("red packet"); }
 
-void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }
-void ViewController::QRCodeResult12(const fnd::Notification&) { notBuilt("\"QRCodeResult12\" handling"); }
 void ViewController::setCopyrightBtn(const fnd::Notification&) { notBuilt("\"setCopyrightBtn\" handling"); }
 void ViewController::jumpToWUVO() { notBuilt("promotion button action"); }
 

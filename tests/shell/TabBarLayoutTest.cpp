@@ -10,6 +10,7 @@
 #include "shell/RootNavigationContoller.h"
 #include "shell/TabBarFixture.h"
 #include "ui/NavigationController.h"
+#include "web/QRCodeResultController.h"
 #include "web/ViewController.h"
 
 namespace qvb::test {
@@ -213,7 +214,7 @@ TEST(TabBarLayout, WithoutEntriesTheMainPageIsTheOnlyChild) {
 namespace qvb::test {
 namespace {
 
-TEST(TabBarLayout, LaunchMakesWebPagesStyledAndAPromotionStandIn) {
+TEST(TabBarLayout, LaunchMakesWebPagesStyledAndASecondaryPromotionPage) {
   TabBarFixture f(Value{{"Tabbar", fourPageTabs()}});
   GXViewController::setWebPageMaker(AppDelegate::tabPageMaker());
   auto make = AppDelegate::tabPageMaker();
@@ -234,11 +235,10 @@ TEST(TabBarLayout, LaunchMakesWebPagesStyledAndAPromotionStandIn) {
   WebTabPage promotion;
   promotion.beginUrl = "https://promo.example/";
   promotion.title = "Red";
-  auto standIn = std::dynamic_pointer_cast<ViewController>(make("qrcode", promotion));
-  ASSERT_TRUE(standIn);
-  EXPECT_EQ(standIn->beginUrl(), "https://promo.example/");
-  EXPECT_TRUE(standIn->loadUrl);
-  EXPECT_EQ(standIn->title(), "Red");
+  auto secondary = std::dynamic_pointer_cast<QRCodeResultController>(make("qrcode", promotion));
+  ASSERT_TRUE(secondary);
+  EXPECT_EQ(secondary->beginUrl, "https://promo.example/");
+  EXPECT_EQ(secondary->title(), "Red");
 
   auto placeholder = std::dynamic_pointer_cast<ViewController>(make("myView", WebTabPage{}));
   ASSERT_TRUE(placeholder);
