@@ -253,8 +253,4 @@ void SliderViewController::addFunction() {
   fnd::log("SliderViewController: no floating menu, guide pages, launch image or promotion request");
 }
 
-void SliderViewController::checkVersion() {
-  fnd::log("SliderViewController: the version check is not built yet");
-}
-
 }  // namespace qvb
