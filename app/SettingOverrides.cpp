@@ -47,6 +47,7 @@ const std::vector<SettingEntry>& settingEntries() {
       {"QVB_AUTH_HOST", &Settings::authHost, "", anything, false},
       {"QVB_RECEIPT_HOST", &Settings::receiptHost, "", anything, false},
       {"QVB_RECEIPT_SANDBOX_HOST", &Settings::receiptSandboxHost, "", anything, false},
+      {"QVB_APP_STORE_HOST", &Settings::appStoreHost, "", anything, false},
       {"QVB_CONFIG_KEY", &Settings::configKey, "exactly 16 ASCII letters and digits",
        exactly<16, letterOrDigit>, true},
       {"QVB_CONFIG_IV", &Settings::configIV, "exactly 16 lower-case ASCII letters", exactly<16, lowerLetter>,

@@ -15,6 +15,19 @@ namespace qvb::ui {
 
 namespace {
 
+// Views with an accessibility identifier (the launch image, the
+// advertisement, the guide, the privacy card...) are what a person sees come
+// and go at start-up; the trace names them.
+void traceIdentifiedViews(const View& view, bool shown) {
+  if (!view.accessibilityIdentifier().empty())
+    fnd::trace(std::string(shown ? "view shown " : "view gone ") + view.accessibilityIdentifier());
+  for (const auto& sub : view.subviews()) traceIdentifiedViews(*sub, shown);
+}
+
+}  // namespace
+
+namespace {
+
 // A shared pointer to a controller; non-owning when nothing owns it shared.
 std::shared_ptr<ViewController> holdOf(ViewController* c) {
   if (auto s = c->weak_from_this().lock()) return s;
@@ -190,6 +203,7 @@ void ViewController::endAppearance(const AppearanceBatch& batch) {
 
 void ViewController::viewMoved(View& subtree, bool wasVisible, bool nowVisible) {
   if (wasVisible == nowVisible) return;
+  traceIdentifiedViews(subtree, nowVisible);
   // Controllers in a transition of their own are left to it.
   std::vector<ViewController*> found;
   collect(subtree, found);

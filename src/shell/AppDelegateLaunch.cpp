@@ -30,6 +30,7 @@
 #include "ui/TraceText.h"
 #include "ui/Window.h"
 #include "web/BaseOnRedirectRequestURLProtocol.h"
+#include "web/GetCSSManager.h"
 #include "web/ViewController.h"
 #include "web/WebViewFactory.h"
 
@@ -230,6 +231,10 @@ void AppDelegate::setLeftView() {
   // Drawer geometry and the hook that moves the menu.
   slider.applyDrawerGeometry(configInt("Slidertype"), screen.bounds().size);
   slider.changeLeftView = slider.makeChangeLeftView(left);
+  slider.fetchInjected = [] {
+    GetCSSManager::shareManager().getCSS();
+    GetCSSManager::shareManager().getJS();
+  };
   // Loading the container runs its whole set-up before the launch goes on.
   window->setRootViewController(slider.ptr());
   window->makeKeyAndVisible();

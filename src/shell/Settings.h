@@ -49,6 +49,8 @@ struct Settings {
   std::string authHost = QVB_DEFAULT_AUTH_HOST;
   std::string receiptHost = QVB_DEFAULT_RECEIPT_HOST;
   std::string receiptSandboxHost = QVB_DEFAULT_RECEIPT_SANDBOX_HOST;
+  // Scheme and host of the store's public lookup service ("/lookup?id=").
+  std::string appStoreHost = "https://itunes.apple.com";
 };
 
 }  // namespace qvb

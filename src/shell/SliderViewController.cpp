@@ -7,6 +7,7 @@
 #include "pages/LeftViewController.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/LaunchPages.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -243,18 +244,16 @@ void SliderViewController::exitApplication() {
 // ---- start-up pages and checks ----
 
 void SliderViewController::hiddenLunchImageWithResult(std::function<void(bool)> result) {
-  hiddenLunchResult_ = std::move(result);
-  fnd::log("SliderViewController: no launch image or advertisement to hide");
+  LaunchPages::shared().hiddenLunchImageWithResult(std::move(result));
 }
 
 void SliderViewController::checkVersionAndStoreVersion() { checkVersion(); }
 
 void SliderViewController::addFunction() {
-  fnd::log("SliderViewController: no floating menu, guide pages, launch image or promotion request");
-}
-
-void SliderViewController::checkVersion() {
-  fnd::log("SliderViewController: the version check is not built yet");
+  fnd::log("SliderViewController: no floating menu, guide pages or promotion request");
+  auto& launch = LaunchPages::shared();
+  launch.setContainer(weak_from_this());
+  launch.addStartView();
 }
 
 }  // namespace qvb

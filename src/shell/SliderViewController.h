@@ -93,6 +93,9 @@ class SliderViewController : public ui::ViewController, public ui::GestureRecogn
   void checkVersionAndStoreVersion();
   // Fades the window and slides it up over 0.8 s, then ends the app with 0.
   void exitApplication();
+  // Starts the downloads of the pushed style sheet and script, after the
+  // version check stored a new "inject". Set at start-up; none: nothing.
+  std::function<void()> fetchInjected;
 
   // Read-only state, for the web container and tests.
   bool showingLeft() const { return showingLeft_; }
@@ -132,7 +135,20 @@ class SliderViewController : public ui::ViewController, public ui::GestureRecogn
 
   // Start-up pages and checks built elsewhere.
   void addFunction();
+
+  // The builder platform's version check, its availability check and the
+  // store's published version.
   void checkVersion();
+  void checkAppAvailable();
+  void checkAppStoreVersion();
+  void judgeAppVersion();
+  // The store lookup's whole reply body.
+  void connection(const std::string& data);
+  void versionReply(const fnd::Value& reply);
+  void storeInject(const fnd::Value& inject);
+  // The alert of a message case (version or availability check).
+  void showCheckMessage(const std::string& msg, const fnd::Value& datas);
+  void presentCheckAlert(const std::shared_ptr<ui::ViewController>& alert);
 
   ui::ViewPtr leftSideView_;
   ui::ViewPtr contentView_;

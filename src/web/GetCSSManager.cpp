@@ -7,9 +7,9 @@
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "foundation/Url.h"
 #include "shell/AppContext.h"
 #include "shell/DictionaryCategories.h"
+#include "shell/SecureAddress.h"
 
 namespace qvb {
 
@@ -19,10 +19,6 @@ const GetCSSManager::Kind GetCSSManager::kJs{"jsno", "jsurl", "qvbJS.js"};
 namespace {
 
 bool isBase64Character(char c) { return fnd::isAsciiAlphanumeric(c) || c == '+' || c == '/' || c == '='; }
-
-bool isLoopbackHost(const std::string& host) {
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
 
 fnd::Value cssDic(AppContext& context) {
   auto dic = context.userDefaults().objectForKey("cssDic");
@@ -39,12 +35,7 @@ std::filesystem::path GetCSSManager::folder() const {
   return context_.sandbox().library() / "Application Support";
 }
 
-bool GetCSSManager::isTrustedAddress(std::string_view url) {
-  auto parsed = fnd::Url::parse(url);
-  if (!parsed) return false;
-  if (parsed->scheme() == "https") return true;
-  return parsed->scheme() == "http" && isLoopbackHost(fnd::asciiLowercase(parsed->host()));
-}
+bool GetCSSManager::isTrustedAddress(std::string_view url) { return isSecureContextAddress(url); }
 
 std::optional<std::string> GetCSSManager::dencode(std::string_view text) {
   std::string alphabet;

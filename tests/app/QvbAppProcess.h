@@ -110,6 +110,7 @@ inline std::vector<std::string> localHostSettings() {
           "--setting", "QVB_BUILDER_HOST=" + s.builderHost,
           "--setting", "QVB_LOGO_HOST=" + s.logoHost,
           "--setting", "QVB_FACE_CLOUD_HOST=" + s.faceCloudHost,
+          "--setting", "QVB_APP_STORE_HOST=" + s.appStoreHost,
           "--setting", "QVB_TRUSTED_CA=" + s.trustedCa};
 }
 

@@ -29,6 +29,7 @@ TEST(SettingOverrides, EachNameSetsItsSetting) {
       {"QVB_AUTH_HOST=http://127.0.0.1:9", &Settings::authHost},
       {"QVB_RECEIPT_HOST=http://127.0.0.1:9", &Settings::receiptHost},
       {"QVB_RECEIPT_SANDBOX_HOST=http://127.0.0.1:9", &Settings::receiptSandboxHost},
+      {"QVB_APP_STORE_HOST=http://127.0.0.1:9", &Settings::appStoreHost},
       {"QVB_MDNS_TIMEOUT=0.2", &Settings::mdnsTimeout},
       {"QVB_SYSFS_ROOT=/tmp/sys", &Settings::sysfsRoot},
       {"QVB_PROC_ROOT=/tmp/proc", &Settings::procRoot},
@@ -50,7 +51,8 @@ TEST(SettingOverrides, UnknownNamesAndValuesCMakeWouldRefuseAreFaults) {
        "unknown setting \"qvb_logo_host\" (the settings are QVB_BUILDER_HOST, QVB_REACHABILITY_HOST, "
        "QVB_LOGO_HOST, QVB_FACE_CLOUD_HOST, QVB_TRUSTED_CA, QVB_SIGN_IN_HOST, QVB_QQ_WEB_CHAT_HOST, "
        "QVB_WECHAT_API_HOST, QVB_QQ_API_HOST, QVB_WEIBO_API_HOST, QVB_ONE_KEY_GATEWAY_HOST, QVB_AUTH_HOST, "
-       "QVB_RECEIPT_HOST, QVB_RECEIPT_SANDBOX_HOST, QVB_CONFIG_KEY, QVB_CONFIG_IV, QVB_DES_IV, "
+       "QVB_RECEIPT_HOST, QVB_RECEIPT_SANDBOX_HOST, QVB_APP_STORE_HOST, QVB_CONFIG_KEY, QVB_CONFIG_IV, "
+       "QVB_DES_IV, "
        "QVB_MDNS_TIMEOUT, QVB_SYSFS_ROOT, QVB_PROC_ROOT, "
        "QVB_TENCENT_LOCATION_KEY)"},
       {"QVB_CONFIG_KEY=0123456789abcDE",

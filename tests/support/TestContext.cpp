@@ -35,6 +35,7 @@ Settings TestContext::testSettings() {
   s.authHost = "http://127.0.0.1:1";
   s.receiptHost = "http://127.0.0.1:1";
   s.receiptSandboxHost = "http://127.0.0.1:1";
+  s.appStoreHost = "http://127.0.0.1:1";
   // https to the tests' own servers (LocalHttpServer::Tls::Trusted).
   s.trustedCa = testCaFile().string();
   return s;
