@@ -192,6 +192,17 @@ void ShareCommands::share(const CommandCall& call) {
   jsShareMsg(call, std::move(msg));
 }
 
+void ShareCommands::shareFromPage(const std::shared_ptr<BridgeHost>& host, ShareMsg msg) {
+  if (!host) return;
+  if (!configOn("is_share")) {
+    showAlert("提示", "没有开启分享功能");
+    return;
+  }
+  CommandCall call;
+  call.host = host->weakBridgeHost();
+  jsShareMsg(call, std::move(msg));
+}
+
 void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
   auto host = call.lockHost();
   if (!host) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/BridgeCommands.h"
+#include "bridge/BridgeHost.h"
 #include "foundation/Value.h"
 #include "services/social/ShareMsg.h"
 #include "ui/Image.h"
@@ -46,6 +47,10 @@ class ShareCommands {
   // The wrapper's operations of the same names.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg, const std::string& platformType);
   static void jsShareImage(const CommandCall& call, const ShareMsg& msg, const std::string& platform);
+
+  // The page controller's share function: the link panel for the page's
+  // share data, behind the share switch.
+  static void shareFromPage(const std::shared_ptr<BridgeHost>& host, ShareMsg msg);
 
   // The link panel and the image panel.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg);
