@@ -777,6 +777,58 @@ std::string readChat(const fnd::Value& body, Fakes& fakes) {
   return {};
 }
 
+// --- peers ---
+
+// The outside apps a "peers" section scripts: each client's request kinds
+// and switches.
+struct PeerClient {
+  std::string_view name;
+  const std::vector<std::string>& (*kinds)();
+  std::vector<std::string> switches;
+};
+
+const std::vector<PeerClient>& peerClients() {
+  static const std::vector<PeerClient> clients{
+      {"wechat", sdk::ScriptedWeChatClient::kinds, {"installed"}},
+      {"qq", sdk::ScriptedQQClient::kinds, {"installed"}},
+      {"weibo", sdk::ScriptedWeiboClient::kinds, {}},
+      {"apple", sdk::ScriptedAppleSignInClient::kinds, {"available"}},
+      {"onekey", sdk::ScriptedOneKeyLoginClient::kinds, {"mobileData"}},
+      {"store", sdk::ScriptedStoreClient::kinds, {"canMakePayments"}},
+      {"payment-apps", sdk::ScriptedPaymentAppsClient::kinds, {}},
+  };
+  return clients;
+}
+
+std::string readPeers(const fnd::Value& body, Fakes& fakes) {
+  if (!body.is_object()) return "\"peers\" must be an object";
+  for (auto it = body.begin(); it != body.end(); ++it) {
+    const std::string& key = it.key();
+    const std::string where = inQuotes("peers." + key);
+    if (key == "photos") {
+      if (!it->is_array()) return where + " must be an array of file paths";
+      for (const auto& file : *it) {
+        if (!file.is_string() || file.get_ref<const std::string&>().empty())
+          return where + " must be an array of file paths";
+        fakes.photos.emplace_back(file.get<std::string>());
+      }
+      continue;
+    }
+    const auto& clients = peerClients();
+    auto client = std::find_if(clients.begin(), clients.end(), [&](const auto& c) { return c.name == key; });
+    if (client == clients.end()) {
+      std::string known;
+      for (const auto& c : clients) known += inQuotes(c.name) + ", ";
+      return "\"peers\" has no key " + inQuotes(key) + " (the keys are " + known + "\"photos\")";
+    }
+    std::string fault;
+    auto script = sdk::PeerScript::read(*it, client->kinds(), client->switches, fault);
+    if (!script) return where + " " + fault;
+    fakes.peers[key] = std::move(*script);
+  }
+  return {};
+}
+
 // --- the sections ---
 
 using SectionReader = std::string (*)(const fnd::Value& body, dev::Devices& devices);
@@ -795,7 +847,7 @@ std::string readAppsSection(const fnd::Value& body, Fakes& fakes) {
   return readApps(body, fakes.installedApps);
 }
 
-constexpr std::array<std::pair<std::string_view, FakesReader>, 9> kMoreSections{{
+constexpr std::array<std::pair<std::string_view, FakesReader>, 10> kMoreSections{{
     {"apps", readAppsSection},
     {"microphone", readMicrophone},
     {"ads", readAds},
@@ -805,6 +857,7 @@ constexpr std::array<std::pair<std::string_view, FakesReader>, 9> kMoreSections{
     {"location", readLocation},
     {"network", readNetwork},
     {"screenshots", readScreenshots},
+    {"peers", readPeers},
 }};
 
 }  // namespace

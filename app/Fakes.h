@@ -107,7 +107,29 @@
 //     "chat": {                   // the customer-service chat
 //       "connects": true          // set-up reaches the service (default true;
 //                                 // false fails as with no network)
-//     }
+//     },
+//     "peers": {                  // the outside apps; one without a key keeps
+//                                 // its stand-in (not installed, fails, refuses)
+//       "wechat": {"installed": true, "login": {"result": "success", "code": "C1"},
+//                  "share": "success", "miniProgram": "cancel"},
+//       "qq": {"installed": true, "login": {"result": "success", "openid": "O",
+//              "accessToken": "T"}, "userInfo": "success", "share": "failure"},
+//       "weibo": {"login": "success", "share": "success"},
+//       "apple": {"available": true, "signIn": {"result": "success", "user": "U"}},
+//       "onekey": {"mobileData": true, "setup": "success", "login": "success"},
+//       "store": {"canMakePayments": true, "products": "success",
+//                 "purchase": {"result": "success", "receipt": "R"},
+//                 "restore": "success",
+//                 "leftover": {"result": "success", "productId": "p", "orderId": "o"}},
+//                                 // "leftover": a purchase of an earlier launch
+//       "payment-apps": {"alipay": "success", "wxpay": "cancel", "wxpost": "failure",
+//                        "uppay": "nothing"},
+//                                 // an answer: "success", "cancel", "failure",
+//                                 // "nothing" (no answer ever) or an object of
+//                                 // "result" and the success's values
+//       "photos": ["code.png"]    // PNG or JPEG files put in the photo album
+//                                 // before the start, oldest first
+//     }                           // (camera frames: the "camera" section)
 //   }
 //
 // Any other text is a fault that names itself: not JSON, a root that is not
@@ -115,6 +137,8 @@
 // The README shows the same format; a new section is one entry of the table
 // in Fakes.cpp.
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,10 +146,17 @@
 
 #include "device/Devices.h"
 #include "foundation/Reachability.h"
+#include "sdk/AppleSignInClient.h"
 #include "sdk/FaceLibrary.h"
+#include "sdk/OneKeyLoginClient.h"
+#include "sdk/PaymentAppsClient.h"
+#include "sdk/QQClient.h"
 #include "sdk/ScriptedAdNetworkClient.h"
 #include "sdk/ScriptedChatClient.h"
 #include "sdk/ScriptedPushClient.h"
+#include "sdk/StoreClient.h"
+#include "sdk/WeChatClient.h"
+#include "sdk/WeiboClient.h"
 
 namespace qvb::app {
 
@@ -169,6 +200,12 @@ struct Fakes {
   std::vector<NetworkChange> networkChanges;
   // When the user takes a screenshot.
   std::vector<double> screenshots;
+  // The outside apps' scripts by client name ("wechat", "qq", "weibo",
+  // "apple", "onekey", "store", "payment-apps"); a client without one keeps
+  // its stand-in.
+  std::map<std::string, sdk::PeerScript> peers;
+  // Pictures put in the photo album before the start.
+  std::vector<std::filesystem::path> photos;
   // Empty when the file was read.
   std::string fault;
 };

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "shell/AppDelegate.h"
 #include "ui/Application.h"
 #include "ui/DeviceProfile.h"
+#include "ui/PhotoLibrary.h"
+#include "ui/UIContext.h"
 #include "web/HeadlessWebView.h"
 #include "web/engine/EngineWebViewFactory.h"
 
@@ -154,6 +157,37 @@ void fakeProvider(const qvb::app::Fakes& fakes, qvb::app::Fakes::Provider provid
   if (fake) client = std::move(fake);
 }
 
+// The outside apps the file scripts, each call traced as the stand-ins'
+// are, and the photos put in the album. A fault is thrown.
+void installPeers(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::AppContext& ctx) {
+  qvb::sdk::Deliver deliver = [&loop](std::function<void()> task) { loop.post(std::move(task)); };
+  qvb::sdk::Record record = [](const qvb::sdk::Call& call) { qvb::sdk::announce(call, "scripted"); };
+  auto& clients = ctx.clients();
+  for (const auto& [name, script] : fakes.peers) {
+    if (name == "wechat")
+      clients.weChat = std::make_shared<qvb::sdk::ScriptedWeChatClient>(record, deliver, script);
+    if (name == "qq") clients.qq = std::make_shared<qvb::sdk::ScriptedQQClient>(record, deliver, script);
+    if (name == "weibo")
+      clients.weibo = std::make_shared<qvb::sdk::ScriptedWeiboClient>(record, deliver, script);
+    if (name == "apple")
+      clients.appleSignIn = std::make_shared<qvb::sdk::ScriptedAppleSignInClient>(record, deliver, script);
+    if (name == "onekey")
+      clients.oneKeyLogin = std::make_shared<qvb::sdk::ScriptedOneKeyLoginClient>(record, deliver, script);
+    if (name == "store")
+      clients.store = std::make_shared<qvb::sdk::ScriptedStoreClient>(record, deliver, script);
+    if (name == "payment-apps")
+      clients.paymentApps = std::make_shared<qvb::sdk::ScriptedPaymentAppsClient>(record, deliver, script);
+  }
+  for (const auto& photo : fakes.photos) {
+    auto bytes = qvb::fnd::readFile(photo);
+    if (!bytes) throw std::runtime_error("--fakes: cannot read the photo " + photo.string());
+    auto* library = ctx.ui().photoLibrary();
+    if (!library) continue;
+    auto saved = library->saveImageData(*bytes);
+    if (!saved.ok()) throw std::runtime_error("--fakes: the photo " + photo.string() + ": " + saved.error);
+  }
+}
+
 // The fakes' timeline: fixes, network changes and screenshots on the loop's
 // clock. The context outlives the loop's run.
 void scheduleFakes(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::AppContext& ctx) {
@@ -264,6 +298,7 @@ int main(int argc, char** argv) {
       qvb::sdk::Deliver deliver = [loop](std::function<void()> task) { loop->post(std::move(task)); };
       ctx->clients().chat = std::make_shared<qvb::sdk::ScriptedChatClient>(*fakes->chat, deliver);
     }
+    if (fakes) installPeers(*fakes, *loop, *ctx);
     if (fakes && fakes->face) {
       auto& faces = ctx->shared<qvb::FaceLibraryProvider>();
       faces.install(std::make_shared<qvb::sdk::ScriptedFaceLibrary>(faces.clock(), *fakes->face));

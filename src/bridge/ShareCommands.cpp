@@ -16,11 +16,14 @@
 #include "shell/ReadUrlScheme.h"
 #include "ui/ActivityViewController.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/Image.h"
 #include "ui/Pasteboard.h"
+#include "ui/PhotoLibrary.h"
 #include "ui/ProgressHUD.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
+#include "ui/WindowSnapshot.h"
 
 namespace qvb {
 
@@ -103,6 +106,7 @@ struct PanelContext {
   std::optional<fnd::Bytes> imageData;
   bool isLocal = false;
   bool linkPanel = true;
+  ui::ImagePtr screenshot;  // the screenshot panel's own picture
 };
 
 void panelChoice(const CommandCall& call, const std::shared_ptr<PanelContext>& context,
@@ -125,7 +129,7 @@ void panelChoice(const CommandCall& call, const std::shared_ptr<PanelContext>& c
     ShareCommands::shareToPlatform(call, "SINA", msg, context->imageData, context->isLocal);
   else if (title == "系统分享") {
     std::vector<ui::ActivityItem> items;
-    ui::ImagePtr image = imageOf(context->imageData);
+    ui::ImagePtr image = context->screenshot ? context->screenshot : imageOf(context->imageData);
     if (!image && !startsWithHttp(msg.imageurl.value_or("")))
       image = ui::Image::named(AppContext::current().bundle(), msg.imageurl.value_or(""),
                                ui::Screen::main().scale());
@@ -188,6 +192,17 @@ void ShareCommands::share(const CommandCall& call) {
   jsShareMsg(call, std::move(msg));
 }
 
+void ShareCommands::shareFromPage(const std::shared_ptr<BridgeHost>& host, ShareMsg msg) {
+  if (!host) return;
+  if (!configOn("is_share")) {
+    showAlert("提示", "没有开启分享功能");
+    return;
+  }
+  CommandCall call;
+  call.host = host->weakBridgeHost();
+  jsShareMsg(call, std::move(msg));
+}
+
 void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
   auto host = call.lockHost();
   if (!host) return;
@@ -232,6 +247,50 @@ void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
   PageImage::fetch(msg.imageurl.value_or(""), [call, context](const std::optional<fnd::Bytes>& bytes) {
     context->imageData = bytes;
     showPanel(call, context);
+  });
+}
+
+void ShareCommands::screenshot(std::function<void(ui::ImagePtr)> completion) {
+  const ui::Screen& screen = ui::Screen::main();
+  ui::snapshotWindows(ui::Application::shared().windows(), screen.bounds().size, screen.scale(),
+                      [completion = std::move(completion)](ui::ImagePtr image) {
+                        // Kept as the app has always done: every screenshot
+                        // share leaves a copy in the album.
+                        if (image && !ui::PhotoLibrary::shared().saveImage(*image).ok())
+                          fnd::log("screenshot: not saved to the album");
+                        completion(image);
+                      });
+}
+
+namespace {
+
+// The screenshot as PNG (JPEG of quality 1.0 when PNG gives nothing).
+std::optional<fnd::Bytes> screenshotBytes(const ui::ImagePtr& image) {
+  if (!image) return std::nullopt;
+  auto png = image->pngData();
+  return fnd::Bytes(png.empty() ? image->jpegData(1.0) : png);
+}
+
+}  // namespace
+
+void ShareCommands::shareCutImage(const CommandCall& call) {
+  auto context = std::make_shared<PanelContext>();
+  context->msg.callbackMethod = call.callbackMethod();
+  context->linkPanel = false;
+  screenshot([call, context](ui::ImagePtr image) {
+    context->screenshot = image;
+    context->imageData = screenshotBytes(image);
+    showPanel(call, context);
+  });
+}
+
+void ShareCommands::ShareCImgByPlatform(const CommandCall& call) {
+  std::string platform = call.text("platform").value_or("");
+  if (!isPlatform(platform)) return;
+  ShareMsg msg;
+  msg.callbackMethod = call.callbackMethod();
+  screenshot([call, msg, platform](ui::ImagePtr image) {
+    shareToPlatform(call, platform, msg, screenshotBytes(image), false);
   });
 }
 

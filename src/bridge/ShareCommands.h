@@ -4,13 +4,16 @@
 // mini-program. Pictures a page names are fetched off the main thread; the
 // outside app's answer reaches the page through the wrapper's share block.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/BridgeCommands.h"
+#include "bridge/BridgeHost.h"
 #include "foundation/Value.h"
 #include "services/social/ShareMsg.h"
+#include "ui/Image.h"
 #include "views/YPopView.h"
 
 namespace qvb {
@@ -33,10 +36,21 @@ class ShareCommands {
   static void systemShareImg(const CommandCall& call);
   static void ShareMultiImage(const CommandCall& call);
   static void systemShareImgs(const CommandCall& call);
+  static void shareCutImage(const CommandCall& call);
+  static void ShareCImgByPlatform(const CommandCall& call);
+
+  // A picture of the app's windows, upright at the screen's current size
+  // and pixel scale, also saved to the photo album; the completion runs on
+  // the main thread once the pages have been drawn.
+  static void screenshot(std::function<void(ui::ImagePtr)> completion);
 
   // The wrapper's operations of the same names.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg, const std::string& platformType);
   static void jsShareImage(const CommandCall& call, const ShareMsg& msg, const std::string& platform);
+
+  // The page controller's share function: the link panel for the page's
+  // share data, behind the share switch.
+  static void shareFromPage(const std::shared_ptr<BridgeHost>& host, ShareMsg msg);
 
   // The link panel and the image panel.
   static void jsShareMsg(const CommandCall& call, ShareMsg msg);

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "pages/NativePageHost.h"
 #include "pages/TabBarHost.h"
+#include "services/scan/BarCodeViewController.h"
 #include "shell/DataRequest.h"
 #include "shell/DocumentStore.h"
 #include "shell/GXViewController.h"
@@ -15,6 +16,23 @@
 #include "web/ViewController.h"
 
 namespace qvb {
+
+namespace {
+
+// The camera scanner of the native pages: it hands its text to the page's
+// block itself, so no other object has to outlive it as its delegate.
+class NativePageScanner : public BarCodeViewController, public QRCodeDelegate {
+ public:
+  explicit NativePageScanner(std::function<void(const std::string&)> result) : result_(std::move(result)) {}
+  void QRCodeScanFinishiResult(const std::string& text, const std::optional<std::string>&) override {
+    if (result_) result_(text);
+  }
+
+ private:
+  std::function<void(const std::string&)> result_;
+};
+
+}  // namespace
 
 void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
   NativePageHost& host = ctx.shared<NativePageHost>();
@@ -66,6 +84,12 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     BrowserType browser;
     browser.setUrl(url);
     browser.dealWithBrowserBType(static_cast<int>(kind));
+  };
+  host.scanner =
+      [](std::function<void(const std::string& text)> result) -> std::shared_ptr<ui::ViewController> {
+    auto scanner = std::make_shared<NativePageScanner>(std::move(result));
+    scanner->delegate = std::static_pointer_cast<QRCodeDelegate>(scanner);
+    return scanner;
   };
   host.cleanCache = [] {
     if (!CacheManager::cleanCache()) fnd::log("native page: some caches could not be removed");

@@ -14,7 +14,6 @@ void notBuilt(std::string_view what) { fnd::log("web page: " + std::string(what)
 
 }  // namespace
 
-void ViewController::share() { notBuilt("share panel"); }
 void ViewController::gotoBarCode() { QRCommands::scanFromPage(myWebView_); }
 void ViewController::openRedPacket() { notBuilt("red packet"); }
 

@@ -244,7 +244,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"camera": {"present": 1e999}})", "not JSON (a number out of range)"},
       {"[]", "the file must hold one JSON object"},
       {R"({"sensors": {}})",
-       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots"))"},
+       R"(unknown section "sensors" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots", "peers"))"},
       {R"({"camera": true})", R"("camera" must be an object)"},
       {R"({"camera": {"front": true}})", R"("camera" has no key "front")"},
       {R"({"camera": {"present": "yes"}})", R"("camera.present" must be true or false)"},
@@ -263,7 +263,7 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
        R"("camera.authorization" must be one of "not-determined", "restricted", "denied", "authorized")"},
       // A name from the file cannot break the one-line message.
       {"{\"came\\nra\\\"\": {}}",
-       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots"))"},
+       R"(unknown section "came\nra\"" (the sections are "camera", "cellular", "wifi", "contacts", "motion", "pedometer", "biometrics", "apps", "microphone", "ads", "face", "chat", "push", "location", "network", "screenshots", "peers"))"},
       {R"({"contacts": {"list": [{"firstName": 1}]}})",
        R"("contacts.list" must be a list of objects with texts "firstName", "lastName" and lists of texts "telNums", "emails")"},
       {R"({"contacts": {"pick": -1}})",
@@ -272,6 +272,33 @@ TEST(Fakes, AMalformedFileNamesItsFault) {
       {R"({"contacts": {"save": "ok"}})", R"("contacts.save" must be one of "saved", "fails")"},
   };
   for (const auto& [json, fault] : cases) EXPECT_EQ(readFakes(json).fault, fault) << json;
+}
+
+TEST(Fakes, ThePeersSectionScriptsTheOutsideAppsAndFillsTheAlbum) {
+  Fakes fakes = readFakes(R"({"peers": {
+      "wechat": {"installed": true, "login": {"result": "success", "code": "C1"}, "share": "cancel"},
+      "store": {"leftover": {"result": "success", "productId": "p", "orderId": "o"}},
+      "photos": ["code.png"]}})");
+  ASSERT_EQ(fakes.fault, "");
+  ASSERT_EQ(fakes.peers.size(), 2u);
+  const auto& wechat = fakes.peers.at("wechat");
+  EXPECT_TRUE(wechat.on("installed"));
+  EXPECT_EQ(wechat.answer("login").text("code"), "C1");
+  EXPECT_EQ(wechat.answer("share").result, sdk::PeerAnswer::Result::Cancel);
+  EXPECT_EQ(wechat.answer("miniProgram").result, sdk::PeerAnswer::Result::Nothing);
+  EXPECT_EQ(fakes.peers.at("store").answer("leftover").text("orderId"), "o");
+  EXPECT_EQ(fakes.photos, (std::vector<std::filesystem::path>{"code.png"}));
+
+  const std::vector<std::pair<const char*, const char*>> faults = {
+      {R"({"peers": []})", R"("peers" must be an object)"},
+      {R"({"peers": {"line": {}}})",
+       R"("peers" has no key "line" (the keys are "wechat", "qq", "weibo", "apple", "onekey", "store", "payment-apps", "photos"))"},
+      {R"({"peers": {"qq": {"pay": "success"}}})", R"("peers.qq" unknown key "pay")"},
+      {R"({"peers": {"qq": {"installed": 1}}})", R"("peers.qq" "installed" is a boolean)"},
+      {R"({"peers": {"weibo": {"login": "yes"}}})", R"("peers.weibo" "login": unknown answer "yes")"},
+      {R"({"peers": {"photos": [""]}})", R"("peers.photos" must be an array of file paths)"},
+  };
+  for (const auto& [json, fault] : faults) EXPECT_EQ(readFakes(json).fault, fault) << json;
 }
 
 }  // namespace

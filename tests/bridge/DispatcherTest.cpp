@@ -274,19 +274,7 @@ TEST(DispatcherTest, MessagesThatNameNoCommandAreIgnored) {
   EXPECT_TRUE(f.log.empty()) << f.log.lines().front();
 }
 
-TEST(DispatcherTest, ACommandWhoseFamilyIsNotBuiltLogsOneLineNamingIt) {
-  BridgeFixture f(fnd::Value{{"is_share", "1"}});
-  for (const char* name : {"shareCutImage"}) {
-    SCOPED_TRACE(name);
-    f.log.clear();
-    f.post("local_tarvex_obj", {{"methodName", name}, {"callbackMethod", "cb"}});
-    ASSERT_EQ(f.log.size(), 1u);
-    const std::string line = f.log.lines()[0];
-    EXPECT_NE(line.find(std::string("not built yet: ") + name + " "), std::string::npos) << line;
-    EXPECT_TRUE(f.newScripts().empty());
-    EXPECT_TRUE(f.nothingShown());
-  }
-}
+TEST(DispatcherTest, EveryCommandIsBuilt) { EXPECT_TRUE(notBuiltBridgeCommands().empty()); }
 
 TEST(CommandTableTest, TheNotBuiltListIsEveryCommandWithoutAHandler) {
   auto notBuilt = notBuiltBridgeCommands();

@@ -10,8 +10,11 @@
 #include "sdk/PeerScript.h"
 #include "services/social/WXLoginAndShare.h"
 #include "ui/ActivityViewController.h"
+#include "ui/Application.h"
 #include "ui/Image.h"
 #include "ui/Pasteboard.h"
+#include "ui/PhotoLibrary.h"
+#include "ui/Screen.h"
 
 namespace qvb::test {
 namespace {
@@ -419,6 +422,63 @@ TEST(ShareCommands, SeveralPicturesOpenOneSheetOfThoseThatDecodeScaledDown) {
     EXPECT_EQ(sheet->activityItems()[0].image->size().width, 739);
     EXPECT_EQ(sheet->excludedActivityTypes.size(), moments ? 15u : 0u);
   }
+}
+
+TEST(ShareCommands, AScreenshotIsTheUprightScreenAtItsPixelSizeAndStaysInTheAlbum) {
+  struct Case {
+    ui::InterfaceOrientation orientation;
+    bool turned;
+  };
+  for (const Case& c : {Case{ui::InterfaceOrientation::Portrait, false},
+                        Case{ui::InterfaceOrientation::LandscapeLeft, true}}) {
+    SCOPED_TRACE(c.turned);
+    ShareFixture s;
+    ui::Application::shared().setStatusBarOrientation(c.orientation);
+    s.f.post("local_tarvex_obj",
+             {{"methodName", "ShareCImgByPlatform"}, {"platform", "QQ"}, {"callbackMethod", "done"}});
+    auto lines = s.waitShares(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("qq share kind=image imageBytes=", 0), 0u) << lines[0];
+    EXPECT_EQ(s.waitReply("done"), "1");
+    auto album = ui::PhotoLibrary::shared().items();
+    ASSERT_EQ(album.size(), 1u);
+    auto picture = ui::Image::fromFile(album[0].path);
+    ASSERT_TRUE(picture);
+    const auto& screen = ui::Screen::main();
+    double w = screen.profile().points.width, h = screen.profile().points.height;
+    if (c.turned) std::swap(w, h);
+    EXPECT_EQ(picture->pixelWidth(), static_cast<int>(w * screen.scale()));
+    EXPECT_EQ(picture->pixelHeight(), static_cast<int>(h * screen.scale()));
+    // The shared bytes are the same picture as PNG.
+    EXPECT_NE(lines[0].find("imageBytes=" + std::to_string(std::filesystem::file_size(album[0].path))),
+              std::string::npos);
+  }
+}
+
+TEST(ShareCommands, TheScreenshotPanelOffersAppsAndTheSheetAndKeepsTheAlbumCopyWhenDismissed) {
+  ShareFixture s;
+  s.f.post("local_tarvex_obj", {{"methodName", "shareCutImage"}, {"callbackMethod", "done"}});
+  auto panel = s.waitPanel();
+  ASSERT_TRUE(panel);
+  std::vector<std::string> titles;
+  for (const auto& button : panel->homeBtns())
+    titles.push_back(button->titleForState(ui::ControlState::Normal).value_or(""));
+  EXPECT_EQ(titles, (std::vector<std::string>{"微博", "系统分享"}));
+  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  panel->homeBtns().back()->tap();  // "系统分享": the screenshot itself
+  auto sheet = s.waitSheet();
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(ShareFixture::kinds(*sheet), std::vector<std::string>{"image"});
+  EXPECT_EQ(sheet->activityItems()[0].image->pixelWidth(),
+            static_cast<int>(ui::Screen::main().bounds().width() * ui::Screen::main().scale()));
+
+  ShareFixture dismissed;
+  dismissed.f.post("local_tarvex_obj", {{"methodName", "shareCutImage"}, {"callbackMethod", "done"}});
+  auto other = dismissed.waitPanel();
+  ASSERT_TRUE(other);
+  other->close();
+  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  EXPECT_FALSE(dismissed.lastReply("done"));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ std::string outcome(OnePage& p, const test::LogCapture& log) {
   if (p.web->reloadCount() > 0) return "reload";
   if (p.web->goForwardCount() > 0) return "forward";
   if (auto alert = p.alert()) return "alert " + alert->message();
-  if (log.count("share panel not built yet") > 0) return "share";
+  for (const auto& script : p.web->evaluatedScripts())
+    if (script.find("QVBTitle") != std::string::npos) return "share";
   return "nothing";
 }
 

@@ -2,10 +2,13 @@
 // the app's main run loop.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/Log.h"
 #include "foundation/Value.h"
+#include "ui/Image.h"
+#include "ui/WindowSnapshot.h"
 #include "web/FullScreenPlayer.h"
 #include "web/engine/EngineErrors.h"
 #include "web/engine/EngineInternal.h"
@@ -86,7 +89,7 @@ constexpr double kScrollLineStep = 40;
 
 }  // namespace
 
-class EngineWebView final : public WebView {
+class EngineWebView final : public WebView, public ui::SnapshotContent {
  public:
   EngineWebView(const Configuration& configuration, fnd::RunLoop& loop,
                 std::shared_ptr<EngineProcessPool> pool, int width, int height);
@@ -126,6 +129,8 @@ class EngineWebView final : public WebView {
 
   // The offscreen window follows the view's size.
   void layoutSubviews() override;
+  // The engine's picture of the visible page.
+  void takeSnapshot(std::function<void(ui::ImagePtr)> completion) override;
 
   WebKitWebView* widget() const { return view_; }
   void setScrollGesturePause(double seconds) { scrollGesturePause_ = seconds; }
@@ -298,6 +303,68 @@ void EngineWebView::layoutSubviews() {
   // An offscreen window takes the size its child asks for.
   gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
   gtk_window_resize(GTK_WINDOW(window_), w, h);
+}
+
+namespace {
+
+// A cairo surface's pixels as an image: drawn into an image surface of our
+// own first, since the engine may hand back another kind of surface.
+ui::ImagePtr imageOfSurface(cairo_surface_t* surface, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  int stride = cairo_image_surface_get_stride(image);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // Native-endian premultiplied ARGB in a 32-bit word.
+      std::uint32_t px =
+          reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride)[x];
+      std::uint8_t a = px >> 24;
+      std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      auto straight = [a](std::uint32_t c) {
+        return static_cast<std::uint8_t>(a ? std::min(255u, c * 255 / a) : 0);
+      };
+      out[0] = straight((px >> 16) & 0xff);
+      out[1] = straight((px >> 8) & 0xff);
+      out[2] = straight(px & 0xff);
+      out[3] = a;
+    }
+  cairo_surface_destroy(image);
+  return ui::Image::fromRGBA(width, height, rgba, 1);
+}
+
+}  // namespace
+
+void EngineWebView::takeSnapshot(std::function<void(ui::ImagePtr)> completion) {
+  using Completion = std::function<void(ui::ImagePtr)>;
+  auto* data = new Completion(std::move(completion));
+  webkit_web_view_get_snapshot(
+      view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_,
+      [](GObject* source, GAsyncResult* res, gpointer user) {
+        std::unique_ptr<Completion> completion(static_cast<Completion*>(user));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), res, &error);
+        ui::ImagePtr image;
+        if (surface) {
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+          cairo_t* probe = cairo_create(surface);
+          cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
+          cairo_destroy(probe);
+          image = imageOfSurface(surface, static_cast<int>(x2 - x1), static_cast<int>(y2 - y1));
+          cairo_surface_destroy(surface);
+        } else {
+          fnd::log(std::string("web snapshot failed: ") + (error ? error->message : "no picture"));
+          if (error) g_error_free(error);
+        }
+        (*completion)(image);
+      },
+      data);
 }
 
 // A web process keeps what it has read of a site's storage; after the data
