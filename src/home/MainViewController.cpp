@@ -7,7 +7,7 @@
 #include "home/HomeCells.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "pages/PersonViewController.h"
 #include "pages/TabBarHost.h"

@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "home/MainViewController.h"
 #include "pages/ClassificationListViewController.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/PersonViewController.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"

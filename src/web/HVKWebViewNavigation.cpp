@@ -18,7 +18,7 @@
 #include "foundation/Text.h"
 #include "foundation/Url.h"
 #include "home/MainViewController.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/PersonViewController.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"

@@ -5,7 +5,7 @@
 
 #include "home/MainViewController.h"
 #include "pages/ClassificationListViewController.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/PersonViewController.h"
 #include "shell/RootNavigationContoller.h"
 #include "shell/TabBarFixture.h"

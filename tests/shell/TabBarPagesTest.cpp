@@ -5,7 +5,7 @@
 
 #include "home/MainViewController.h"
 #include "pages/ClassificationListViewController.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/TabBarHost.h"
 #include "shell/TabBarFixture.h"
 #include "support/LogCapture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "home/MainViewController.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "services/social/UserManager.h"
 #include "shell/ButtonDataModel.h"
 #include "shell/GXViewController.h"
