@@ -32,6 +32,9 @@ void ClassificationListViewController::initHeadView() {
   navView_->setTitleColor(colorFromHexText(configText("nativeLinkageNavTitleColor")));
   navView_->setLeftBtnImage(barButtonImage(configText("nativeLinkageNavLeftImg")));
   navView_->setRightBtnImage(barButtonImage(configText("nativeLinkageNavRightImg")));
+  // Names a person's scripted taps can use.
+  navView_->leftButton().setAccessibilityIdentifier("nav-left");
+  navView_->rightButton().setAccessibilityIdentifier("nav-right");
   view()->addSubview(navView_);
 }
 

@@ -91,6 +91,9 @@ void ListViewController::initHeadView() {
   navView_->setTitleColor(colorFromHexText(configText("nativeListNavTitleColor")));
   navView_->setLeftBtnImage(barButtonImage(configText("nativeListNavLeftImg")));
   navView_->setRightBtnImage(barButtonImage(configText("nativeListNavRightImg")));
+  // Names a person's scripted taps can use.
+  navView_->leftButton().setAccessibilityIdentifier("nav-left");
+  navView_->rightButton().setAccessibilityIdentifier("nav-right");
   view()->addSubview(navView_);
 }
 
