@@ -220,13 +220,17 @@ EventPlan planPullDown(EventRunner& runner, std::string_view argument) {
   });
 }
 
-// scroll-end: a finger drags the front-most list to the end of its content.
+// scroll-end: a finger drags the front-most list to the end of its content
+// and a little past it, as a pull-up does, and lets go; it springs back to
+// its end.
 EventPlan planScrollEnd(EventRunner& runner, std::string_view argument) {
   if (!argument.empty()) return Refusal{"scroll-end takes nothing after it"};
   auto* view = frontMostList(runner);
   if (!view) return Refusal{"no list on screen"};
   return EventAction([held = view->shared_from_this(), view](EventRunner&) {
-    view->testDrag(view->contentOffset(), view->maximumContentOffset());
+    const ui::Point end = view->maximumContentOffset();
+    view->testDrag(view->contentOffset(), {end.x, end.y + 30});
+    view->setContentOffset(view->maximumContentOffset());
   });
 }
 

@@ -97,7 +97,7 @@ TEST_F(ListEventsTest, ListEventsActOnTheFrontMostListAndRefuseOtherwise) {
   EXPECT_TRUE(has(lines, "event refused tap-row 3: the table view on screen has no row 3"));
   EXPECT_TRUE(has(lines, "pulled"));
   const int end = static_cast<int>(cv->maximumContentOffset().y);
-  EXPECT_TRUE(has(lines, "dragged to " + std::to_string(end)));
+  EXPECT_TRUE(has(lines, "dragged to " + std::to_string(end + 30)));
   EXPECT_EQ(cv->contentOffset().y, end);
   // A hidden list is not on screen.
   cv->setHidden(true);
