@@ -59,6 +59,8 @@ test: build
 # the web engine runs under xvfb-run.
 DEMO_PORT ?= 8765
 DEMO_SECONDS ?= 33
+# The native bundle's own site (examples/native).
+DEMO_NATIVE_PORT ?= 8766
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
@@ -68,6 +70,11 @@ demo: build
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT) && \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/home \
 	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1
+	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/native/site $(DEMO_NATIVE_PORT) >/dev/null & server=$$!; \
+	trap 'kill $$server 2>/dev/null' EXIT; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/native \
+	  --data $(BUILD)/native-data --trace --run-for $(DEMO_SECONDS) --events examples/native/events.txt \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # The configuration look-up, a 1 GiB download beside bare libcurl, then the
 # app beside the bare engine (bridge round trips, start-up to the first

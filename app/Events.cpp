@@ -18,8 +18,12 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/CollectionView.h"
 #include "ui/ImagePickerController.h"
 #include "ui/LongPressGestureRecognizer.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/TableView.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
@@ -132,6 +136,138 @@ EventPlan planTap(EventRunner& runner, std::string_view argument) {
     return EventAction([control, held = control->weak_from_this().lock()](EventRunner&) { control->tap(); });
   }
   return Refusal{"nothing on screen is called " + inQuotes(name)};
+}
+
+// The front-most visible view of kind T in `view`'s tree, as a finger would
+// find it.
+template <class T>
+T* frontMostOf(ui::View& view) {
+  if (view.isHidden() || view.alpha() < 0.01) return nullptr;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (auto* found = frontMostOf<T>(**it)) return found;
+  return dynamic_cast<T*>(&view);
+}
+
+template <class T>
+T* frontMostOnScreen(EventRunner& runner) {
+  for (const auto& window : windowsFrontToBack(runner.ui().application()))
+    if (auto* found = frontMostOf<T>(reachable(*window))) return found;
+  return nullptr;
+}
+
+std::optional<std::int64_t> indexArgument(std::string_view argument) {
+  std::int64_t index = -1;
+  auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), index);
+  if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() || index < 0)
+    return std::nullopt;
+  return index;
+}
+
+// tap-item [SECTION.]INDEX: a finger taps an item of the front-most collection view.
+EventPlan planTapItem(EventRunner& runner, std::string_view argument) {
+  std::string_view section = "0", item = argument;
+  if (auto dot = argument.find('.'); dot != std::string_view::npos) {
+    section = argument.substr(0, dot);
+    item = argument.substr(dot + 1);
+  }
+  auto s = indexArgument(section), i = indexArgument(item);
+  if (!s || !i) return Refusal{"tap-item needs an item index, or SECTION.INDEX"};
+  auto* view = frontMostOnScreen<ui::CollectionView>(runner);
+  if (!view) return Refusal{"no collection view on screen"};
+  if (*i >= view->numberOfItemsInSection(*s))
+    return Refusal{"the collection view on screen has no item " + std::string(argument)};
+  return EventAction([held = view->shared_from_this(), view, p = ui::IndexPath{*s, *i}](EventRunner&) {
+    view->testSelectItem(p);
+  });
+}
+
+// tap-row [SECTION.]INDEX: a finger taps a row of the front-most table view.
+EventPlan planTapRow(EventRunner& runner, std::string_view argument) {
+  std::string_view section = "0", row = argument;
+  if (auto dot = argument.find('.'); dot != std::string_view::npos) {
+    section = argument.substr(0, dot);
+    row = argument.substr(dot + 1);
+  }
+  auto s = indexArgument(section), r = indexArgument(row);
+  if (!s || !r) return Refusal{"tap-row needs a row index, or SECTION.INDEX"};
+  auto* view = frontMostOnScreen<ui::TableView>(runner);
+  if (!view) return Refusal{"no table view on screen"};
+  if (*r >= view->numberOfRowsInSection(*s))
+    return Refusal{"the table view on screen has no row " + std::string(argument)};
+  return EventAction([held = view->shared_from_this(), view, p = ui::IndexPath{*s, *r}](EventRunner&) {
+    view->testSelectRow(p);
+  });
+}
+
+// The front-most scroll view that is a list (collection or table view).
+ui::ScrollView* frontMostList(EventRunner& runner) {
+  ui::ScrollView* collection = frontMostOnScreen<ui::CollectionView>(runner);
+  return collection ? collection : frontMostOnScreen<ui::TableView>(runner);
+}
+
+// pull-down: a finger pulls the front-most list down past its refresh
+// header and lets go; the list springs back to its top.
+EventPlan planPullDown(EventRunner& runner, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"pull-down takes nothing after it"};
+  auto* view = frontMostList(runner);
+  if (!view) return Refusal{"no list on screen"};
+  if (!view->refreshHeader()) return Refusal{"the list on screen has no pull-down"};
+  return EventAction([held = view->shared_from_this(), view](EventRunner&) {
+    const double top = view->minimumContentOffset().y;
+    view->testDrag({0, top}, {0, top - view->refreshHeader()->height() - 30});
+    view->setContentOffset({0, top});
+  });
+}
+
+// scroll-end: a finger drags the front-most list to the end of its content
+// and a little past it, as a pull-up does, and lets go; it springs back to
+// its end.
+EventPlan planScrollEnd(EventRunner& runner, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"scroll-end takes nothing after it"};
+  auto* view = frontMostList(runner);
+  if (!view) return Refusal{"no list on screen"};
+  return EventAction([held = view->shared_from_this(), view](EventRunner&) {
+    const ui::Point end = view->maximumContentOffset();
+    view->testDrag(view->contentOffset(), {end.x, end.y + 30});
+    view->setContentOffset(view->maximumContentOffset());
+  });
+}
+
+// The deepest navigation controller on screen in `controller`'s chain.
+ui::NavigationController* navigationOnScreen(ui::ViewController* controller) {
+  ui::NavigationController* found = nullptr;
+  while (controller) {
+    if (controller->presentedViewController()) {
+      controller = controller->presentedViewController().get();
+      continue;
+    }
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(controller)) {
+      controller = tabs->selectedViewController().get();
+    } else if (auto* nav = dynamic_cast<ui::NavigationController*>(controller)) {
+      found = nav;
+      controller = nav->viewControllers().empty() ? nullptr : nav->viewControllers().back().get();
+    } else if (!controller->childViewControllers().empty()) {
+      // A container showing one child (the drawer's root shows the last one added).
+      controller = controller->childViewControllers().back().get();
+    } else {
+      controller = nullptr;
+    }
+  }
+  return found;
+}
+
+// back: the page on screen goes back, as its back gesture would.
+EventPlan planBack(EventRunner& runner, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"back takes nothing after it"};
+  for (const auto& window : windowsFrontToBack(runner.ui().application())) {
+    auto* nav = navigationOnScreen(window->rootViewController().get());
+    if (!nav) continue;
+    if (nav->viewControllers().size() < 2) return Refusal{"the page on screen is the first of its stack"};
+    return EventAction(
+        [held = nav->shared_from_this(), nav](EventRunner&) { nav->popViewControllerAnimated(true); });
+  }
+  return Refusal{"no navigation on screen"};
 }
 
 // pick-photo INDEX: the photo picker on screen picks its item INDEX (from 0).
@@ -326,6 +462,11 @@ const std::vector<EventKind>& standardEvents() {
       {"foreground", planForeground},
       {"resign-active", planResignActive},
       {"become-active", planBecomeActive},
+      {"tap-item", planTapItem},
+      {"tap-row", planTapRow},
+      {"pull-down", planPullDown},
+      {"scroll-end", planScrollEnd},
+      {"back", planBack},
   };
   return kinds;
 }

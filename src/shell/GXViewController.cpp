@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "foundation/Log.h"
+#include "home/ClassificationListViewController.h"
+#include "home/ListViewController.h"
 #include "home/MainViewController.h"
-#include "pages/ClassificationListViewController.h"
-#include "pages/ListViewController.h"
 #include "pages/PersonViewController.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"

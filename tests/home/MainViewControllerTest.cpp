@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "HomePageFixture.h"
-#include "pages/ListViewController.h"
+#include "home/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "ui/AlertController.h"
 #include "ui/Screen.h"

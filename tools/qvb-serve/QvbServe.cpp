@@ -5,7 +5,11 @@
 // object of PATH -> reply that is answered for any method before the files
 // (a text reply is sent as text, anything else as JSON): the peers' servers.
 // --face-cloud also answers the face cloud's paths from memory. --log FILE
-// appends one line per request: "METHOD PATH?QUERY BODY". Runs until killed.
+// appends one line per request: "METHOD PATH?QUERY BODY". Files ending in
+// ".json" go out labelled "text/html", the only type the app's JSON GETs
+// take, and a GET of X.json whose last query parameter is a number N is
+// answered from X.N.json when there is one, so paged lists end. Runs until
+// killed.
 
 #include <httplib.h>
 
@@ -96,6 +100,31 @@ void answerFrom(httplib::Server& server, const Json& answers) {
   }
 }
 
+// GET X.json?...=N: ROOT/X.N.json when it exists.
+void answerPages(httplib::Server& server, const fs::path& root) {
+  server.set_pre_routing_handler([root](const httplib::Request& req, httplib::Response& res) {
+    using Result = httplib::Server::HandlerResponse;
+    const std::string& path = req.path;
+    if (req.method != "GET" || path.size() < 6 || path.compare(path.size() - 5, 5, ".json") != 0)
+      return Result::Unhandled;
+    const std::string::size_type amp = req.target.rfind('&'), question = req.target.find('?');
+    if (question == std::string::npos) return Result::Unhandled;
+    std::string last = req.target.substr(amp == std::string::npos || amp < question ? question + 1 : amp + 1);
+    const std::string::size_type eq = last.find('=');
+    if (eq == std::string::npos) return Result::Unhandled;
+    const std::string page = last.substr(eq + 1);
+    if (page.empty() || page.size() > 9 || page.find_first_not_of("0123456789") != std::string::npos)
+      return Result::Unhandled;
+    fs::path file = cannedReply(root, path.substr(0, path.size() - 5) + "." + page);
+    std::ifstream in(file, std::ios::binary);
+    if (file.empty() || !in) return Result::Unhandled;
+    std::stringstream body;
+    body << in.rdbuf();
+    res.set_content(body.str(), "text/html");
+    return Result::Handled;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +163,8 @@ int main(int argc, char** argv) {
     if (options.faceCloud) qvb::serve::addFaceCloud(*server);
     answerFrom(*server, answers);
     answerPosts(*server, root);
+    answerPages(*server, root);
+    server->set_file_extension_and_mimetype_mapping("json", "text/html");
     // set_mount_point keeps requests inside the folder.
     if (!server->set_mount_point("/", root.string())) {
       std::fprintf(stderr, "qvb-serve: cannot serve %s\n", root.c_str());
