@@ -250,7 +250,9 @@ void SliderViewController::hiddenLunchImageWithResult(std::function<void(bool)> 
 void SliderViewController::checkVersionAndStoreVersion() { checkVersion(); }
 
 void SliderViewController::addFunction() {
-  fnd::log("SliderViewController: no floating menu, guide pages, launch image or promotion request");
+  addFloatButton();
+  fnd::log("SliderViewController: no guide pages or launch image");
+  getHongBao();
 }
 
 void SliderViewController::checkVersion() {
