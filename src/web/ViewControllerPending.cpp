@@ -16,11 +16,8 @@ void notBuilt(std::string_view what) { fnd::log("web page: " + std::string(what)
 
 void ViewController::share() { notBuilt("share panel"); }
 void ViewController::gotoBarCode() { QRCommands::scanFromPage(myWebView_); }
-void ViewController::openRedPacket() { notBuilt("red packet"); }
 
 void ViewController::QRCodeResult(const fnd::Notification&) { notBuilt("\"QRCodeResult\" handling"); }
 void ViewController::QRCodeResult12(const fnd::Notification&) { notBuilt("\"QRCodeResult12\" handling"); }
-void ViewController::setCopyrightBtn(const fnd::Notification&) { notBuilt("\"setCopyrightBtn\" handling"); }
-void ViewController::jumpToWUVO() { notBuilt("promotion button action"); }
 
 }  // namespace qvb
