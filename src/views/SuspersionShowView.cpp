@@ -96,7 +96,7 @@ void SuspersionShowView::build(bool ownWindow) {
 }
 
 std::shared_ptr<SuspersionShowButton> SuspersionShowView::addCustomButtonTitle(const std::string& title,
-                                                                               ui::ImagePtr image,
+                                                                               const ui::ImagePtr& image,
                                                                                std::function<void()> action) {
   auto button = std::make_shared<SuspersionShowButton>();
   if (buttonFormatBlock) button->buttonFormatBlock = buttonFormatBlock;
@@ -155,7 +155,7 @@ void SuspersionShowView::setShouldDismissOnTapOutside(bool dismiss) {
 }
 
 void SuspersionShowView::showViewController(const std::shared_ptr<ui::ViewController>& controller,
-                                            const std::optional<std::string>&, ui::ImagePtr, double) {
+                                            const std::optional<std::string>&, const ui::ImagePtr&, double) {
   std::shared_ptr<ui::ViewController> host;
   if (usingNewWindow_) {
     host = alertWindow_->rootViewController();

@@ -68,13 +68,15 @@ class SuspersionShowView : public ui::ViewController {
 
   // A button of type 0 (an empty title makes it image-only, no image
   // title-only); its tap runs `action`, then hides the popup.
-  std::shared_ptr<SuspersionShowButton> addCustomButtonTitle(const std::string& title, ui::ImagePtr image,
+  std::shared_ptr<SuspersionShowButton> addCustomButtonTitle(const std::string& title,
+                                                             const ui::ImagePtr& image,
                                                              std::function<void()> action);
   void setShouldDismissOnTapOutside(bool dismiss);
   // Shows the popup. With its own window the arguments are not used; without
   // one, `controller` hosts it.
   void showViewController(const std::shared_ptr<ui::ViewController>& controller,
-                          const std::optional<std::string>& title, ui::ImagePtr image, double duration);
+                          const std::optional<std::string>& title, const ui::ImagePtr& image,
+                          double duration);
   // Fades out and tears down; the previous key window is key again at once
   // and no button acts any more.
   void hideView();
