@@ -67,7 +67,8 @@ demo: build
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) --fakes examples/demo/media.json \
 	  --events examples/demo/events \
-	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT) && \
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT) \
+	  --setting QVB_BUILDER_HOST=http://127.0.0.1:$(DEMO_PORT) && \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/home \
 	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/native/site $(DEMO_NATIVE_PORT) >/dev/null & server=$$!; \

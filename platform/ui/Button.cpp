@@ -1,5 +1,7 @@
 #include "ui/Button.h"
 
+#include "foundation/Log.h"
+
 namespace qvb::ui {
 
 Button::Button(ButtonType type)
@@ -14,11 +16,15 @@ Button::Button(ButtonType type)
 Button::Button(Rect frame, ButtonType type) : Button(type) { setFrame(frame); }
 
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
+  std::string before = currentTitle();
   if (title)
     titles_[state] = std::move(*title);
   else
     titles_.erase(state);
   refresh();
+  // A traced button tells what its title now reads: "view NAME title=TEXT".
+  if (!traceName().empty() && currentTitle() != before)
+    fnd::trace("view " + traceName() + " title=" + currentTitle());
 }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {

@@ -47,6 +47,13 @@ std::string traceNumbers(std::initializer_list<double> values) {
   return out;
 }
 
+// A view with an accessibility identifier reports when a person could start
+// or stop seeing it: added to or removed from a superview, hidden or shown.
+void traceShown(const View& v, bool shown) {
+  if (v.accessibilityIdentifier().empty()) return;
+  fnd::trace(std::string("view ") + (shown ? "shown " : "gone ") + v.accessibilityIdentifier());
+}
+
 }  // namespace
 
 View::View() = default;
@@ -108,6 +115,7 @@ void View::setTransform(const Transform& t) {
 
 void View::setHidden(bool h) {
   if (h != hidden_ && !traceName_.empty()) fnd::trace("view " + traceName_ + " hidden=" + (h ? "1" : "0"));
+  if (h != hidden_ && superview_) traceShown(*this, !h);
   hidden_ = h;
 }
 
@@ -196,6 +204,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
   bool moved = added->superview_ != this;
   added->superview_ = this;
   if (moved) added->didMoveToSuperview();
+  if (moved && !added->isHidden()) traceShown(*added, true);
   setNeedsLayout();
   ViewController::viewMoved(*added, wasVisible, inVisibleWindow(added));
 }
@@ -243,6 +252,7 @@ void View::removeFromSuperview() {
     sibs.erase(it);
   }
   superview_ = nullptr;
+  if (!hidden_) traceShown(*this, false);
   didMoveToSuperview();
   if (self) ViewController::viewMoved(*this, wasVisible, false);
 }

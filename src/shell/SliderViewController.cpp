@@ -250,10 +250,11 @@ void SliderViewController::hiddenLunchImageWithResult(std::function<void(bool)> 
 void SliderViewController::checkVersionAndStoreVersion() { checkVersion(); }
 
 void SliderViewController::addFunction() {
-  fnd::log("SliderViewController: no floating menu, guide pages or promotion request");
+  addFloatButton();
   auto& launch = LaunchPages::shared();
   launch.setContainer(weak_from_this());
   launch.addStartView();
+  getHongBao();
 }
 
 }  // namespace qvb

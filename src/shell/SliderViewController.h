@@ -26,6 +26,8 @@ namespace qvb {
 
 class AppContext;
 class LeftViewController;
+class SuspersionBtn;
+class SuspersionShowView;
 
 class SliderViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
  public:
@@ -97,6 +99,26 @@ class SliderViewController : public ui::ViewController, public ui::GestureRecogn
   // version check stored a new "inject". Set at start-up; none: nothing.
   std::function<void()> fetchInjected;
 
+  // ---- Floating menu and promotion request (SliderViewControllerFloat.cpp)
+  // The floating button, made on first use (with dataMuArray).
+  const std::shared_ptr<SuspersionBtn>& suBtn();
+  // A copy of "floatMenuList" taken when the button is made.
+  fnd::Value dataMuArray = fnd::Value::array();
+  void getBtnData();
+  // Adds the floating button to the view when "isFloatMenu" is on; again,
+  // it comes to the top.
+  void addFloatButton();
+  // The button's tap: the panel of the menu's items.
+  void btnClick();
+  // The panel the last tap opened, while it lives.
+  std::shared_ptr<SuspersionShowView> floatPanel() const { return floatPanel_.lock(); }
+  // The promotion request ("98"); a "200" reply posts "setCopyrightBtn".
+  void getHongBao();
+  // The "setCopyrightBtn" object of a "98" reply: {"urlStr", "url",
+  // "redpacketID"}, each a text, for a dictionary whose "code" reads "200"
+  // as text (a number 200 too); else none.
+  static std::optional<fnd::Value> copyrightBtnObject(const fnd::Value& reply);
+
   // Read-only state, for the web container and tests.
   bool showingLeft() const { return showingLeft_; }
   double mainViewX() const { return mainViewX_; }
@@ -163,6 +185,8 @@ class SliderViewController : public ui::ViewController, public ui::GestureRecogn
   // The content controller now in the content view.
   ui::ViewControllerPtr installedMain_;
   std::function<void(bool)> hiddenLunchResult_;
+  std::shared_ptr<SuspersionBtn> suBtn_;
+  std::weak_ptr<SuspersionShowView> floatPanel_;
   // The main queue of the context that made the container.
   fnd::RunLoop* runLoop_ = nullptr;
 };

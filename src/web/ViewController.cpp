@@ -187,6 +187,7 @@ void ViewController::setUpBottomSpace() {
   }
   if (configOn("is_copyrightBtn")) {
     copyrightBtn_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    copyrightBtn_->setTraceName("copyrightBtn");
     copyrightBtn_->setBackgroundColor(ui::Color::white().withAlpha(configFloat("TabbarAlpha")));
     copyrightBtn_->titleLabel().setFont(ui::Font::systemFont(13));
     if (fnd::textValue(config("WebAppCodeVersion")) == "3")

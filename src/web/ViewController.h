@@ -337,21 +337,35 @@ class ViewController : public ui::ViewController,
   // Tells the tab bar to hide or show.
   void tabBarHidden(bool hidden);
 
+  // ---- Red packet and promotion button (ViewControllerRedPacket.cpp) ----
+  // The promotion this page keeps: "" until "setCopyrightBtn" or a report
+  // reply fills them.
+  std::string hongbaoTitle, hongbaoURL, redpacketID;
+  // Code "13": the red-packet page when its address is known, then the
+  // report.
+  void openRedPacket();
+  // "setCopyrightBtn": the promotion the launch received.
+  void setCopyrightBtn(const fnd::Notification& note);
+  // The promotion button's action.
+  void jumpToWUVO();
+  // The red-packet report ("99"); a "200" reply refreshes the promotion.
+  void getHongBao();
+  // Opens an address under a title in the secondary web page, from `page`.
+  using SecondaryPageOpener =
+      std::function<void(ViewController& page, const std::string& url, const std::string& title)>;
+  // Replaces the opener (none: the built-in one).
+  static void setSecondaryPageOpener(SecondaryPageOpener opener);
+
   // ---- Members whose behaviour comes with later work ----
   // Code "0": the share panel.
   void share();
   // Code "1": the scanner.
   void gotoBarCode();
-  // Code "13": the red-packet page and its report.
-  void openRedPacket();
   // Network watch: the monitor's notifier.
   void startHostReachNotifier();
   // Notification handlers.
   void QRCodeResult(const fnd::Notification& note);
   void QRCodeResult12(const fnd::Notification& note);
-  void setCopyrightBtn(const fnd::Notification& note);
-  // The promotion button's action.
-  void jumpToWUVO();
 
  private:
   std::shared_ptr<ViewController> self() {
