@@ -62,7 +62,7 @@ DEMO_SECONDS ?= 33
 # The native bundle's own site (examples/native).
 DEMO_NATIVE_PORT ?= 8766
 demo: build
-	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
+	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud --answers examples/demo/peers.json $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/demo \
 	  --data $(BUILD)/demo-data --trace --run-for $(DEMO_SECONDS) --fakes examples/demo/media.json \
@@ -70,7 +70,11 @@ demo: build
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_FACE_CLOUD_HOST=http://127.0.0.1:$(DEMO_PORT) \
 	  --setting QVB_BUILDER_HOST=http://127.0.0.1:$(DEMO_PORT) && \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/home \
-	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1
+	  --data $(BUILD)/home-data --trace --run-for $(DEMO_SECONDS) --setting QVB_REACHABILITY_HOST=127.0.0.1 && \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/peers \
+	  --data $(BUILD)/peers-data --trace --run-for $(DEMO_SECONDS) --fakes examples/peers/fakes.json \
+	  --events examples/peers/events --setting QVB_REACHABILITY_HOST=127.0.0.1 \
+	  $(foreach host,WECHAT_API QQ_API ONE_KEY_GATEWAY AUTH,--setting QVB_$(host)_HOST=http://127.0.0.1:$(DEMO_PORT))
 	@$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/native/site $(DEMO_NATIVE_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/native \

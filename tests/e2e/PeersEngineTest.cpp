@@ -117,19 +117,20 @@ TEST_F(PeersEngineTest, TheThreeQRCommandsReplyTheDecodedText) {
       {"camera",
        {{"present", true}, {"authorization", "authorized"}, {"frames", fnd::Value::array({frame})}}},
       {"peers", {{"photos", fnd::Value::array({picture})}}}};
-  AppRun r = run(
-      "<script>var got = {};"
-      "function done(name) { return function (v) { got[name] = v;"
-      "  if (Object.keys(got).length === 3) report(got); else next(); }; }"
-      "var camera = done('camera'), album = done('album'), address = done('address');"
-      "var steps = [{methodName: 'qrcoder', controlQRCodeResult: 0, callbackMethod: 'camera'},"
-      " {methodName: 'QRCodeAlbum', controlQRCodeResult: '0', callbackMethod: 'album'},"
-      " {methodName: 'QRCodeImgUrl', controlQRCodeResult: '0', url: location.origin + '/code.png',"
-      "  callbackMethod: 'address'}];"
-      "function next() { setTimeout(function () { post(steps.shift()); }, 800); }"
-      "next();</script>",
-      "wait-for present UIImagePickerController\nwait 1\npick-photo 0\n" + waitForReport(site_.origin()) + "end\n",
-      fakes);
+  AppRun r =
+      run("<script>var got = {};"
+          "function done(name) { return function (v) { got[name] = v;"
+          "  if (Object.keys(got).length === 3) report(got); else next(); }; }"
+          "var camera = done('camera'), album = done('album'), address = done('address');"
+          "var steps = [{methodName: 'qrcoder', controlQRCodeResult: 0, callbackMethod: 'camera'},"
+          " {methodName: 'QRCodeAlbum', controlQRCodeResult: '0', callbackMethod: 'album'},"
+          " {methodName: 'QRCodeImgUrl', controlQRCodeResult: '0', url: location.origin + '/code.png',"
+          "  callbackMethod: 'address'}];"
+          "function next() { setTimeout(function () { post(steps.shift()); }, 800); }"
+          "next();</script>",
+          "wait-for present UIImagePickerController\nwait 1\npick-photo 0\n" + waitForReport(site_.origin()) +
+              "end\n",
+          fakes);
   if (HasFatalFailure()) return;
   EXPECT_EQ(reportOf(r, site_.origin()),
             (fnd::Value{{"camera", kCode}, {"album", kCode}, {"address", kCode}}));
