@@ -178,6 +178,7 @@ void PersonTopCollectionViewCell::setModel(const PersonTopModel& model) {
   std::weak_ptr<ui::View> weak = weak_from_this();
   const auto& tops = model.topbtnsModelArray;
   std::vector<double> widths;
+  widths.reserve(tops.size());
   for (const auto& t : tops) widths.push_back(t.width > 0 ? t.width : m_.sW(30));
   const double gap = m_.sW(5);
   for (std::size_t i = 0; i < tops.size(); ++i) {
