@@ -34,9 +34,11 @@ void TableViewCell::layoutSubviews() {
 
 // ---- TableView ----
 
-TableView::TableView(TableViewStyle style) : style_(style) {}
+TableView::TableView(TableViewStyle style) : TableView(Rect{}, style) {}
 
-TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {}
+TableView::TableView(Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+  if (style_ == TableViewStyle::Grouped) sectionHeaderHeight_ = sectionFooterHeight_ = kGroupedSectionGap;
+}
 
 void TableView::setTableDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
   tableDelegate_ = delegate;
@@ -105,6 +107,7 @@ void TableView::reloadData() {
   visible_.clear();
   selected_.reset();
   rows_.clear();
+  gaps_.clear();
   auto source = dataSource();
   auto delegate = tableDelegate();
   std::int64_t sections = source ? std::max<std::int64_t>(0, source->numberOfSectionsInTableView(*this)) : 0;
@@ -118,6 +121,11 @@ void TableView::reloadData() {
       heights.push_back(std::max(0.0, h));
     }
     rows_.push_back(std::move(heights));
+    double header = delegate ? delegate->tableViewHeightForHeaderInSection(*this, s) : -1;
+    double footer = delegate ? delegate->tableViewHeightForFooterInSection(*this, s) : -1;
+    if (!(header >= 0)) header = sectionHeaderHeight_;
+    if (!(footer >= 0)) footer = sectionFooterHeight_;
+    gaps_.emplace_back(header, footer);
   }
   layoutContent();
   tile();
@@ -127,7 +135,11 @@ void TableView::layoutContent() {
   double y = header_ ? header_->height() : 0;
   if (header_) header_->setFrame({0, 0, bounds().width(), header_->height()});
   tops_.clear();
-  for (const auto& section : rows_) {
+  sectionTops_.clear();
+  for (std::size_t s = 0; s < rows_.size(); ++s) {
+    const auto& section = rows_[s];
+    sectionTops_.push_back(y);
+    y += gaps_[s].first;
     std::vector<double> tops;
     tops.reserve(section.size());
     for (double h : section) {
@@ -135,6 +147,7 @@ void TableView::layoutContent() {
       y += h;
     }
     tops_.push_back(std::move(tops));
+    y += gaps_[s].second;
   }
   if (footer_) {
     footer_->setFrame({0, y, bounds().width(), footer_->height()});
@@ -157,6 +170,20 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& p) const {
   auto s = static_cast<std::size_t>(p.section);
   auto r = static_cast<std::size_t>(p.row);
   return {0, tops_[s][r], bounds().width(), rows_[s][r]};
+}
+
+Rect TableView::rectForHeaderInSection(std::int64_t section) const {
+  if (section < 0 || section >= numberOfSections() || sectionTops_.size() != rows_.size()) return {};
+  auto s = static_cast<std::size_t>(section);
+  return {0, sectionTops_[s], bounds().width(), gaps_[s].first};
+}
+
+Rect TableView::rectForFooterInSection(std::int64_t section) const {
+  if (section < 0 || section >= numberOfSections() || sectionTops_.size() != rows_.size()) return {};
+  auto s = static_cast<std::size_t>(section);
+  double rows = 0;
+  for (double h : rows_[s]) rows += h;
+  return {0, sectionTops_[s] + gaps_[s].first + rows, bounds().width(), gaps_[s].second};
 }
 
 TableViewCellPtr TableView::cellForRowAtIndexPath(const IndexPath& p) const {

@@ -6,12 +6,14 @@
 // hands it out again before making a new one. Separators are recorded, not
 // drawn. Main thread only.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/Color.h"
@@ -89,6 +91,13 @@ class TableViewDelegate : public ScrollViewDelegate {
   virtual void tableViewWillDisplayCell(TableView& /*tableView*/, TableViewCell& /*cell*/,
                                         const IndexPath& /*indexPath*/) {}
   virtual void tableViewDidSelectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {}
+  // Negative: the table's sectionHeaderHeight / sectionFooterHeight.
+  virtual double tableViewHeightForHeaderInSection(TableView& /*tableView*/, std::int64_t /*section*/) {
+    return -1;
+  }
+  virtual double tableViewHeightForFooterInSection(TableView& /*tableView*/, std::int64_t /*section*/) {
+    return -1;
+  }
 };
 
 enum class TableViewStyle { Plain, Grouped };
@@ -130,6 +139,13 @@ class TableView : public ScrollView {
   void setSeparatorColor(const Color& c) { separatorColor_ = c; }
   const EdgeInsets& separatorInset() const { return separatorInset_; }
   void setSeparatorInset(const EdgeInsets& inset) { separatorInset_ = inset; }
+  // The gaps before and after each section's rows. A plain table has none;
+  // a grouped one sets its sections apart by kGroupedSectionGap each way.
+  static constexpr double kGroupedSectionGap = 18;
+  double sectionHeaderHeight() const { return sectionHeaderHeight_; }
+  void setSectionHeaderHeight(double h) { sectionHeaderHeight_ = std::max(0.0, h); }
+  double sectionFooterHeight() const { return sectionFooterHeight_; }
+  void setSectionFooterHeight(double h) { sectionFooterHeight_ = std::max(0.0, h); }
 
   // Above the first row and below the last; they scroll with the rows.
   const ViewPtr& tableHeaderView() const { return header_; }
@@ -143,6 +159,10 @@ class TableView : public ScrollView {
   std::int64_t numberOfRowsInSection(std::int64_t section) const;
   // In content coordinates; empty for a row that does not exist.
   Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
+  // A section's header and footer gaps, in content coordinates; empty for a
+  // section that does not exist.
+  Rect rectForHeaderInSection(std::int64_t section) const;
+  Rect rectForFooterInSection(std::int64_t section) const;
   // The cell on screen for a row, or none.
   TableViewCellPtr cellForRowAtIndexPath(const IndexPath& indexPath) const;
   std::vector<TableViewCellPtr> visibleCells() const;
@@ -181,10 +201,15 @@ class TableView : public ScrollView {
   // Row heights per section, and where each section's first row starts.
   std::vector<std::vector<double>> rows_;
   std::vector<std::vector<double>> tops_;
+  // Header and footer heights per section, and where each header starts.
+  std::vector<std::pair<double, double>> gaps_;
+  std::vector<double> sectionTops_;
   double rowHeight_ = kDefaultRowHeight;
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::rgb255(200, 199, 204);
   EdgeInsets separatorInset_{0, 15, 0, 0};
+  double sectionHeaderHeight_ = 0;
+  double sectionFooterHeight_ = 0;
   ViewPtr header_;
   ViewPtr footer_;
   std::optional<IndexPath> selected_;

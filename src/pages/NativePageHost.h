@@ -18,6 +18,8 @@
 
 namespace qvb {
 
+class NativePageViewController;
+
 struct NativePageHost {
   // A GET through the HTTP helper ("text/html" JSON only); exactly one of
   // the blocks is called, on the main queue.
@@ -32,6 +34,9 @@ struct NativePageHost {
   // under `page`'s tab bar (999: none).
   std::function<std::optional<std::string>(const std::string& link)> classOfPrimitiveWithLink;
   std::function<std::int64_t(const std::string& link, const ui::ViewController& page)> numOfPrimitiveWithLink;
+  // A new native page of the router's class name ("MainViewController",
+  // "ListViewController", "PersonViewController"); none for another name.
+  std::function<std::shared_ptr<NativePageViewController>(const std::string& cls)> nativePage;
   // The part of `link` that stands where the configured pattern has "*".
   std::function<std::string(const std::string& link, const std::string& pattern)> jiequRegExpressResult;
 

@@ -1,7 +1,10 @@
 #include "shell/AppDelegateNativePages.h"
 
 #include "foundation/Log.h"
+#include "home/MainViewController.h"
+#include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
+#include "pages/PersonViewController.h"
 #include "pages/TabBarHost.h"
 #include "services/scan/BarCodeViewController.h"
 #include "shell/DataRequest.h"
@@ -57,6 +60,12 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
   host.numOfPrimitiveWithLink = [](const std::string& link, const ui::ViewController& page) -> std::int64_t {
     auto* tabs = dynamic_cast<const BottomItemsHolder*>(page.tabBarController());
     return PrimitiveTool::shareInstance().numOfPrimitiveWithLink(link, tabs, "");
+  };
+  host.nativePage = [](const std::string& cls) -> std::shared_ptr<NativePageViewController> {
+    if (cls == "MainViewController") return std::make_shared<MainViewController>();
+    if (cls == "ListViewController") return std::make_shared<ListViewController>();
+    if (cls == "PersonViewController") return std::make_shared<PersonViewController>();
+    return nullptr;
   };
   host.jiequRegExpressResult = [](const std::string& link, const std::string& pattern) {
     return jiequRegExpressResult(link, pattern);

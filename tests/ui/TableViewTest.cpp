@@ -53,6 +53,10 @@ class Source : public TableViewDataSource, public TableViewDelegate {
     displayed.push_back(p);
   }
   void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& p) override { selected.push_back(p); }
+  double header = -1;  // section 0's header height, when given
+  double tableViewHeightForHeaderInSection(TableView&, std::int64_t s) override {
+    return s == 0 ? header : -1;
+  }
 };
 
 struct Table : UiTest {
@@ -129,6 +133,33 @@ TEST_F(Table, SeparatorsFooterAndUnregisteredIdentifiers) {
   source.reset();
   table->reloadData();
   EXPECT_EQ(table->numberOfSections(), 0);
+}
+
+TEST_F(Table, GroupedSectionsAreSetApartByHeaderAndFooterGaps) {
+  table = std::make_shared<TableView>(Rect{0, 0, 320, 400}, TableViewStyle::Grouped);
+  table->registerCellClass<Cell>("cell");
+  table->setDataSource(std::weak_ptr<TableViewDataSource>(source));
+  table->setTableDelegate(source);
+  source->rows = {2, 1};
+  source->header = 20;
+  table->reloadData();
+  // Section 0: header 20 (the delegate's), rows at 20 and 64, footer 18;
+  // section 1: header 18 (the grouped default) from 126.
+  EXPECT_EQ(table->rectForHeaderInSection(0), (Rect{0, 0, 320, 20}));
+  EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}), (Rect{0, 64, 320, 44}));
+  EXPECT_EQ(table->rectForFooterInSection(0), (Rect{0, 108, 320, 18}));
+  EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}), (Rect{0, 144, 320, 44}));
+  EXPECT_EQ(table->cellForRowAtIndexPath({1, 0})->frame(), (Rect{0, 144, 320, 44}));
+  EXPECT_EQ(table->contentSize().height, 144 + 44 + 18);
+  EXPECT_EQ(table->rectForHeaderInSection(2), Rect{});
+  // A plain table has no gaps unless the delegate asks for one.
+  source->header = -1;
+  auto plain = std::make_shared<TableView>(Rect{0, 0, 320, 400}, TableViewStyle::Plain);
+  plain->registerCellClass<Cell>("cell");
+  plain->setDataSource(std::weak_ptr<TableViewDataSource>(source));
+  plain->setTableDelegate(source);
+  plain->reloadData();
+  EXPECT_EQ(plain->rectForRowAtIndexPath({1, 0}), (Rect{0, 88, 320, 44}));
 }
 
 TEST_F(Table, ResizingShowsMoreRowsAfterLayout) {

@@ -49,3 +49,37 @@ std::string UserManager::cookieStringForHost(std::string_view host) const {
 }
 
 }  // namespace qvb
+
+namespace qvb {
+
+bool UserManager::isLogin() const {
+  std::lock_guard lock(mutex_);
+  return isLogin_;
+}
+
+void UserManager::setIsLogin(bool isLogin) {
+  std::lock_guard lock(mutex_);
+  isLogin_ = isLogin;
+}
+
+std::string UserManager::headImageUrl() const {
+  std::lock_guard lock(mutex_);
+  return headImageUrl_;
+}
+
+void UserManager::setHeadImageUrl(std::string url) {
+  std::lock_guard lock(mutex_);
+  headImageUrl_ = std::move(url);
+}
+
+std::string UserManager::name() const {
+  std::lock_guard lock(mutex_);
+  return name_;
+}
+
+void UserManager::setName(std::string name) {
+  std::lock_guard lock(mutex_);
+  name_ = std::move(name);
+}
+
+}  // namespace qvb

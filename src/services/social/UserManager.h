@@ -36,12 +36,23 @@ class UserManager {
   // browser's domain rule); "" for any other host or when none is recorded.
   std::string cookieStringForHost(std::string_view host) const;
 
+  // The member state the member page reads from its server's reply.
+  bool isLogin() const;
+  void setIsLogin(bool isLogin);
+  std::string headImageUrl() const;
+  void setHeadImageUrl(std::string url);
+  std::string name() const;
+  void setName(std::string name);
+
  private:
   mutable std::mutex mutex_;  // set on the main thread, read by requests on the global queue
   std::string cookieString_;
   std::string cookieDomain_;
   // Set by setCookies(); empty otherwise.
   std::vector<DomainCookie> cookies_;
+  bool isLogin_ = false;
+  std::string headImageUrl_;
+  std::string name_;
 };
 
 }  // namespace qvb
