@@ -86,6 +86,7 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-download || status=1; \
+	$(BENCH_DIR)/bench/qvb-bench-list || status=1; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
 	bench/run-media-bench.sh $(BENCH_DIR) || status=1; \
 	exit $$status
