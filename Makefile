@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face device version member
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face device version member lists
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \
@@ -91,6 +91,7 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-download || status=1; \
+	$(BENCH_DIR)/bench/qvb-bench-list || status=1; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
 	bench/run-media-bench.sh $(BENCH_DIR) || status=1; \
 	exit $$status

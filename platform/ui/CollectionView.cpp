@@ -197,12 +197,56 @@ void CollectionView::reloadData() {
       sizes.push_back({finiteOrZero(size.width, "item width"), finiteOrZero(size.height, "item height")});
     }
     sections_.push_back(layoutSection(s, y, sizes));
+    sections_.back().sizes = std::move(sizes);
     y = sections_.back().end;
     const Section& sec = sections_.back();
     fnd::trace("collection section " + std::to_string(s) + " items=" + std::to_string(n) +
                (sec.items.empty() ? std::string() : " first=" + traceRect(sec.items.front())));
   }
   setContentSize({bounds().width(), y});
+  tile();
+}
+
+void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+  auto source = dataSource();
+  if (!loaded_ || !source || source->numberOfSectionsInCollectionView(*this) != numberOfSections())
+    return reloadData();
+  std::map<std::int64_t, std::vector<std::int64_t>> added;
+  for (const auto& p : indexPaths) {
+    if (p.section < 0 || p.section >= numberOfSections()) return reloadData();
+    added[p.section].push_back(p.row);
+  }
+  auto delegate = collectionDelegate();
+  for (auto& [s, rows] : added) {
+    std::sort(rows.begin(), rows.end());
+    const auto had = static_cast<std::int64_t>(sections_[static_cast<std::size_t>(s)].items.size());
+    const std::int64_t now = source->collectionViewNumberOfItemsInSection(*this, s);
+    // Only appends, each once, that make up the new count.
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (rows[k] != had + static_cast<std::int64_t>(k)) return reloadData();
+    if (now != had + static_cast<std::int64_t>(rows.size())) return reloadData();
+  }
+  double y = 0;
+  for (std::int64_t s = 0; s < numberOfSections(); ++s) {
+    Section& sec = sections_[static_cast<std::size_t>(s)];
+    std::vector<Size> sizes = std::move(sec.sizes);
+    if (auto it = added.find(s); it != added.end()) {
+      for (std::int64_t i : it->second) {
+        Size size = layout_.itemSize;
+        if (delegate)
+          if (auto given = delegate->collectionViewSizeForItemAtIndexPath(*this, {s, i})) size = *given;
+        sizes.push_back({finiteOrZero(size.width, "item width"), finiteOrZero(size.height, "item height")});
+      }
+      fnd::trace("collection insert " + std::to_string(s) + " items=" + std::to_string(it->second.size()));
+    }
+    sec = layoutSection(s, y, sizes);
+    sec.sizes = std::move(sizes);
+    y = sec.end;
+  }
+  setContentSize({bounds().width(), y});
+  // Cells on screen keep their items; their places may have moved.
+  for (auto& [path, cell] : visible_)
+    if (exists(path)) cell->setFrame(frameForItemAtIndexPath(path));
   tile();
 }
 

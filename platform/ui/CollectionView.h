@@ -145,6 +145,11 @@ class CollectionView : public ScrollView {
 
   // Asks the data source and delegate again for everything.
   void reloadData();
+  // Items added at the ends of their sections: only they are asked for
+  // their sizes, the cells on screen stay and the rest is laid out again.
+  // Anything else (or a count that does not match) reloads. Traced
+  // "collection insert S items=N".
+  void insertItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths);
   std::int64_t numberOfSections() const { return static_cast<std::int64_t>(sections_.size()); }
   std::int64_t numberOfItemsInSection(std::int64_t section) const;
   // In content coordinates; empty for an item that does not exist.
@@ -169,7 +174,8 @@ class CollectionView : public ScrollView {
   struct Section {
     Rect header;
     std::vector<Rect> items;
-    double end = 0;  // where the next section starts
+    double end = 0;           // where the next section starts
+    std::vector<Size> sizes;  // the items' sizes, as the delegate gave them
   };
   Section layoutSection(std::int64_t s, double top, const std::vector<Size>& sizes) const;
   void tile();

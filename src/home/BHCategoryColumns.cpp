@@ -284,6 +284,8 @@ void BHCategoryRightCollectionView::loadMoreData() {
 void BHCategoryRightCollectionView::updateDataWithDic(const fnd::Value& dic) {
   // A count that is missing, not above 0 or unreadable keeps the last one.
   const int num = layout::integer(dic, "num");
+  const std::int64_t perRow = eachLineNum_;
+  const std::size_t before = dataArray_.size();
   if (num > 0) eachLineNum_ = num;
   all_ = layout::integer(dic, "all");
   current_ = layout::integer(dic, "current");
@@ -294,7 +296,15 @@ void BHCategoryRightCollectionView::updateDataWithDic(const fnd::Value& dic) {
   } else if (footer_) {
     footer_->endRefreshingWithNoMoreData();
   }
-  reloadData();
+  if (eachLineNum_ != perRow || before == 0) {
+    // Every item's size changed (or there were none).
+    reloadData();
+  } else if (dataArray_.size() != before) {
+    std::vector<ui::IndexPath> added;
+    for (std::size_t i = before; i < dataArray_.size(); ++i)
+      added.push_back({0, static_cast<std::int64_t>(i)});
+    insertItemsAtIndexPaths(added);
+  }
   if (footer_) footer_->contentSizeDidChange();
 }
 

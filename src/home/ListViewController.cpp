@@ -186,7 +186,11 @@ std::size_t ListViewController::updateDataWithDic(const fnd::Value& allData) {
     footer_->endRefreshingWithNoMoreData();
   hiddenHUDImage();
   if (dataArray_.size() != before) {
-    collectionView_->reloadData();
+    // Exactly the appended entries: the cells on screen stay.
+    std::vector<ui::IndexPath> added;
+    for (std::size_t i = before; i < dataArray_.size(); ++i)
+      added.push_back({0, static_cast<std::int64_t>(i)});
+    collectionView_->insertItemsAtIndexPaths(added);
     footer_->contentSizeDidChange();
   }
   return dataArray_.size() - before;

@@ -148,5 +148,38 @@ TEST_F(Collection, ALongPageMakesOnlyOnScreenCellsAndReusesThem) {
   EXPECT_EQ(view->contentSize().height, 0);
 }
 
+TEST_F(Collection, AppendedItemsAreInsertedWithoutRemakingTheCellsOnScreen) {
+  Source::Sec sec;
+  sec.itemGap = 5;
+  sec.sizes = {{100, 100}, {100, 100}, {100, 100}};
+  source->sections = {sec};
+  view->reloadData();
+  auto first = view->cellForItemAtIndexPath({0, 0});
+  // The old last line is justified once more items follow it.
+  source->sections[0].sizes.push_back({100, 100});
+  source->sections[0].sizes.push_back({100, 50});
+  traces.clear();
+  view->insertItemsAtIndexPaths({{0, 3}, {0, 4}});
+  EXPECT_TRUE(traces.contains("collection insert 0 items=2"));
+  EXPECT_FALSE(traces.contains("collection reload"));
+  EXPECT_EQ(view->cellForItemAtIndexPath({0, 0}), first);
+  EXPECT_EQ(frames(0), (std::vector<Rect>{{0, 0, 100, 100},
+                                          {137.5, 0, 100, 100},
+                                          {275, 0, 100, 100},
+                                          {0, 100, 100, 100},
+                                          {105, 125, 100, 50}}));
+  EXPECT_EQ(view->contentSize().height, 200);
+  EXPECT_EQ(view->visibleCells().size(), 5u);
+  // Not an append, or counts that do not match: a reload.
+  for (const std::vector<IndexPath>& paths :
+       std::vector<std::vector<IndexPath>>{{{0, 0}}, {{0, 9}}, {{1, 0}}}) {
+    source->sections[0].sizes.push_back({10, 10});
+    traces.clear();
+    view->insertItemsAtIndexPaths(paths);
+    EXPECT_TRUE(traces.contains("collection reload sections=1"));
+    EXPECT_EQ(view->numberOfItemsInSection(0), static_cast<std::int64_t>(source->sections[0].sizes.size()));
+  }
+}
+
 }  // namespace
 }  // namespace qvb::ui::test
