@@ -1,8 +1,6 @@
 #include "sdk/PushClient.h"
 
-#include "ui/Application.h"
-#include "ui/ApplicationDelegate.h"
-#include "ui/UIContext.h"
+#include "sdk/PushForwarder.h"
 
 namespace qvb::sdk {
 
@@ -65,34 +63,17 @@ Call PushCalls::registrationID() { return Call("push", "registrationID"); }
 
 // Stand-in.
 
-// Hands what the system's notification centre receives to the client's
-// delegate; with none, completes at once.
-class StandInPushClient::Forwarder final : public ui::UserNotificationCenterDelegate {
+// The stand-in's forwarder is the shared one.
+class StandInPushClient::Forwarder final : public PushForwarder {
  public:
-  explicit Forwarder(std::weak_ptr<PushDelegate> delegate) : delegate_(std::move(delegate)) {}
-  void willPresentNotification(const fnd::Value& userInfo,
-                               std::function<void(unsigned)> completion) override {
-    if (auto d = delegate_.lock())
-      d->willPresent(userInfo, std::move(completion));
-    else
-      completion(0);
-  }
-  void didReceiveNotificationResponse(const fnd::Value& userInfo, std::function<void()> completion) override {
-    if (auto d = delegate_.lock())
-      d->didReceiveResponse(userInfo, std::move(completion));
-    else
-      completion();
-  }
-
- private:
-  std::weak_ptr<PushDelegate> delegate_;
+  using PushForwarder::PushForwarder;
 };
 
 void StandInPushClient::registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) {
   // Without the service no token arrives; pushes come only from the platform.
   announce(PushCalls::registerForNotifications(types), "no push service, no device token will arrive");
   forwarder_ = std::make_shared<Forwarder>(std::move(delegate));
-  if (auto* ui = ui::UIContext::currentOrNull()) ui->application().setNotificationCenterDelegate(forwarder_);
+  PushForwarder::install(forwarder_);
 }
 
 void StandInPushClient::setup(const std::string& appKey, const std::string& channel, bool isProduction,

@@ -1,5 +1,7 @@
 #include "sdk/ScriptedPushClient.h"
 
+#include "sdk/PushForwarder.h"
+
 namespace qvb::sdk {
 
 namespace {
@@ -8,8 +10,10 @@ std::string outcome(long code) { return code == PushClient::kOk ? "ok" : "code "
 
 }  // namespace
 
-void ScriptedPushClient::registerForNotifications(unsigned types, std::weak_ptr<PushDelegate>) {
+void ScriptedPushClient::registerForNotifications(unsigned types, std::weak_ptr<PushDelegate> delegate) {
   announce(PushCalls::registerForNotifications(types));
+  forwarder_ = std::make_shared<PushForwarder>(std::move(delegate));
+  PushForwarder::install(forwarder_);
 }
 
 void ScriptedPushClient::setup(const std::string& appKey, const std::string& channel, bool isProduction,

@@ -4,11 +4,14 @@
 // alias changes end with the script's result code. Each call is traced as
 // the stand-in's are.
 
+#include <memory>
 #include <string>
 
 #include "sdk/PushClient.h"
 
 namespace qvb::sdk {
+
+class PushForwarder;
 
 struct PushScript {
   // The identifier the service gave this device; empty: not yet registered.
@@ -35,6 +38,8 @@ class ScriptedPushClient final : public PushClient {
  private:
   PushScript script_;
   Deliver deliver_;
+  // Pushes the user opens reach the delegate, as with the stand-in.
+  std::shared_ptr<PushForwarder> forwarder_;
 };
 
 }  // namespace qvb::sdk

@@ -11,14 +11,22 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/Value.h"
+#include "sdk/PushClient.h"
+#include "sdk/TextToSpeechClient.h"
+#include "sdk/WeChatClient.h"
+#include "sdk/WeiboClient.h"
 #include "shell/GXViewController.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/Orientation.h"
 
 namespace qvb::ui {
 class Window;
+}
+namespace qvb::fnd {
+class Timer;
 }
 namespace qvb::sdk {
 class TextToSpeechClient;
@@ -29,7 +37,14 @@ namespace qvb {
 class AppContext;
 
 // The platform's application delegate (ui::Application holds it weakly).
-class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+// It is also the WeChat and Weibo clients' delegate for addresses those apps
+// hand back, the push client's and the speech client's.
+class AppDelegate : public ui::ApplicationDelegate,
+                    public sdk::WeChatDelegate,
+                    public sdk::WeiboDelegate,
+                    public sdk::PushDelegate,
+                    public sdk::SpeechDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
  public:
   explicit AppDelegate(AppContext& ctx);
   static AppDelegate& shared();
@@ -77,6 +92,65 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   // The date "YYYY-MM-DD" of a moment in UTC+8, as the launch counter keeps it.
   static std::string launchDate(std::chrono::system_clock::time_point when);
 
+  // --- Addresses from other apps (AppDelegateOpenURL.cpp) ---
+
+  // Chain A, the older form.
+  bool handleOpenURL(const std::string& url) override;
+  // Chain B: A with the deep link before the payment provider's return.
+  bool openURL(const std::string& url, const std::string& sourceApplication,
+               const fnd::Value& annotation) override;
+  bool continueUserActivity(const ui::UserActivity& activity) override;
+  // One handler of a chain: it answers whether it took the address.
+  struct OpenURLStep {
+    std::string name;
+    std::function<bool(const std::string& url)> take;
+  };
+  enum class OpenURLChain { A, B };
+  // The handlers in the order the chain asks them.
+  std::vector<OpenURLStep> openURLSteps(OpenURLChain chain);
+  // The first step that takes the address ends the chain; the last step's
+  // answer is the chain's.
+  static bool runOpenURLChain(const std::vector<OpenURLStep>& steps, const std::string& url);
+  // "SCHEME://url=ADDRESS": the customer's address opens in a presented
+  // secondary page. False for another text.
+  bool qvbOpenUrl(const std::string& url);
+  // "SCHEME://ADDRESS" of "H5WXPayScheme": the customer's address loads in
+  // the web view that started the web payment. False for another text.
+  bool MYheCallbackULR(const std::string& url);
+  void onResp(const sdk::WeChatResponse& response) override;
+  void didReceiveWeiboResponse(const sdk::WeiboResponse& response) override;
+
+  // --- Pushes (AppDelegatePush.cpp) ---
+
+  void didRegisterForRemoteNotificationsWithDeviceToken(const fnd::Bytes& token) override;
+  // P1: the older form.
+  void didReceiveRemoteNotification(const fnd::Value& payload) override;
+  // P2: completes with new data before anything is shown.
+  void didReceiveRemoteNotification(const fnd::Value& payload,
+                                    std::function<void(ui::BackgroundFetchResult)> completion) override;
+  // P3 and P4, from the push client.
+  void willPresent(const fnd::Value& payload, std::function<void(unsigned options)> completion) override;
+  void didReceiveResponse(const fnd::Value& payload, std::function<void()> completion) override;
+  // Opens a push: its body spoken, a type "2" push's "url" in a presented
+  // secondary page.
+  void coustormAlertViewWithUserInfo(const fnd::Value& payload);
+  // Reads `text` aloud with the start-up speech client.
+  void StartIflyMSCwithLanguage(const std::string& text);
+  // The speech settings of the last spoken push.
+  sdk::SpeechSettings config2;
+
+  // --- Leaving and returning (AppDelegateTransitions.cpp) ---
+
+  void applicationWillResignActive() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+  void applicationDidBecomeActive() override;
+  // One step of the brightness ramp back to appBrightness.
+  void timerFire();
+  // The ramp's steps so far; the ramp runs while its timer is set.
+  int rampStep = 0;
+  bool isRamping() const { return rampTimer_ != nullptr; }
+
   // The app's only window, made at launch.
   std::shared_ptr<ui::Window> window;
   // Brightness a page asked for, and whether the app keeps its own.
@@ -97,6 +171,13 @@ class AppDelegate : public ui::ApplicationDelegate, public std::enable_shared_fr
   double deviceBrightness() const { return deviceBrightness_; }
 
  private:
+  // A push after the push client has seen it: opened at once unless the app
+  // is active, where it is spoken and a type "2" push asks first.
+  void receivePush(const fnd::Value& payload);
+  void speakPush(const fnd::Value& payload);
+  void stopRamp();
+  void clearBadge();
+  std::shared_ptr<fnd::Timer> rampTimer_;
   AppContext& ctx_;
   double deviceBrightness_ = 0;
 };

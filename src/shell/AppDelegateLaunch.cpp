@@ -247,9 +247,9 @@ void AppDelegate::setLeftView() {
 void AppDelegate::setJSPUSH(const fnd::Value& launchOptions) {
   sdk::PushClient& push = *ctx_.clients().push;
   // Systems before 10 have an older call for the same types; the client
-  // takes both alike. The notification delegate comes with push handling.
+  // takes both alike.
   push.registerForNotifications(sdk::PushClient::kAlert | sdk::PushClient::kBadge | sdk::PushClient::kSound,
-                                {});
+                                weak_from_this());
   push.setup(configText("JpushAppkey"), "channel", configInt("isProduction") != 0, launchOptions);
 }
 

@@ -102,6 +102,7 @@ QRCodeResultController::QRCodeResultController()
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   navView_->addSubview(titleLabel_);
   navView_->addSubview(leftButton_);
+  leftButton_->setAccessibilityIdentifier("secondaryBack");
   // The button lives no longer than the controller: the destructor drops it.
   leftButton_->addTarget(
       ui::ControlEvent::TouchUpInside, [this](ui::Control&) { back(); }, "back:");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdk/PushClient.h"
+#include "sdk/ScriptedPushClient.h"
 #include "ui/Application.h"
 #include "ui/UiFixture.h"
 
@@ -41,6 +42,18 @@ TEST_F(PushForwardingTest, TheStandInForwardsWhatTheNotificationCentreReceives) 
   delegate.reset();
   // Gone: the completion still runs, nothing else.
   EXPECT_TRUE(app.deliverNotificationResponse(fnd::Value{{"n", 3}}));
+}
+
+// qvb-app's --fakes "push" section: an opened push reaches the app as with
+// the stand-in.
+TEST_F(PushForwardingTest, TheScriptedClientForwardsToo) {
+  ui::Application& app = ctx->application();
+  app.launch(fnd::Value::object());
+  auto delegate = std::make_shared<Heard>();
+  ScriptedPushClient push(PushScript{}, {});
+  push.registerForNotifications(PushClient::kAlert, delegate);
+  app.deliverNotificationResponse(fnd::Value{{"n", 2}});
+  EXPECT_EQ(delegate->heard, (std::vector<std::string>{R"(response {"n":2})"}));
 }
 
 }  // namespace

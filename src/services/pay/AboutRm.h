@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "sdk/WeChatClient.h"
 
 namespace qvb {
 
@@ -32,6 +33,8 @@ class AboutRm {
   // The open-URL chain's questions: no provider takes an address back here.
   static bool apCallbackURL(const std::string&) { return false; }
   static bool UPPayCallbackURL(const std::string&) { return false; }
+  // The payment wrapper's WeChat delegate: none takes WeChat's answers here.
+  static std::weak_ptr<sdk::WeChatDelegate> omg() { return {}; }
 
   Finish SharedwapFinish;
   Finish UPPayFinish;
