@@ -179,7 +179,7 @@ void LaunchPages::getAD() {
   std::weak_ptr<LaunchPages> weak = weak_from_this();
   DataRequest().PostForUrl(
       configText("api_adve"), nullptr,
-      [weak](DataRequest::Handle, const fnd::Value& reply) {
+      [weak](const DataRequest::Handle&, const fnd::Value& reply) {
         auto self = weak.lock();
         if (!self) return;
         auto& defaults = self->context_.userDefaults();
@@ -209,7 +209,7 @@ void LaunchPages::getAD() {
         }
         defaults.setObject("advdata", withoutNulls(*datas));
       },
-      [weak](DataRequest::Handle, const fnd::HttpError&) {
+      [weak](const DataRequest::Handle&, const fnd::HttpError&) {
         auto self = weak.lock();
         if (!self) return;
         if (configOn("isGifADV") && self->advdataEmpty()) {
@@ -474,7 +474,7 @@ void LaunchPages::refreshCache(const fnd::Value& datas) {
 void LaunchPages::loadAdvImage(const std::string& url) {
   if (url.empty()) return;
   std::weak_ptr<LaunchPages> weak = weak_from_this();
-  ui::ImageLoader::shared().loadImage(url, {}, [weak, url](ui::ImagePtr image) {
+  ui::ImageLoader::shared().loadImage(url, {}, [weak, url](const ui::ImagePtr& image) {
     auto self = weak.lock();
     if (!self || !image) return;
     auto png = image->pngData();
