@@ -33,7 +33,7 @@ void TextField::replace(std::size_t location, std::size_t length, const std::str
   sendActions(ControlEvent::EditingChanged);
 }
 
-void TextField::typeText(std::string t) { replace(0, text_.size(), t); }
+void TextField::typeText(const std::string& t) { replace(0, text_.size(), t); }
 
 void TextField::insertText(const std::string& t) {
   if (editing_) replace(text_.size(), 0, t);

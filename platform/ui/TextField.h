@@ -67,7 +67,7 @@ class TextField : public Control {
 
   // A person replaces the whole text with `t`: the delegate may refuse;
   // otherwise the text changes and EditingChanged is sent.
-  void typeText(std::string t);
+  void typeText(const std::string& t);
   // A person, while editing, types `t` at the end or deletes the last
   // character: the same question and action.
   void insertText(const std::string& t);
