@@ -134,6 +134,8 @@ void GraphicsContext::strokePath(const Path& path) {
   op.color = state_.stroke;
   op.lineWidth = state_.lineWidth;
   op.lineCap = state_.cap;
+  op.dash = state_.dash;
+  op.dashPhase = state_.dashPhase;
   op.clips = state_.clips;
   ops_.push_back(std::move(op));
 }
@@ -160,6 +162,12 @@ std::vector<std::string> GraphicsContext::describe() const {
       case Operation::Kind::Stroke:
         line = "stroke " + op.path.description() + " " + describeColor(op.color) +
                " width=" + describeNumber(op.lineWidth) + " cap=" + capName(op.lineCap);
+        if (!op.dash.empty()) {
+          line += " dash=";
+          for (std::size_t i = 0; i < op.dash.size(); ++i)
+            line += (i ? "," : "") + describeNumber(op.dash[i]);
+          if (op.dashPhase != 0) line += "@" + describeNumber(op.dashPhase);
+        }
         break;
       case Operation::Kind::Text:
         line = "text " + traceQuote(op.text) + " at (" + describePoint(op.at) + ") " + op.font.name + " " +

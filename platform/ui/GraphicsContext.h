@@ -60,6 +60,8 @@ class GraphicsContext {
     Color color;           // the fill, stroke or text colour
     double lineWidth = 1;  // Stroke
     LineCap lineCap = LineCap::Butt;
+    std::vector<double> dash;  // Stroke: lengths on and off; empty when solid
+    double dashPhase = 0;
     std::vector<Path> clips;  // every clip in force, outermost first
     std::string text;         // Text
     Point at;                 // Text: its top left
@@ -78,6 +80,12 @@ class GraphicsContext {
   void setStrokeColor(const Color& c) { state_.stroke = c; }
   void setLineWidth(double w) { state_.lineWidth = w; }
   void setLineCap(LineCap cap) { state_.cap = cap; }
+  // Strokes from now on are dashed: lengths on and off, starting `phase` into
+  // the pattern. No lengths: solid.
+  void setLineDash(double phase, std::vector<double> lengths) {
+    state_.dashPhase = phase;
+    state_.dash = std::move(lengths);
+  }
   const Color& fillColor() const { return state_.fill; }
   const Color& strokeColor() const { return state_.stroke; }
 
@@ -97,7 +105,7 @@ class GraphicsContext {
 
   const std::vector<Operation>& operations() const { return ops_; }
   // One line per operation, for tests: "fill ellipse(2,2,56,56) rgba(1,1,1,0.1)",
-  // "stroke ... width=2 cap=round clip[...]", "text \"50%\" at (27,24) system 10 rgba(...)".
+  // "stroke ... width=2 cap=round dash=12,10 clip[...]", "text \"50%\" at (27,24) system 10 rgba(...)".
   std::vector<std::string> describe() const;
 
  private:
@@ -106,6 +114,8 @@ class GraphicsContext {
     Color stroke = Color::black();
     double lineWidth = 1;
     LineCap cap = LineCap::Butt;
+    std::vector<double> dash;
+    double dashPhase = 0;
     std::vector<Path> clips;
   };
   Rect bounds_;

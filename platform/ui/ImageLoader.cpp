@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
+#include "ui/PictureMemory.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui {
@@ -65,7 +66,9 @@ ImageLoader::ImageLoader(fnd::RunLoop& mainLoop, fnd::GlobalQueue& queue, fnd::H
       http_(http),
       diskFolder_(std::move(diskFolder)),
       limits_(limits),
-      state_(std::make_shared<State>()) {}
+      state_(std::make_shared<State>()) {
+  keepPictureMemory();
+}
 
 ImageLoader::~ImageLoader() = default;
 

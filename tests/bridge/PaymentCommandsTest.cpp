@@ -267,11 +267,20 @@ TEST(PaymentCommands, FailedReportIsKeptAcrossLaunchesAndSentWithTheNextPurchase
       failing = run == 0;
     }
     manager->payForOrderId("o" + std::to_string(run), "p");
-    loop.waitUntil([&] { return !answers.empty(); }, 10);
+    // The second launch sends two reports, the kept one and its own, whose
+    // replies may come in either order: wait for both to be settled.
+    const std::size_t kept = run == 0 ? 1u : 0u;
+    auto stored = [&] {
+      return tc.ctx()
+          .userDefaults()
+          .objectForKey(IAPManager::kOrderArray)
+          .value_or(fnd::Value::array())
+          .size();
+    };
+    loop.waitUntil([&] { return !answers.empty() && stored() == kept; }, 10);
     loop.runUntilIdle();
     ASSERT_EQ(answers, std::vector<std::string>{(run == 0 ? "0,o0" : "1,o1")});
-    auto orders = tc.ctx().userDefaults().objectForKey(IAPManager::kOrderArray).value_or(fnd::Value::array());
-    EXPECT_EQ(orders.size(), run == 0 ? 1u : 0u);
+    EXPECT_EQ(stored(), kept);
     if (run == 1)
       loop.waitUntil(
           [&] {

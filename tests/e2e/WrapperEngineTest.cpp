@@ -225,6 +225,16 @@ class WrapperScrollTest : public WrapperEngineTest {
     EXPECT_TRUE(waitFor([&] { return scroll.contentOffset().y > 600; }));
     web::engine::deliverScroll(view, 0, 0, true);
     EXPECT_TRUE(host->saw("didEndDragging"));
+    // The engine may animate a wheel's scroll over several frames, and the
+    // first of them already passes 600; the page scrolls itself only once
+    // the animation has ended (the offset held for three frames), or the
+    // animation's later frames could undo the page's scroll.
+    evaluate(view,
+             "settled_ = false; (function () { var last = -1, same = 0; function frame() {"
+             " if (scrollY === last) { if (++same === 3) { settled_ = true; return; } }"
+             " else { last = scrollY; same = 0; } requestAnimationFrame(frame); }"
+             " requestAnimationFrame(frame); })(); 0");
+    ASSERT_TRUE(waitForValue(view, "settled_", true));
 
     // Back at the top, the user pulls down further.
     evaluate(view, "scrollTo(0, 0); 0");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <optional>
@@ -226,6 +227,25 @@ TEST_F(ImageLoaderTest, AViewThatWentAwayIsLeftAlone) {
     loader.setImage(view, server.url("/a.png"), nullptr, [&](ImagePtr image) { done = image != nullptr; });
   }
   ASSERT_TRUE(t.loop().waitUntil([&] { return done; }));
+}
+
+// With a loader in the process, a picture decoded while others stay decoded
+// reuses the pages of one that went, rather than faulting in fresh ones (a
+// 1200 x 1200 picture is about 1,400 pages).
+TEST_F(ImageLoaderTest, ADecodeWhileOthersAreKeptReusesThePagesOfOneThatWent) {
+  const std::string bytes = png(1200, 1200);
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  ImagePtr kept = Image::fromData(bytes);
+  ASSERT_TRUE(kept);
+  Image::fromData(bytes).reset();
+  const long before = faults();
+  ImagePtr next = Image::fromData(bytes);
+  ASSERT_TRUE(next);
+  EXPECT_LT(faults() - before, 300);
 }
 
 }  // namespace

@@ -11,51 +11,70 @@
 namespace qvb {
 
 void CircleView::setConditionStatusFit(bool fit) {
-  if (fit == fit_ && draws_ > 0) return;
+  if (fit == fit_) return;
   fit_ = fit;
-  drawRect();
+  setNeedsDisplay();
 }
 
-void CircleView::drawRect() {
-  ++draws_;
-  if (fit_) {
-    strokes_ = {{faceOrange(), {}}};
-  } else {
-    strokes_ = {{ui::Color::white(), {}}, {faceOrange(), {12, 10}}};
+void CircleView::drawRect(ui::GraphicsContext& context, const ui::Rect&) {
+  ui::Path circle;
+  circle.addArc(circleRect.center(), circleRect.width() / 2 - 1, 0, 2 * std::numbers::pi);
+  context.setLineWidth(4);
+  if (!fit_) {
+    context.setStrokeColor(ui::Color::white());
+    context.strokePath(circle);
+    context.setLineDash(0, {12, 10});
   }
+  context.setStrokeColor(faceOrange());
+  context.strokePath(circle);
 }
 
-AIPWaterView::AIPWaterView(const ui::Rect& frame) : ui::View(frame), waveWidth(frame.width()) {}
+AIPWaterView::AIPWaterView(const ui::Rect& frame)
+    : ui::View(frame),
+      shapeLayer(ui::ShapeLayer::make()),
+      shapeLayer2(ui::ShapeLayer::make()),
+      waveWidth(frame.width()) {
+  shapeLayer->fillColor = ui::Color::white().withAlpha(0.5);
+  shapeLayer2->fillColor = ui::Color::white().withAlpha(0.6);
+}
+
+void AIPWaterView::drawRect(ui::GraphicsContext& context, const ui::Rect&) {
+  shapeLayer->render(context);
+  shapeLayer2->render(context);
+}
 
 void AIPWaterView::startAnimation() {
-  if (displayLink_) return;
-  // About one call a display frame.
-  displayLink_ = fnd::Timer::scheduled(AppContext::current().runLoop(), 1.0 / 60, true,
-                                       [this](fnd::Timer&) { doAnimation(); });
+  if (displayLink) return;
+  displayLink = ui::DisplayLink::make([this](ui::DisplayLink&) { doAnimation(); });
+  displayLink->addToRunLoop(AppContext::current().runLoop());
 }
 
 void AIPWaterView::stopAnimation() {
-  if (!displayLink_) return;
-  displayLink_->invalidate();
-  displayLink_.reset();
+  if (!displayLink) return;
+  displayLink->setPaused(true);
+  displayLink->invalidate();
+  displayLink.reset();
 }
 
 void AIPWaterView::doAnimation() {
   offset += speed;
   const double pi = std::numbers::pi;
   auto build = [&](double firstPhase, double phase, double xFactor) {
-    std::vector<ui::Point> path{{0, waveHeight * std::sin(firstPhase)}};
+    ui::Path path;
+    path.moveTo({0, waveHeight * std::sin(firstPhase)});
     for (int i = 0; i < waveWidth; ++i) {
       const double x = i;
-      path.push_back({x, h + waveHeight * std::sin(2.5 * pi * x / waveWidth +
+      path.addLineTo({x, h + waveHeight * std::sin(2.5 * pi * x / waveWidth +
                                                    xFactor * pi * offset / waveWidth + phase)});
     }
-    path.push_back({bounds().width(), bounds().height()});
-    path.push_back({0, bounds().height()});
+    path.addLineTo({bounds().width(), bounds().height()});
+    path.addLineTo({0, bounds().height()});
+    path.closeSubpath();
     return path;
   };
-  path1_ = build(pi * offset / waveWidth, 0, 1);
-  path2_ = build(pi * offset / waveWidth + pi / 4, pi / 4, 3);
+  shapeLayer->path = build(pi * offset / waveWidth, 0, 1);
+  shapeLayer2->path = build(pi * offset / waveWidth + pi / 4, pi / 4, 3);
+  setNeedsDisplay();
 }
 
 RemindView::RemindView(const ui::Rect& frame) : ui::View(frame) {

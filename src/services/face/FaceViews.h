@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Timer.h"
 #include "ui/Color.h"
+#include "ui/DisplayLink.h"
 #include "ui/Geometry.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
+#include "ui/ShapeLayer.h"
 #include "ui/View.h"
 
 namespace qvb {
@@ -21,45 +23,35 @@ inline ui::Color faceOrange() { return ui::Color::rgb255(246, 166, 35); }
 // white under an orange dash.
 class CircleView : public ui::View {
  public:
-  struct Stroke {
-    ui::Color color;
-    // Dash lengths on and off; empty for a solid line.
-    std::vector<double> dash;
-  };
   ui::Rect circleRect;
   bool conditionStatusFit() const { return fit_; }
-  // Redraws only when the value changes.
+  // Marks the circle for redrawing only when the value changes.
   void setConditionStatusFit(bool fit);
-  // What the last drawing stroked, in order (line width 4, radius half the
-  // circle's width minus 1).
-  void drawRect();
-  const std::vector<Stroke>& strokes() const { return strokes_; }
-  int drawCount() const { return draws_; }
+  // Line width 4, radius half the circle's width minus 1.
+  void drawRect(ui::GraphicsContext& context, const ui::Rect& rect) override;
 
  private:
   bool fit_ = false;
-  std::vector<Stroke> strokes_;
-  int draws_ = 0;
 };
 
-// The wave: two paths moved each display frame while animating.
+// The wave: two filled shape layers whose paths move each display frame
+// while animating.
 class AIPWaterView : public ui::View {
  public:
+  std::shared_ptr<ui::DisplayLink> displayLink;
+  // White at alpha 0.5 and 0.6.
+  std::shared_ptr<ui::ShapeLayer> shapeLayer, shapeLayer2;
   double offset = 0, speed = 3, waveWidth = 0, waveHeight = 10, h = 20;
   explicit AIPWaterView(const ui::Rect& frame);
   ~AIPWaterView() override { stopAnimation(); }
+  // On the current run loop; starting twice keeps one link.
   void startAnimation();
   void stopAnimation();
-  bool isAnimating() const { return displayLink_ != nullptr; }
+  bool isAnimating() const { return displayLink != nullptr; }
   // One display frame: advances the offset and rebuilds both paths.
   void doAnimation();
-  // The outlines of the two layers (white at alpha 0.5 and 0.6).
-  const std::vector<ui::Point>& firstPath() const { return path1_; }
-  const std::vector<ui::Point>& secondPath() const { return path2_; }
-
- private:
-  std::shared_ptr<fnd::Timer> displayLink_;
-  std::vector<ui::Point> path1_, path2_;
+  // Both layers, the first below.
+  void drawRect(ui::GraphicsContext& context, const ui::Rect& rect) override;
 };
 
 // The badge asking the user to face the phone.

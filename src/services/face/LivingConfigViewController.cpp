@@ -38,6 +38,7 @@ void LivingConfigViewController::viewDidLoad() {
   view()->addSubview(orderButton);
   numTextField = std::make_shared<ui::TextField>();
   numTextField->setFrame(ui::Rect(20, 80 + 50.0 * 8, 200, 40));
+  numTextField->setDelegate(std::static_pointer_cast<LivingConfigViewController>(shared_from_this()));
   view()->addSubview(numTextField);
 }
 
@@ -74,7 +75,7 @@ void LivingConfigViewController::viewWillDisappear(bool animated) {
 }
 
 void LivingConfigViewController::touchesEnded() {
-  if (numTextField) textFieldDidEndEditing(*numTextField);
+  if (isViewLoaded()) ui::endEditing(*view(), true);
 }
 
 void LivingConfigViewController::closeAction() { dismissViewControllerAnimated(true); }

@@ -12,7 +12,7 @@
 
 namespace qvb {
 
-class LivingConfigViewController : public ui::ViewController {
+class LivingConfigViewController : public ui::ViewController, public ui::TextFieldDelegate {
  public:
   std::string className() const override { return "LivingConfigViewController"; }
   std::shared_ptr<ui::TextField> numTextField;
@@ -32,8 +32,9 @@ class LivingConfigViewController : public ui::ViewController {
   void liveHeadDownAction(ui::Button& sender) { toggle(sender, 5); }
   void liveYawAction(ui::Button& sender) { toggle(sender, 6); }
   void isByOrderAction(ui::Button& sender);
-  // A count above 6 becomes "3"; a non-empty text sets the count.
-  void textFieldDidEndEditing(ui::TextField& field);
+  // The field's delegate: when editing ends, a count above 6 becomes "3" and
+  // a non-empty text sets the count.
+  void textFieldDidEndEditing(ui::TextField& field) override;
   // A touch on the screen ends editing.
   void touchesEnded();
   void closeAction();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 
 #include "device/CaptureDevice.h"
 #include "device/Devices.h"
@@ -18,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -145,16 +148,47 @@ TEST_F(FaceScreensTest, DetectionCodesBecomePrompts) {
   EXPECT_FALSE(screen->applyDetectionCode(28));
 }
 
-TEST_F(FaceScreensTest, TheCircleRedrawsOnlyOnAChange) {
+TEST_F(FaceScreensTest, TheCircleIsOrangeWhenFitElseWhiteUnderAnOrangeDashAndRedrawsOnlyOnAChange) {
   CircleView circle;
+  circle.setFrame({0, 0, 375, 667});
+  circle.circleRect = {100, 200, 102, 102};
+  const std::string ring = "stroke arc(151,251 r=50 0..360) ";
+  const std::string orange = "rgba(0.965,0.651,0.137,1) width=4 cap=butt";
+  EXPECT_EQ(
+      ui::GraphicsContext::drawView(circle).describe(),
+      (std::vector<std::string>{ring + "rgba(1,1,1,1) width=4 cap=butt", ring + orange + " dash=12,10"}));
   circle.setConditionStatusFit(false);
-  ASSERT_EQ(circle.strokes().size(), 2u);
-  EXPECT_EQ(circle.strokes()[1].dash, (std::vector<double>{12, 10}));
+  EXPECT_FALSE(circle.needsDisplay());
   circle.setConditionStatusFit(true);
-  EXPECT_EQ(circle.strokes().size(), 1u);
-  int draws = circle.drawCount();
-  circle.setConditionStatusFit(true);
-  EXPECT_EQ(circle.drawCount(), draws);
+  EXPECT_TRUE(circle.needsDisplay());
+  EXPECT_EQ(ui::GraphicsContext::drawView(circle).describe(), std::vector<std::string>{ring + orange});
+}
+
+TEST_F(FaceScreensTest, TheWaveMovesBothLayersEachDisplayFrameWhileAnimating) {
+  AIPWaterView wave({0, 0, 4, 60});
+  wave.startAnimation();
+  wave.startAnimation();
+  tc.loop().advance(0.5);
+  EXPECT_DOUBLE_EQ(wave.offset, 30 * 3.0) << "one step a frame, one link";
+  // offset 90 on a 4-point wave: both paths follow the formulas, closed at
+  // the bottom corners.
+  const auto& first = wave.shapeLayer->path.elements();
+  ASSERT_EQ(first.size(), 1u + 4 + 2 + 1);
+  const double pi = std::numbers::pi;
+  EXPECT_NEAR(first[0].point.y, 10 * std::sin(pi * 90 / 4), 1e-9);
+  EXPECT_NEAR(first[2].point.y, 20 + 10 * std::sin(2.5 * pi / 4 + pi * 90 / 4), 1e-9);
+  EXPECT_NEAR(wave.shapeLayer2->path.elements()[2].point.y,
+              20 + 10 * std::sin(2.5 * pi / 4 + 3 * pi * 90 / 4 + pi / 4), 1e-9);
+  EXPECT_EQ(first[5].point, (ui::Point{4, 60}));
+  auto drawn = ui::GraphicsContext::drawView(wave).describe();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_TRUE(drawn[0].ends_with("rgba(1,1,1,0.5)")) << drawn[0];
+  EXPECT_TRUE(drawn[1].ends_with("rgba(1,1,1,0.6)")) << drawn[1];
+
+  wave.stopAnimation();
+  tc.loop().advance(0.5);
+  EXPECT_DOUBLE_EQ(wave.offset, 90);
+  EXPECT_FALSE(wave.isAnimating());
 }
 
 TEST_F(FaceScreensTest, ATimeOutClosesTheScreenThenAlerts) {
@@ -286,8 +320,10 @@ TEST_F(FaceScreensTest, TheSettingsScreenTogglesActionsAndTakesTheCount) {
     int stored;
   } cases[] = {{"9", "3", 3}, {"6", "6", 6}, {"", "", 6}};
   for (const auto& c : cases) {
-    screen->numTextField->setText(c.typed);
+    ASSERT_TRUE(screen->numTextField->becomeFirstResponder());
+    screen->numTextField->typeText(c.typed);
     screen->touchesEnded();
+    EXPECT_FALSE(screen->numTextField->isEditing());
     EXPECT_EQ(screen->numTextField->text(), c.shown);
     EXPECT_EQ(model.numOfLiveness, c.stored);
   }
