@@ -53,8 +53,9 @@ json lines(int base) {
 
 json twoTextRow(int n) {
   json row;
+  const json fields = line(n);
   for (const char* side : {"left_", "right_"})
-    for (const auto& [key, value] : line(n).items()) row[std::string(side) + key] = value;
+    for (const auto& [key, value] : fields.items()) row[std::string(side) + key] = value;
   return row;
 }
 
@@ -115,10 +116,11 @@ json block(int b) {
                  {"add_num", "6"},
                  {"add_sort", "1"},
                  {"param", "p" + std::to_string(n)}};
+    // Lines only where the type reads them.
     if (type == "twotext") {
       item["titles"] = json::array();
       for (int r = 0; r < 4; ++r) item["titles"].push_back(twoTextRow(n + r));
-    } else {
+    } else if (type.rfind("piclistimg", 0) == 0 || type.rfind("goodslistimg", 0) == 0) {
       item["titles"] = lines(n);
     }
     list.push_back(std::move(item));
