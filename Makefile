@@ -81,8 +81,8 @@ demo: build
 	  --data $(BUILD)/native-data --trace --run-for $(DEMO_SECONDS) --events examples/native/events.txt \
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1
 
-# The configuration look-up, a 1 GiB download beside bare libcurl, then the
-# app beside the bare engine (bridge round trips, start-up to the first
+# The configuration look-up, a 1 GiB download beside bare libcurl, the
+# native home page beside a bare JSON parse, then the app beside the bare engine (bridge round trips, start-up to the first
 # load), then its picture paths beside the bare libraries (a long press,
 # disk-cached photo pages); without a display under xvfb-run. Fails when a
 # ratio misses its goal, after every measure ran.
@@ -92,6 +92,7 @@ bench: deps
 	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-download || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-list || status=1; \
+	$(BENCH_DIR)/bench/qvb-bench-home || status=1; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
 	bench/run-media-bench.sh $(BENCH_DIR) || status=1; \
 	exit $$status

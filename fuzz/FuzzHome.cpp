@@ -1,8 +1,10 @@
 // Fuzzes the home page's server reply: "all_data" through every block
-// builder on two screen sizes.
+// builder on two screen sizes, and the line texts through the rich text
+// layout.
 //
-// Beyond not crashing: a banner keeps one address per item, and no built
-// size is negative, non-finite or above 10,000.
+// Beyond not crashing: a banner keeps one address per item, no built size
+// is negative, non-finite or above 10,000, and a laid-out line keeps its row
+// limit and shows only text it was given, in order.
 
 #include <cmath>
 #include <cstddef>
@@ -12,6 +14,7 @@
 
 #include "foundation/Value.h"
 #include "home/LayoutBuilder.h"
+#include "ui/RichLabel.h"
 
 using namespace qvb;
 
@@ -35,6 +38,32 @@ void check(const LayoutBlockEntry& e) {
     }
 }
 
+void checkLine(const ListImgItemModel& item) {
+  ui::AttributedText text;
+  text.appendAttachment({nullptr, {item.imgleftwidth, item.imgleftheight}, ui::Font::systemFont(14)});
+  text.appendText(item.text);
+  const std::string plain = text.plainText();
+  ui::TextLayout layout = ui::TextLayout::layout(text, {{120, 40}, 2}, ui::Font::systemFont(item.textsize));
+  if (layout.rows().size() > 2) std::abort();
+  std::string shown;
+  for (const auto& row : layout.rows()) shown += row.text;
+  std::erase(shown, '\n');
+  std::string given = plain;
+  std::erase(given, '\n');
+  if (given.compare(0, shown.size(), shown) != 0) std::abort();
+}
+
+void checkLines(const LayoutBlockEntry& e) {
+  auto lines = [](const std::vector<ListImgItemModel>& items) {
+    for (std::size_t i = 0; i < items.size() && i < 4; ++i) checkLine(items[i]);
+  };
+  if (auto list = std::dynamic_pointer_cast<const ListImgModel>(e.model)) lines(list->itemModelArray);
+  if (auto goods = std::dynamic_pointer_cast<const GoodsListImgModel>(e.model)) lines(goods->itemModelArray);
+  if (auto two = e.as<TwoTextModel>())
+    for (const auto& row : two->itemModelArray) checkLine(row.left), checkLine(row.right);
+  for (const auto& item : e.arr) checkLines(item);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (all) builder.dealDataWithArray(*all, out);
     builder.dealDataWithArray(*reply, out);
     for (const auto& e : out) check(e);
+    if (m.width == 375)
+      for (const auto& e : out) checkLines(e);
   }
   return 0;
 }

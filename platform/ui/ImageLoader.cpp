@@ -1,5 +1,7 @@
 #include "ui/ImageLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "foundation/Crypto.h"
@@ -17,6 +19,7 @@ namespace qvb::ui {
 namespace {
 // Decoded pictures kept in memory, in bytes of pixels.
 constexpr std::size_t kMemoryCost = 64u << 20;
+
 }  // namespace
 
 // What the loads in flight share with the loader; they hold it weakly, so a
@@ -58,6 +61,15 @@ struct ImageLoader::State {
     if (completion) completion(std::move(image));
   }
 };
+
+ImagePtr ImageLoader::decode(std::string_view bytes, const Limits& limits) {
+  ImagePtr image = Image::fromDataLimited(bytes, limits.maxPixels);
+  const int longer = image ? std::max(image->pixelWidth(), image->pixelHeight()) : 0;
+  if (limits.maxPixelSize <= 0 || longer <= limits.maxPixelSize) return image;
+  const double f = static_cast<double>(limits.maxPixelSize) / longer;
+  return image->resized({std::max(1.0, std::round(image->pixelWidth() * f)),
+                         std::max(1.0, std::round(image->pixelHeight() * f))});
+}
 
 ImageLoader::ImageLoader(fnd::RunLoop& mainLoop, fnd::GlobalQueue& queue, fnd::HttpClient& http,
                          std::filesystem::path diskFolder, Limits limits)
@@ -130,6 +142,11 @@ void ImageLoader::loadImage(const std::string& url, Progress progress, Completio
 }
 
 void ImageLoader::loadImage(Target target, const std::string& url, Progress progress, Completion completion) {
+  loadImage(target, url, limits_, std::move(progress), std::move(completion));
+}
+
+void ImageLoader::loadImage(Target target, const std::string& url, const Limits& limits, Progress progress,
+                            Completion completion) {
   const std::uint64_t generation = state_->nextGeneration++;
   if (target.object) state_->current[target] = generation;
   if (!isLoadableAddress(url)) {
@@ -144,20 +161,19 @@ void ImageLoader::loadImage(Target target, const std::string& url, Progress prog
     state_->deliver(target, generation, completion, std::move(cached));
     return;
   }
-  fetch(generation, target, url, std::move(progress), std::move(completion));
+  fetch(generation, target, url, limits, std::move(progress), std::move(completion));
 }
 
-void ImageLoader::fetch(std::uint64_t generation, Target target, const std::string& url, Progress progress,
-                        Completion completion) {
+void ImageLoader::fetch(std::uint64_t generation, Target target, const std::string& url, const Limits& limits,
+                        Progress progress, Completion completion) {
   std::weak_ptr<State> weak = state_;
   // The disk cache is read off the main thread; a miss goes to the network.
   // Background work reaches the loader only through the main queue, where
   // `weak` tells whether it still stands.
   queue_.async([this, &loop = mainLoop_, weak, generation, target, url, progress = std::move(progress),
-                completion = std::move(completion), path = diskCachePath(url),
-                maxPixels = limits_.maxPixels]() mutable {
+                completion = std::move(completion), path = diskCachePath(url), limits]() mutable {
     if (std::optional<std::string> bytes = fnd::readFile(path)) {
-      if (ImagePtr image = Image::fromDataLimited(*bytes, maxPixels)) {
+      if (ImagePtr image = decode(*bytes, limits)) {
         loop.post([weak, generation, target, url, completion, image] {
           auto state = weak.lock();
           if (!state) return;
@@ -167,13 +183,13 @@ void ImageLoader::fetch(std::uint64_t generation, Target target, const std::stri
         return;
       }
     }
-    loop.post([this, weak, generation, target, url, progress, completion] {
+    loop.post([this, weak, generation, target, url, limits, progress, completion] {
       auto state = weak.lock();
       if (!state || !state->isCurrent(target, generation)) return;
       fnd::HttpRequest request;
       request.url = url;
-      request.timeout = limits_.timeout;
-      request.maxBodyBytes = limits_.maxBytes;
+      request.timeout = limits.timeout;
+      request.maxBodyBytes = limits.maxBytes;
       if (progress)
         request.bodyProgress = [weak, &loop = mainLoop_, generation, target, progress](
                                    std::int64_t received, std::int64_t expected) {
@@ -183,7 +199,7 @@ void ImageLoader::fetch(std::uint64_t generation, Target target, const std::stri
           });
         };
       http_.send(std::move(request),
-                 [this, weak, generation, target, url, completion](
+                 [this, weak, generation, target, url, limits, completion](
                      const std::shared_ptr<const fnd::HttpOperation>&, const fnd::HttpResult& result) {
                    auto state = weak.lock();
                    if (!state) return;
@@ -195,9 +211,8 @@ void ImageLoader::fetch(std::uint64_t generation, Target target, const std::stri
                    }
                    // Decoding and the disk store run off the main thread.
                    queue_.async([&loop = mainLoop_, weak, generation, target, url, completion,
-                                 body = result.response->body, path = diskCachePath(url),
-                                 maxPixels = limits_.maxPixels] {
-                     ImagePtr image = Image::fromDataLimited(body, maxPixels);
+                                 body = result.response->body, path = diskCachePath(url), limits] {
+                     ImagePtr image = decode(body, limits);
                      if (image) {
                        if (fnd::WriteResult written = fnd::writeFileAtomic(path, body); !written)
                          fnd::log("image not stored on disk: " + written.error);
@@ -220,6 +235,19 @@ void ImageLoader::setImage(const std::shared_ptr<ImageView>& view, const std::st
   view->setImage(std::move(placeholder));
   std::weak_ptr<ImageView> weakView = view;
   loadImage(Target{view.get(), 0}, url, std::move(progress),
+            [weakView, completion = std::move(completion)](const ImagePtr& image) {
+              auto v = weakView.lock();
+              if (v && image) v->setImage(image);
+              if (completion) completion(image);
+            });
+}
+
+void ImageLoader::setImage(const std::shared_ptr<ImageView>& view, const std::string& url,
+                           const Limits& limits, ImagePtr placeholder, Completion completion) {
+  if (!view) return;
+  view->setImage(std::move(placeholder));
+  std::weak_ptr<ImageView> weakView = view;
+  loadImage(Target{view.get(), 0}, url, limits, {},
             [weakView, completion = std::move(completion)](const ImagePtr& image) {
               auto v = weakView.lock();
               if (v && image) v->setImage(image);

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -35,6 +36,9 @@ class ImageLoader {
     std::int64_t maxPixels = 40'000'000;
     // Seconds a connection may stay idle.
     double timeout = 30;
+    // Pixels on the longer side at most: a larger picture is decoded smaller
+    // (aspect kept). 0: as it comes.
+    int maxPixelSize = 0;
   };
   // Bytes received so far and the expected total (-1 when unknown). Main
   // thread.
@@ -71,6 +75,10 @@ class ImageLoader {
   // target replaced or that cancel() ended.
   void loadImage(const std::string& url, Progress progress, Completion completion);
   void loadImage(Target target, const std::string& url, Progress progress, Completion completion);
+  // The same under other limits than the loader's own (a picture already in
+  // memory is taken as it is there).
+  void loadImage(Target target, const std::string& url, const Limits& limits, Progress progress,
+                 Completion completion);
   // Drops the target's load in flight; its completion never runs.
   void cancel(Target target);
 
@@ -78,6 +86,8 @@ class ImageLoader {
   // picture (a failure keeps the placeholder). The view is held weakly.
   void setImage(const std::shared_ptr<ImageView>& view, const std::string& url,
                 ImagePtr placeholder = nullptr, Completion completion = {}, Progress progress = {});
+  void setImage(const std::shared_ptr<ImageView>& view, const std::string& url, const Limits& limits,
+                ImagePtr placeholder, Completion completion = {});
   // The same for a button's image of one state.
   void setImage(const std::shared_ptr<Button>& button, const std::string& url, ControlState state,
                 ImagePtr placeholder = nullptr, Completion completion = {});
@@ -97,11 +107,14 @@ class ImageLoader {
   bool clearDisk();
 
   static bool isLoadableAddress(const std::string& url);
+  // Bytes to a picture under the limits' pixel caps (none over maxPixels; one
+  // longer than maxPixelSize is brought down to it). Any thread.
+  static ImagePtr decode(std::string_view bytes, const Limits& limits);
 
  private:
   struct State;
-  void fetch(std::uint64_t generation, Target target, const std::string& url, Progress progress,
-             Completion completion);
+  void fetch(std::uint64_t generation, Target target, const std::string& url, const Limits& limits,
+             Progress progress, Completion completion);
 
   fnd::RunLoop& mainLoop_;
   fnd::GlobalQueue& queue_;

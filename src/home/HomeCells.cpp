@@ -3,8 +3,10 @@
 #include <map>
 #include <string>
 
+#include "home/GoodsCells.h"
 #include "home/MainViewController.h"
 #include "home/PictureCells.h"
+#include "home/TitleImgCells.h"
 
 namespace qvb {
 
@@ -33,13 +35,19 @@ const std::map<std::string, std::string>& identifiers() {
 }  // namespace
 
 void registerHomeCells(ui::CollectionView& collectionView) {
-  for (const auto& identifier : MainViewController::cellArray())
-    collectionView.registerCellClass<ui::CollectionViewCell>(identifier);
   collectionView.registerCellClass<PageScrollCollectionViewCell>("PageScrollCollectionViewCell");
   collectionView.registerCellClass<NavigationCollectionViewCell>("NavigationCollectionViewCell");
   collectionView.registerCellClass<FourMapCollectionViewCell>("FourMapCollectionViewCell");
   collectionView.registerCellClass<ThreeMapCollectionViewCell>("ThreeMapCollectionViewCell");
   collectionView.registerCellClass<ImgRowCollectionViewCell>("ImgRowCollectionViewCell");
+  collectionView.registerCellClass<GoodsViewCollectionViewCell>("GoodsViewCollectionViewCell");
+  collectionView.registerCellClass<ListLeftImgCollectionViewCell>("ListLeftImgCollectionViewCell");
+  collectionView.registerCellClass<TitleImgCollectionViewCell>("TitleImgCollectionViewCell");
+  collectionView.registerCellClass<TitleImg2CollectionViewCell>("TitleImg2CollectionViewCell");
+  collectionView.registerCellClass<TitleImg3CollectionViewCell>("TitleImg3CollectionViewCell");
+  collectionView.registerCellClass<GoodsView2CollectionViewCell>("GoodsView2CollectionViewCell");
+  collectionView.registerCellClass<GoodsView3CollectionViewCell>("GoodsView3CollectionViewCell");
+  collectionView.registerCellClass<TwoTextCollectionViewCell>("TwoTextCollectionViewCell");
 }
 
 void cellBgColorWithCell(ui::CollectionViewCell& cell, bool card) {
@@ -87,7 +95,6 @@ ui::CollectionViewCellPtr homeCell(ui::CollectionView& collectionView, const Lay
   auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(it->second, indexPath);
   if (!cell) return nullptr;
   const auto n = static_cast<std::size_t>(indexPath.row);
-  const std::string& tag = entry.type;
   if (auto banner = std::dynamic_pointer_cast<PageScrollCollectionViewCell>(cell)) {
     banner->setModel(entry.as<PageScrollModel>(), metrics);
     banner->setDelegate(page);
@@ -113,12 +120,32 @@ ui::CollectionViewCellPtr homeCell(ui::CollectionView& collectionView, const Lay
     if (row && n < row->itemModelArray.size()) picture->setModel(row->itemModelArray[n]);
     // Set or cleared each time: a reused cell must not keep another row's look.
     cellBgColorWithCell(*picture, row && row->radius == "1");
-  } else {
-    // Cells whose drawing is not here yet keep their section's look.
-    empty(*cell);
-    if (tag == "GoodsViewModel") return cell;
-    cellBgColorWithCell(*cell, tag != "TwoTextModel");
-    if (tag == "TwoTextModel") cell->contentView()->setBackgroundColor(ui::Color::white());
+  } else if (auto goods = std::dynamic_pointer_cast<GoodsViewCollectionViewCell>(cell)) {
+    goods->setModel(std::dynamic_pointer_cast<const GoodsViewModel>(entry.modelAt(n)), metrics);
+  } else if (auto title = std::dynamic_pointer_cast<TitleImgCellBase>(cell)) {
+    empty(*title);
+    title->setModel(entry.as<TitleImgModel>());
+    if (auto one = std::dynamic_pointer_cast<TitleImgCollectionViewCell>(cell)) one->setDelegate(page);
+    if (auto two = std::dynamic_pointer_cast<TitleImg2CollectionViewCell>(cell)) two->setDelegate(page);
+    if (auto three = std::dynamic_pointer_cast<TitleImg3CollectionViewCell>(cell)) three->setDelegate(page);
+    title->drawNavigationView(metrics);
+    cellBgColorWithCell(*title, true);
+  } else if (auto list = std::dynamic_pointer_cast<ListLeftImgCollectionViewCell>(cell)) {
+    empty(*list);
+    list->setModel(std::dynamic_pointer_cast<const ListImgModel>(entry.modelAt(n)), metrics);
+    cellBgColorWithCell(*list, true);
+  } else if (auto goods3 = std::dynamic_pointer_cast<GoodsView3CollectionViewCell>(cell)) {
+    empty(*goods3);
+    goods3->setModel(std::dynamic_pointer_cast<const GoodsListImgModel>(entry.modelAt(n)), metrics);
+    cellBgColorWithCell(*goods3, true);
+  } else if (auto goods2 = std::dynamic_pointer_cast<GoodsView2CollectionViewCell>(cell)) {
+    empty(*goods2);
+    goods2->setModel(std::dynamic_pointer_cast<const GoodsListImgModel>(entry.modelAt(n)), metrics);
+    cellBgColorWithCell(*goods2, true);
+  } else if (auto two = std::dynamic_pointer_cast<TwoTextCollectionViewCell>(cell)) {
+    empty(*two);
+    two->setModel(std::dynamic_pointer_cast<const TwoTextModel>(entry.modelAt(n)), metrics);
+    two->contentView()->setBackgroundColor(ui::Color::white());
   }
   return cell;
 }

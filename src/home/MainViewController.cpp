@@ -176,7 +176,8 @@ void MainViewController::getData() {
         auto page = weak.lock();
         if (!page || fetch != page->fetch_) return;
         page->header_->endRefreshing();
-        fnd::log("MainViewController: reply " + fnd::toJson(reply));
+        // The reply itself may be hundreds of kilobytes: its kind is enough.
+        fnd::log(std::string("MainViewController: reply received, ") + reply.type_name());
         page->updateDataWithDic(reply, "reply");
         // An error body must not replace the last good copy.
         const fnd::Value* all = fnd::member(reply, "all_data");

@@ -18,6 +18,7 @@
 #include "home/LayoutBuilder.h"
 #include "home/LayoutModels.h"
 #include "home/PictureCells.h"
+#include "home/TitleImgCells.h"
 #include "pages/NativePageViewController.h"
 #include "services/social/ShareMsg.h"
 #include "ui/CollectionView.h"
@@ -35,7 +36,10 @@ class MainViewController : public NativePageViewController,
                            public NavViewDelegate,
                            public PageScrollViewDelegate,
                            public FourMapViewDelegate,
-                           public ThreeMapViewDelegate {
+                           public ThreeMapViewDelegate,
+                           public TitleImgViewDelegate,
+                           public TitleImg2ViewDelegate,
+                           public TitleImg3ViewDelegate {
  public:
   MainViewController();
   ~MainViewController() override;
@@ -64,6 +68,9 @@ class MainViewController : public NativePageViewController,
   void didSelectQuartetViewItem(const PageItemModel& item) override { jumpWithLink(item.link); }
   void didSelectFourMapViewItem(const std::string& link) override { jumpWithLink(link); }
   void didSelectThreeMapViewItem(const std::string& link) override { jumpWithLink(link); }
+  void didSelectTitleImgViewItem(const std::string& link) override { jumpWithLink(link); }
+  void didSelectTitleImg2ViewItem(const std::string& link) override { jumpWithLink(link); }
+  void didSelectTitleImg3ViewItem(const std::string& link) override { jumpWithLink(link); }
 
   void jumpWithLink(const std::string& link);
   void jumpTabNum(std::int64_t index);

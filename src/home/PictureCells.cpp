@@ -1,6 +1,7 @@
 #include "home/PictureCells.h"
 
 #include "foundation/Text.h"
+#include "home/HomePictures.h"
 #include "pages/ColorFromHexText.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
@@ -17,7 +18,7 @@ constexpr double kMargin = 8;
 std::shared_ptr<ui::ImageView> picture(ui::Rect frame, const std::string& url) {
   auto view = std::make_shared<ui::ImageView>(frame);
   view->setClipsToBounds(true);
-  ui::ImageLoader::shared().setImage(view, url);
+  setHomeImage(view, url);
   return view;
 }
 
@@ -27,6 +28,7 @@ std::shared_ptr<ui::ImageView> picture(ui::Rect frame, const std::string& url) {
 
 PageScrollCollectionViewCell::PageScrollCollectionViewCell()
     : cycleScrollView_(std::make_shared<ui::CycleScrollView>()) {
+  cycleScrollView_->setImageLimits(homePictureLimits());
   contentView()->addSubview(cycleScrollView_);
   cycleScrollView_->setDidSelectItem([this](std::size_t index) {
     auto delegate = delegate_.lock();
@@ -119,7 +121,7 @@ void ImgRowCollectionViewCell::setModel(const ImgRowItemsModel& model) {
   if (auto* ctx = AppContext::currentOrNull())
     if (auto path = ctx->bundle().pathForResource("defaultImage", "png"))
       placeholder = ui::Image::fromFile(*path);
-  ui::ImageLoader::shared().setImage(imgView_, model_.img, placeholder);
+  setHomeImage(imgView_, model_.img, placeholder);
 }
 
 // The picture follows the content view, so a reused cell never keeps

@@ -8,14 +8,15 @@
 namespace qvb {
 
 std::shared_ptr<MyDIYHeader> MyDIYHeader::headerWithRefreshingTarget(std::function<void()> refreshingAction) {
-  return std::make_shared<MyDIYHeader>(Passkey{}, std::move(refreshingAction));
+  return make<MyDIYHeader>(Passkey{}, std::move(refreshingAction));
 }
 
 MyDIYHeader::MyDIYHeader(Passkey, std::function<void()> refreshingAction)
-    : ui::View(ui::Rect(0, -kHeight, 0, kHeight)),
-      action_(std::move(refreshingAction)),
+    : ui::RefreshHeader(std::move(refreshingAction), kHeight),
       headerImage_(std::make_shared<ui::ImageView>()),
-      label_(std::make_shared<ui::Label>()) {
+      label_(std::make_shared<ui::Label>()) {}
+
+void MyDIYHeader::prepare() {
   headerImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
   headerImage_->setClipsToBounds(true);
   // The bundle's own file is read directly; it never changes while the app runs.
@@ -34,10 +35,7 @@ MyDIYHeader::MyDIYHeader(Passkey, std::function<void()> refreshingAction)
   label_->setTextAlignment(ui::TextAlignment::Center);
   label_->setText("下拉可以刷新");
   addSubview(label_);
-  placeSubviews();
 }
-
-void MyDIYHeader::layoutSubviews() { placeSubviews(); }
 
 void MyDIYHeader::placeSubviews() {
   const double w = bounds().width(), h = bounds().height();
@@ -55,10 +53,8 @@ void MyDIYHeader::placeSubviews() {
   }
 }
 
-void MyDIYHeader::setState(State state) {
-  if (state == state_) return;
-  state_ = state;
-  switch (state) {
+void MyDIYHeader::stateDidChange(State) {
+  switch (state()) {
     case State::Idle:
       label_->setText("下拉可以刷新");
       break;
@@ -70,25 +66,5 @@ void MyDIYHeader::setState(State state) {
       break;
   }
 }
-
-void MyDIYHeader::scrollViewContentOffsetDidChange(double offsetY) {
-  if (isRefreshing()) return;
-  if (offsetY < -kHeight) {
-    setState(State::Pulling);
-    beginRefreshing();
-  } else {
-    setState(State::Idle);
-  }
-}
-
-void MyDIYHeader::beginRefreshing() {
-  if (isRefreshing()) return;
-  setState(State::Refreshing);
-  // The action may end refreshing at once; keep it alive while it runs.
-  auto action = action_;
-  if (action) action();
-}
-
-void MyDIYHeader::endRefreshing() { setState(State::Idle); }
 
 }  // namespace qvb
