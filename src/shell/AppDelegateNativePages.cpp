@@ -1,8 +1,9 @@
 #include "shell/AppDelegateNativePages.h"
 
 #include "foundation/Log.h"
+#include "home/ClassificationListViewController.h"
+#include "home/ListViewController.h"
 #include "home/MainViewController.h"
-#include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "pages/PersonViewController.h"
 #include "pages/TabBarHost.h"
@@ -65,6 +66,8 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     if (cls == "MainViewController") return std::make_shared<MainViewController>();
     if (cls == "ListViewController") return std::make_shared<ListViewController>();
     if (cls == "PersonViewController") return std::make_shared<PersonViewController>();
+    if (cls == "ClassificationListViewController")
+      return std::make_shared<ClassificationListViewController>();
     return nullptr;
   };
   host.jiequRegExpressResult = [](const std::string& link, const std::string& pattern) {
