@@ -163,7 +163,7 @@ Size TextLayout::textBoundingSize() const {
   return size;
 }
 
-void RichLabel::setAttributedText(AttributedText text) {
+void RichLabel::setAttributedText(const AttributedText& text) {
   layout_ = TextLayout::layout(text, {bounds().size, lines_}, font_);
 }
 

@@ -86,7 +86,7 @@ class RichLabel : public View {
   std::string className() const override { return "RichLabel"; }
 
   // Lays `text` out in a container of the label's size and limit.
-  void setAttributedText(AttributedText text);
+  void setAttributedText(const AttributedText& text);
   // Shows a finished layout; the font set later lays its text out again in
   // the same container.
   void setTextLayout(TextLayout layout);
