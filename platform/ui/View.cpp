@@ -48,9 +48,10 @@ std::string traceNumbers(std::initializer_list<double> values) {
 }
 
 // A view with an accessibility identifier reports when a person could start
-// or stop seeing it: added to or removed from a superview, hidden or shown.
+// or stop seeing it by hiding or showing; entering and leaving a visible
+// window is reported by ViewController::viewMoved.
 void traceShown(const View& v, bool shown) {
-  if (v.accessibilityIdentifier().empty()) return;
+  if (v.accessibilityIdentifier().empty() || !inVisibleWindow(&v)) return;
   fnd::trace(std::string("view ") + (shown ? "shown " : "gone ") + v.accessibilityIdentifier());
 }
 
@@ -204,7 +205,6 @@ void View::attach(std::shared_ptr<View> view, std::size_t index) {
   bool moved = added->superview_ != this;
   added->superview_ = this;
   if (moved) added->didMoveToSuperview();
-  if (moved && !added->isHidden()) traceShown(*added, true);
   setNeedsLayout();
   ViewController::viewMoved(*added, wasVisible, inVisibleWindow(added));
 }
@@ -252,7 +252,6 @@ void View::removeFromSuperview() {
     sibs.erase(it);
   }
   superview_ = nullptr;
-  if (!hidden_) traceShown(*this, false);
   didMoveToSuperview();
   if (self) ViewController::viewMoved(*this, wasVisible, false);
 }

@@ -19,6 +19,7 @@ namespace {
 // advertisement, the guide, the privacy card...) are what a person sees come
 // and go at start-up; the trace names them.
 void traceIdentifiedViews(const View& view, bool shown) {
+  if (view.isHidden()) return;
   if (!view.accessibilityIdentifier().empty())
     fnd::trace(std::string(shown ? "view shown " : "view gone ") + view.accessibilityIdentifier());
   for (const auto& sub : view.subviews()) traceIdentifiedViews(*sub, shown);

@@ -76,7 +76,12 @@ class Launch : public ::testing::Test {
     config["jumpCanRedeploy"] = "跳过";
     qvb::AppDelegate::shared().setPlistDic(config);
     auto& defaults = tc->ctx().userDefaults();
-    if (stored) defaults.setObject("advdata", *stored);
+    if (stored) {
+      // Marked, so that waiting for the reply sees it replaced.
+      Value marked = *stored;
+      marked["storedByTheLastLaunch"] = true;
+      defaults.setObject("advdata", marked);
+    }
     if (cached) {
       defaults.setObject("localImgStr", stored ? (*stored)["ad_pic"] : Value(""));
       (void)qvb::fnd::writeFileAtomic(pages().advImageFile(), png());
@@ -100,7 +105,8 @@ class Launch : public ::testing::Test {
   void waitForAdReply() {
     ASSERT_TRUE(tc->loop().waitUntil([&] {
       std::lock_guard lock(mutex);
-      return advRequests > 0 && tc->ctx().userDefaults().objectForKey("advdata").has_value();
+      auto advdata = tc->ctx().userDefaults().objectForKey("advdata");
+      return advRequests > 0 && advdata && !advdata->contains("storedByTheLastLaunch");
     }));
   }
   bool launchImage() { return pages().imageView() != nullptr; }

@@ -77,7 +77,11 @@ TEST(SuspersionBtn, SettlesInTheFirstLayoutPassAndAfterADragOnTheScreenItIsOn) {
 TEST(SuspersionBtn, IsTracedWhenAddedAndRemoved) {
   TestContext tc;
   LogCapture traces(LogCapture::Trace);
+  auto window = std::make_shared<ui::Window>();
+  window->makeKeyAndVisible();
   auto host = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 667});
+  window->addSubview(host);
+  traces.clear();
   auto button = SuspersionBtn::buttonWithType(ui::ButtonType::Custom);
   host->addSubview(button);
   host->addSubview(button);  // again, to the top: not a second showing
