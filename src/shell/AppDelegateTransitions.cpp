@@ -4,6 +4,7 @@
 // follows the app. The audio flag's session stays with the platform, which
 // has no shared session here to activate.
 
+#include "device/AudioSessionActivation.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "sdk/ChatClient.h"
@@ -36,6 +37,11 @@ void AppDelegate::applicationWillResignActive() {
     stopRamp();
     ctx_.ui().screen().setBrightness(deviceBrightness_);
   }
+  if (!AudioPlayBG) {
+    auto& audio = ctx_.shared<dev::AudioSessionActivation>();
+    audio.setActive(true);
+    audio.setCategory(dev::AudioSessionActivation::Category::Playback);
+  }
   clearBadge();
 }
 
@@ -50,6 +56,7 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationDidBecomeActive() {
+  ctx_.shared<dev::AudioSessionActivation>().setActive(false);
   if (preserveAppB) {
     // The user may have changed the device's brightness while away.
     deviceBrightness_ = ctx_.ui().screen().brightness();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/AudioSessionActivation.h"
 #include "shell/AppDelegateLaunchFixture.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -108,6 +109,28 @@ TEST(Transitions, EachStepClearsTheBadgeAndTheChatConnectionFollowsTheApp) {
     if (line.rfind("chat ", 0) == 0 || line == "push resetBadge") lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"push resetBadge", "push resetBadge", "chat disconnect",
                                              "push resetBadge", "chat connect", "push resetBadge"}));
+}
+
+TEST(Transitions, WithoutBackgroundAudioLeavingActivatesPlaybackAndComingBackDeactivatesIt) {
+  using Category = dev::AudioSessionActivation::Category;
+  for (bool backgroundAudio : {false, true}) {
+    SCOPED_TRACE(backgroundAudio ? "AudioPlayBG on" : "AudioPlayBG off");
+    Running r;
+    auto& audio = r.f.ctx().shared<dev::AudioSessionActivation>();
+    r.f.app().AudioPlayBG = backgroundAudio;
+    r.leave();
+    EXPECT_EQ(audio.active(), !backgroundAudio);
+    EXPECT_EQ(audio.category(), backgroundAudio ? Category::SoloAmbient : Category::Playback);
+    r.comeBack();
+    EXPECT_FALSE(audio.active());
+    // Coming back deactivates even a session something else activated.
+    audio.setActive(true);
+    r.f.app().AudioPlayBG = true;
+    r.leave();
+    EXPECT_TRUE(audio.active());
+    r.comeBack();
+    EXPECT_FALSE(audio.active());
+  }
 }
 
 }  // namespace
