@@ -32,7 +32,9 @@ FontMap& fontMap() {
 
 }  // namespace
 
-Size TextMeasure::sizeOf(std::string_view text, const Font& font) {
+namespace {
+
+Size measure(std::string_view text, const Font& font, double width, double lineSpacing) {
   if (text.empty() || font.pointSize <= 0) return {};
   std::string valid = fnd::replaceInvalidUtf8(text);
   FontMap& fm = fontMap();
@@ -43,6 +45,11 @@ Size TextMeasure::sizeOf(std::string_view text, const Font& font) {
   pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
   pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout, desc);
+  if (width > 0) {
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  if (lineSpacing > 0) pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
   pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
@@ -50,6 +57,14 @@ Size TextMeasure::sizeOf(std::string_view text, const Font& font) {
   g_object_unref(layout);
   return {static_cast<double>(logical.width) / PANGO_SCALE,
           static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+}  // namespace
+
+Size TextMeasure::sizeOf(std::string_view text, const Font& font) { return measure(text, font, 0, 0); }
+
+Size TextMeasure::sizeOf(std::string_view text, const Font& font, double width, double lineSpacing) {
+  return measure(text, font, width, lineSpacing);
 }
 
 }  // namespace qvb::ui

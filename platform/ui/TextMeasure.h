@@ -16,6 +16,9 @@ class TextMeasure {
   // The size of the text on one line (line breaks start new lines).
   static Size sizeOf(std::string_view text, const Font& font);
   static double widthOf(std::string_view text, const Font& font) { return sizeOf(text, font).width; }
+  // The size of the text wrapped at `width` (words, then characters), with
+  // `lineSpacing` points between lines.
+  static Size sizeOf(std::string_view text, const Font& font, double width, double lineSpacing = 0);
 };
 
 }  // namespace qvb::ui

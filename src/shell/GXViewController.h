@@ -78,6 +78,10 @@ class GXViewController : public ui::TabBarController,
   using WebPageMaker =
       std::function<ui::ViewControllerPtr(const std::string& sceneId, const WebTabPage& page)>;
   static void setWebPageMaker(WebPageMaker maker);
+  // The same page maker, for pages the container presents.
+  static ui::ViewControllerPtr webPageForScene(const std::string& sceneId, const WebTabPage& page) {
+    return makeWebPageForScene(sceneId, page);
+  }
 
   GXViewController();
   ~GXViewController() override;

@@ -253,6 +253,10 @@ void SliderViewController::addFunction() {
   addFloatButton();
   auto& launch = LaunchPages::shared();
   launch.setContainer(weak_from_this());
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  launch.alertPrivacyView = [weak] {
+    if (auto self = std::static_pointer_cast<SliderViewController>(weak.lock())) self->alertPrivacyView();
+  };
   launch.addStartView();
   getHongBao();
 }

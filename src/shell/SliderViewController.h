@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "shell/PrivacyView.h"
 #include "ui/Geometry.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Orientation.h"
@@ -29,7 +30,9 @@ class LeftViewController;
 class SuspersionBtn;
 class SuspersionShowView;
 
-class SliderViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
+class SliderViewController : public ui::ViewController,
+                             public ui::GestureRecognizerDelegate,
+                             public PrivacyViewDelegate {
  public:
   // Moves the drawer menu's content: (scale, offset).
   using ChangeLeftView = std::function<void(double scale, double offset)>;
@@ -127,6 +130,18 @@ class SliderViewController : public ui::ViewController, public ui::GestureRecogn
   const ui::ViewPtr& mainCView() const { return mainCView_; }
   // Privacy statement counter (0 when the view loads).
   int pViewCount = 0;
+  // The privacy statement card while it is up.
+  std::shared_ptr<PrivacyView> pView;
+  // Shows the privacy statement card when the configuration and the stored
+  // consent allow, at most once per process.
+  void alertPrivacyView();
+  // Agree, refuse and the two clause links of the card.
+  void didSelectLeftBtn(ui::Button&) override;
+  void didSelectRightBtn(ui::Button&) override;
+  void didSelectLeftUrl() override;
+  void didSelectRightUrl() override;
+  // Presents the secondary web page at `url`, full screen.
+  void goToQRVCWithURL(const std::string& url);
 
   // Platform hooks.
   void viewDidLoad() override;
