@@ -43,6 +43,11 @@ struct NativePageHost {
   // The root container: the first content is on screen; open the side menu.
   std::function<void()> hiddenLunchImage;
   std::function<void()> showLeftViewController;
+  // Closes the side menu and shows the main content.
+  std::function<void()> closeLeftMenu;
+  // The address of the web page on screen in the main content's selected
+  // tab; none when a native page or no web page shows.
+  std::function<std::optional<std::string>()> currentWebAddress;
 
   // The storyboard's web page controller, set up to load `link` with the
   // given title and bar colours (no bar colour: none given).
