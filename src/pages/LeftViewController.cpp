@@ -9,6 +9,7 @@
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/Image.h"
+#include "ui/ImageLoader.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 
@@ -62,8 +63,59 @@ void LeftViewController::viewDidLoad() {
   myTabelVeiw_->setTableDelegate(self);
   contentView_->addSubview(myTabelVeiw_);
   dataArray_ = sidemenuBtn::list(config("leftMenu"));
+  if (configOn("is_leftAdve")) buildAdvStrip();
   layoutContent();
   myTabelVeiw_->reloadData();
+}
+
+void LeftViewController::buildAdvStrip() {
+  advImgView_ = std::make_shared<ui::ImageView>();
+  advImgView_->setUserInteractionEnabled(true);
+  advButton_ = std::make_shared<ui::Button>();
+  advButton_->setBackgroundColor(ui::Color::clear());
+  std::weak_ptr<ui::ViewController> weak = weak_from_this();
+  advButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto stored = AppContext::current().userDefaults().objectForKey("advdata");
+    if (stored)
+      static_cast<LeftViewController&>(*self).openAddress(fnd::textOrEmpty(fnd::member(*stored, "ad_url")));
+  });
+  advImgView_->addSubview(advButton_);
+  contentView_->addSubview(advImgView_);
+  if (!host().postForUrl) return;
+  host().postForUrl(
+      configText("api_adve"), fnd::Value::object(),
+      [weak](const fnd::Value& reply) {
+        if (auto self = weak.lock()) static_cast<LeftViewController&>(*self).applyAdvReply(reply);
+      },
+      [] { fnd::log(std::string(kWho) + ": the advertisement request failed"); });
+}
+
+void LeftViewController::applyAdvReply(const fnd::Value& reply) {
+  auto& defaults = AppContext::current().userDefaults();
+  fnd::log(std::string(kWho) + ": the advertisement answered");
+  if (fnd::textOrEmpty(fnd::member(reply, "code")) != "200") {
+    defaults.removeObjectForKey("advdata");
+    return;
+  }
+  const fnd::Value* datas = fnd::member(reply, "datas");
+  if (!datas || !datas->is_object()) {
+    fnd::log(std::string(kWho) + ": the advertisement reply has no \"datas\"");
+    return;
+  }
+  // The user defaults hold no nulls.
+  fnd::Value stored = fnd::Value::object();
+  for (auto it = datas->begin(); it != datas->end(); ++it)
+    if (!it.value().is_null()) stored[it.key()] = it.value();
+  defaults.setObject("advdata", stored);
+  const std::string picture = fnd::textOrEmpty(fnd::member(stored, "ad_pic"));
+  if (picture.empty()) {
+    advImgView_->setHidden(true);
+    return;
+  }
+  advImgView_->setHidden(false);
+  ui::ImageLoader::shared().setImage(advImgView_, picture);
 }
 
 void LeftViewController::buildTopHeader() {
@@ -118,6 +170,10 @@ void LeftViewController::layoutContent() {
     bgImageView_->setFrame(contentView_->bounds());
   } else {
     bgImageView_->setFrame(root);
+  }
+  if (advImgView_) {
+    advImgView_->setFrame({0, root.height() - 49, width, 49});
+    advButton_->setFrame({0, 49 - 40, width, 40});
   }
   if (topHeader_) {
     topHeader_->setFrame({0, 0, width, 142});

@@ -11,6 +11,7 @@
 
 #include "pages/LeftMenuEntries.h"
 #include "pages/NativePageActions.h"
+#include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
@@ -49,6 +50,10 @@ class LeftViewController : public ui::ViewController,
   const std::shared_ptr<ui::ImageView>& topIcon() const { return topIcon_; }
   const std::shared_ptr<ui::Label>& appNameLabel() const { return appNameLabel_; }
 
+  // The advertisement strip and its button (none when "is_leftAdve" is off).
+  const std::shared_ptr<ui::ImageView>& advImgView() const { return advImgView_; }
+  const std::shared_ptr<ui::Button>& advButton() const { return advButton_; }
+
   // The scanner's text, opened like an entry's address.
   void QRCodeScanFinishiResult(const std::string& result);
 
@@ -64,6 +69,8 @@ class LeftViewController : public ui::ViewController,
 
  private:
   void buildTopHeader();
+  void buildAdvStrip();
+  void applyAdvReply(const fnd::Value& reply);
   void layoutContent();
   // Posts "QRCodeResult" with the address for the current page and closes
   // the drawer; an empty or refused address does nothing.
@@ -79,6 +86,8 @@ class LeftViewController : public ui::ViewController,
   std::shared_ptr<ui::ImageView> topIcon_;
   std::shared_ptr<ui::Label> appNameLabel_;
   ui::ViewPtr topHeader_;
+  std::shared_ptr<ui::ImageView> advImgView_;
+  std::shared_ptr<ui::Button> advButton_;
   std::vector<sidemenuBtn> dataArray_;
   ui::Color appNameColor_ = ui::Color::clear();
   double contentViewX_ = 0;

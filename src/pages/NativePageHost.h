@@ -26,6 +26,10 @@ struct NativePageHost {
   std::function<void(const std::string& url, std::function<void(const fnd::Value& reply)> success,
                      std::function<void()> failure)>
       getForUrl;
+  // A form POST through the HTTP helper, answered like getForUrl.
+  std::function<void(const std::string& url, const fnd::Value& form,
+                     std::function<void(const fnd::Value& reply)> success, std::function<void()> failure)>
+      postForUrl;
   // The Documents store of the pages' last replies.
   std::function<bool(const fnd::Value& dic, const std::string& file)> writeDic;
   std::function<std::optional<fnd::Value>(const std::string& file)> readDicFromFile;

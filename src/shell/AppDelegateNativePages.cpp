@@ -33,6 +33,16 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
           failure();
         });
   };
+  host.postForUrl = [](const std::string& url, const fnd::Value& form,
+                       const std::function<void(const fnd::Value&)>& success,
+                       const std::function<void()>& failure) {
+    DataRequest().PostForUrl(
+        url, form, [success](const DataRequest::Handle&, const fnd::Value& reply) { success(reply); },
+        [failure](const DataRequest::Handle&, const fnd::HttpError& error) {
+          fnd::log("native page: request failed: " + error.message);
+          failure();
+        });
+  };
   host.writeDic = [](const fnd::Value& dic, const std::string& file) {
     return DocumentStore::writeDic(dic, file);
   };

@@ -9,7 +9,10 @@
 #include "pages/ColorFromHexText.h"
 #include "pages/LeftViewController.h"
 #include "pages/NativePageHost.h"
+#include "shell/AppDelegateNativePages.h"
 #include "support/BundleFiles.h"
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"
 #include "ui/Image.h"
@@ -36,6 +39,7 @@ struct MenuFixture {
                 writePng(bundle / (std::string(name) + ".png"));
             },
             TestContext::testSettings(), {}, 4, "375x667@2x") {
+    installNativePageHost(tc.ctx(), 1, 1);
     auto& host = tc.ctx().shared<NativePageHost>();
     host.closeLeftMenu = [this] { ++closed; };
     host.currentWebAddress = [this] { return webAddress; };
@@ -235,6 +239,61 @@ TEST(SideMenuActions, AboutAndTheBrowserOpenWhatTheyShould) {
   f.webAddress = "https://shop.example/page";
   f.tap(1);
   EXPECT_EQ(f.browsed, std::vector<std::string>{"https://shop.example/page 2"});
+}
+
+TEST(SideMenuStrip, StoresTheAdvertisementAndOpensItsAddress) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    bool stored, hidden;
+  } cases[] = {
+      {"no picture", 200,
+       R"({"code":"200","datas":{"ad_pic":"","ad_url":"http://shop.example/ad","x":null}})", true, true},
+      {"picture", 200,
+       R"({"code":200,"datas":{"ad_pic":"http://127.0.0.1:9/a.png","ad_url":"http://shop.example/ad"}})",
+       true, false},
+      {"other code", 200, R"({"code":"500","datas":{"ad_url":"http://other.example"}})", false, false},
+      {"null datas", 200, R"({"code":"200","datas":null})", true, false},
+      {"server error", 500, "oops", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalHttpServer server;
+    std::atomic<int> posts{0};
+    server.server().Post("/adv", [&](const httplib::Request&, httplib::Response& res) {
+      res.status = c.status;
+      res.set_content(c.body, "text/html");
+      ++posts;
+    });
+    server.start();
+    MenuFixture f(fnd::Value{{"is_leftAdve", true},
+                             {"api_adve", "http://127.0.0.1:" + std::to_string(server.port()) + "/adv"}});
+    // What an earlier launch stored.
+    f.tc.ctx().userDefaults().setObject("advdata", fnd::Value{{"ad_url", "http://shop.example/old"}});
+    LogCapture log{LogCapture::Log};
+    auto menu = f.show();
+    ASSERT_TRUE(f.tc.loop().waitUntil([&] {
+      return log.count("advertisement answered") + log.count("advertisement request failed") == 1;
+    }));
+    EXPECT_EQ(posts, 1);
+    auto stored = f.tc.ctx().userDefaults().objectForKey("advdata");
+    EXPECT_EQ(stored.has_value(), c.stored);
+    if (stored) {
+      EXPECT_FALSE(stored->contains("x"));
+    }
+    EXPECT_EQ(menu->advImgView()->isHidden(), c.hidden);
+    EXPECT_EQ(menu->advImgView()->frame(), (ui::Rect{0, 667 - 49, 247, 49}));
+    menu->advButton()->sendActions(ui::ControlEvent::TouchUpInside);
+    if (c.stored) {
+      ASSERT_EQ(f.posted.size(), 1u);
+      EXPECT_EQ(f.posted[0].name, "QRCodeResult");
+      EXPECT_EQ(f.closed, 1);
+    } else {
+      EXPECT_TRUE(f.posted.empty());
+    }
+    server.stop();
+  }
 }
 
 }  // namespace
