@@ -22,7 +22,7 @@ namespace {
 constexpr std::int64_t kNoTab = 999;
 }
 
-NativePageActions::NativePageActions(NativePageViewController& page, std::string who)
+NativePageActions::NativePageActions(ui::ViewController& page, std::string who)
     : page_(page), who_(std::move(who)) {}
 
 NativePageHost& NativePageActions::host() const { return AppContext::current().shared<NativePageHost>(); }

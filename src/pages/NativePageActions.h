@@ -12,6 +12,7 @@
 
 #include "ui/ImageView.h"
 #include "ui/ProgressHUD.h"
+#include "ui/ViewController.h"
 
 namespace qvb {
 
@@ -20,7 +21,7 @@ class NativePageViewController;
 
 class NativePageActions {
  public:
-  NativePageActions(NativePageViewController& page, std::string who);
+  NativePageActions(ui::ViewController& page, std::string who);
 
   // A link from a server or a scan: checked (pageLink), then the tab that
   // shows it, else pushVCWithLink.
@@ -57,7 +58,7 @@ class NativePageActions {
   NativePageHost& host() const;
   ui::ViewController& presenter();
 
-  NativePageViewController& page_;
+  ui::ViewController& page_;
   std::string who_;
   std::shared_ptr<ui::ProgressHUD> cleanHud_;
 };

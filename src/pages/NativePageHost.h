@@ -26,6 +26,10 @@ struct NativePageHost {
   std::function<void(const std::string& url, std::function<void(const fnd::Value& reply)> success,
                      std::function<void()> failure)>
       getForUrl;
+  // A form POST through the HTTP helper, answered like getForUrl.
+  std::function<void(const std::string& url, const fnd::Value& form,
+                     std::function<void(const fnd::Value& reply)> success, std::function<void()> failure)>
+      postForUrl;
   // The Documents store of the pages' last replies.
   std::function<bool(const fnd::Value& dic, const std::string& file)> writeDic;
   std::function<std::optional<fnd::Value>(const std::string& file)> readDicFromFile;
@@ -43,6 +47,11 @@ struct NativePageHost {
   // The root container: the first content is on screen; open the side menu.
   std::function<void()> hiddenLunchImage;
   std::function<void()> showLeftViewController;
+  // Closes the side menu and shows the main content.
+  std::function<void()> closeLeftMenu;
+  // The address of the web page on screen in the main content's selected
+  // tab; none when a native page or no web page shows.
+  std::function<std::optional<std::string>()> currentWebAddress;
 
   // The storyboard's web page controller, set up to load `link` with the
   // given title and bar colours (no bar colour: none given).

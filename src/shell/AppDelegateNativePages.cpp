@@ -12,6 +12,7 @@
 #include "shell/DocumentStore.h"
 #include "shell/GXViewController.h"
 #include "shell/PrimitiveTool.h"
+#include "shell/RootNavigationContoller.h"
 #include "shell/SliderViewController.h"
 #include "shell/StringCategories.h"
 #include "ui/Storyboard.h"
@@ -51,6 +52,16 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
           failure();
         });
   };
+  host.postForUrl = [](const std::string& url, const fnd::Value& form,
+                       const std::function<void(const fnd::Value&)>& success,
+                       const std::function<void()>& failure) {
+    DataRequest().PostForUrl(
+        url, form, [success](const DataRequest::Handle&, const fnd::Value& reply) { success(reply); },
+        [failure](const DataRequest::Handle&, const fnd::HttpError& error) {
+          fnd::log("native page: request failed: " + error.message);
+          failure();
+        });
+  };
   host.writeDic = [](const fnd::Value& dic, const std::string& file) {
     return DocumentStore::writeDic(dic, file);
   };
@@ -78,6 +89,32 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
   };
   host.showLeftViewController = [] {
     SliderViewController::sharedSliderController().showLeftViewController();
+  };
+  host.closeLeftMenu = [] {
+    SliderViewController::sharedSliderController().showContentControllerWithModel();
+  };
+  host.currentWebAddress = []() -> std::optional<std::string> {
+    ui::ViewControllerPtr content = SliderViewController::sharedSliderController().MainVC;
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(content.get()))
+      content = tabs->selectedViewController();
+    if (!std::dynamic_pointer_cast<RootNavigationContoller>(content)) return std::nullopt;
+    // The controller on screen: a presented one first, then into tab bars
+    // and navigation stacks.
+    for (;;) {
+      if (auto presented = content->presentedViewController()) {
+        content = presented;
+      } else if (auto* tabs = dynamic_cast<ui::TabBarController*>(content.get());
+                 tabs && tabs->selectedViewController()) {
+        content = tabs->selectedViewController();
+      } else if (auto* nav = dynamic_cast<ui::NavigationController*>(content.get());
+                 nav && nav->visibleViewController()) {
+        content = nav->visibleViewController();
+      } else {
+        break;
+      }
+    }
+    if (auto* web = dynamic_cast<ViewController*>(content.get())) return web->beginUrl();
+    return std::nullopt;
   };
   host.webPage = [](const std::string& link, const ui::Color& titleColor,
                     std::optional<ui::Color> navBgColor) -> std::shared_ptr<ui::ViewController> {
