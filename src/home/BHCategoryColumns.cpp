@@ -4,9 +4,10 @@
 
 #include "foundation/Log.h"
 #include "home/LayoutBuilder.h"
-#include "home/PageFunctions.h"
 #include "pages/ColorFromHexText.h"
+#include "pages/NativePageActions.h"
 #include "pages/NativePageHost.h"
+#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/Application.h"
@@ -198,7 +199,7 @@ void BHCategoryRightCollectionView::showCategory(const std::string& url) {
     footer_->contentSizeDidChange();
   }
   url_ = url;
-  if (!usableLink(url, "BHCategoryRightCollectionView")) {
+  if (!pageLink(url, "BHCategoryRightCollectionView")) {
     url_.clear();
     hiddenHUDImage();
     return;
@@ -250,7 +251,7 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
         auto self = std::static_pointer_cast<BHCategoryRightCollectionView>(weak.lock());
         if (!self) return;
         if (fetch != self->fetch_) {
-          fnd::log("BHCategoryRightCollectionView: dropped a late reply for " + linkForLog(url));
+          fnd::log("BHCategoryRightCollectionView: dropped a late reply for " + addressForLog(url));
           return;
         }
         if (self->footer_) self->footer_->endRefreshing();
@@ -312,7 +313,7 @@ void BHCategoryRightCollectionView::showHUDImage() {
   const auto& windows = ui::Application::shared().windows();
   if (windows.empty()) return;
   ui::Window& window = *windows.back();
-  if (!hudImage_) hudImage_ = loadingHud(window.bounds());
+  if (!hudImage_) hudImage_ = NativePageActions::makeLoadingHUD(window.bounds());
   hudImage_->setUserInteractionEnabled(false);
   window.addSubview(hudImage_);
   hudImage_->showAnimated(true);

@@ -30,8 +30,8 @@ void ClassificationListViewController::initHeadView() {
   navView_->setDelegate(std::static_pointer_cast<ClassificationListViewController>(shared_from_this()));
   navView_->setBackgroundColor(colorFromHexText(configText("nativeLinkageNavColor")));
   navView_->setTitleColor(colorFromHexText(configText("nativeLinkageNavTitleColor")));
-  navView_->setLeftBtnImage(barButtonImage(configText("nativeLinkageNavLeftImg")));
-  navView_->setRightBtnImage(barButtonImage(configText("nativeLinkageNavRightImg")));
+  navView_->setLeftBtnImage(NativePageActions::barButtonImage(configText("nativeLinkageNavLeftImg")));
+  navView_->setRightBtnImage(NativePageActions::barButtonImage(configText("nativeLinkageNavRightImg")));
   // Names a person's scripted taps can use.
   navView_->leftButton().setAccessibilityIdentifier("nav-left");
   navView_->rightButton().setAccessibilityIdentifier("nav-right");
@@ -64,7 +64,7 @@ void ClassificationListViewController::layoutColumns() {
   if (!navView_ || !leftView_) return;
   const ui::Rect bounds = view()->bounds();
   const bool notched = ui::isNotchedScreen();
-  const double bar = navBarHeight(AppContext::current().shared<NativePageHost>().scaleH);
+  const double bar = NativePageActions::navBarHeight(AppContext::current().shared<NativePageHost>().scaleH);
   navView_->setFrame({0, 0, bounds.width(), navShown_ ? bar : 0});
   const double top = navShown_ ? bar : 0;
   double height = bounds.height() - top;

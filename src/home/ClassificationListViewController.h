@@ -11,7 +11,7 @@
 #include <string>
 
 #include "home/BHCategoryColumns.h"
-#include "home/PageFunctions.h"
+#include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
 #include "views/NavView.h"
 
@@ -34,7 +34,7 @@ class ClassificationListViewController : public NativePageViewController, public
   const std::shared_ptr<BHCategoryLeftTabelView>& leftView() const { return leftView_; }
   const std::shared_ptr<BHCategoryRightCollectionView>& rightView() const { return rightView_; }
   const std::shared_ptr<NavView>& navView() const { return navView_; }
-  PageFunctions& functions() { return functions_; }
+  NativePageActions& pageActions() override { return functions_; }
 
  protected:
   bool takesTabFunctions() const override { return false; }
@@ -45,7 +45,7 @@ class ClassificationListViewController : public NativePageViewController, public
   void layoutColumns();
   void selectCategory(const ui::IndexPath& indexPath);
 
-  PageFunctions functions_;
+  NativePageActions functions_;
   std::shared_ptr<BHCategoryLeftTabelView> leftView_;
   std::shared_ptr<BHCategoryRightCollectionView> rightView_;
   std::shared_ptr<NavView> navView_;

@@ -7,7 +7,7 @@
 #include "home/HomeCells.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/TabBarHost.h"
+#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/NavigationController.h"
@@ -89,8 +89,8 @@ void ListViewController::initHeadView() {
   navView_->setTitle(configText("nativeListNavTitleName"));
   navView_->setBackgroundColor(colorFromHexText(configText("nativeListNavColor")));
   navView_->setTitleColor(colorFromHexText(configText("nativeListNavTitleColor")));
-  navView_->setLeftBtnImage(barButtonImage(configText("nativeListNavLeftImg")));
-  navView_->setRightBtnImage(barButtonImage(configText("nativeListNavRightImg")));
+  navView_->setLeftBtnImage(NativePageActions::barButtonImage(configText("nativeListNavLeftImg")));
+  navView_->setRightBtnImage(NativePageActions::barButtonImage(configText("nativeListNavRightImg")));
   // Names a person's scripted taps can use.
   navView_->leftButton().setAccessibilityIdentifier("nav-left");
   navView_->rightButton().setAccessibilityIdentifier("nav-right");
@@ -103,7 +103,7 @@ void ListViewController::tableViewFrame() {
   if (!navView_ || !collectionView_) return;
   const ui::Rect bounds = view()->bounds();
   const bool notched = ui::isNotchedScreen();
-  const double bar = navBarHeight(host().scaleH);
+  const double bar = NativePageActions::navBarHeight(host().scaleH);
   navView_->setFrame({0, 0, bounds.width(), navShown_ ? bar : 0});
   const double top = navShown_ ? bar : 0;
   const double bottom = functions_.isTabItemVC() ? (notched ? 83 : 49) : (notched ? 34 : 0);
@@ -245,7 +245,7 @@ void ListViewController::getshareMsg(const std::function<void(const ShareMsg&)>&
 }
 
 void ListViewController::showHUDImage() {
-  if (!hudImage_) hudImage_ = loadingHud(view()->bounds());
+  if (!hudImage_) hudImage_ = NativePageActions::makeLoadingHUD(view()->bounds());
   // Touches reach the page under it.
   hudImage_->setUserInteractionEnabled(false);
   view()->addSubview(hudImage_);
@@ -321,14 +321,6 @@ void ListViewController::leftBtnAction() { functions_.leftBtnAction(configText("
 
 void ListViewController::rightBtnAction() {
   functions_.rightBtnAction(configText("nativeListNavRightFuntion"));
-}
-
-void ListViewController::tabBarFunctionClick(const fnd::Notification& note) {
-  if (!note.object.is_object()) return;
-  const std::int64_t previous = fnd::integerText(fnd::textOrEmpty(fnd::member(note.object, "previousIndex")));
-  const std::string function = fnd::textOrEmpty(fnd::member(note.object, "function"));
-  if (!tabBarController() || TabBarHost::tabIndexOf(*this) != previous || function == "0") return;
-  functions_.tabFunction(function);
 }
 
 void ListViewController::QRCodeScanFinishiResult(const std::string& result, const std::string&) {

@@ -18,7 +18,7 @@
 
 #include "home/LayoutBuilder.h"
 #include "home/LayoutModels.h"
-#include "home/PageFunctions.h"
+#include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
 #include "services/social/ShareMsg.h"
 #include "ui/CollectionView.h"
@@ -51,7 +51,6 @@ class ListViewController : public NativePageViewController,
   // Hands over a share request of four empty texts.
   void getshareMsg(const std::function<void(const ShareMsg&)>& block) const;
 
-  void tabBarFunctionClick(const fnd::Notification& note) override;
   void QRCodeScanFinishiResult(const std::string& result, const std::string& callbackName);
   void leftBtnAction() override;
   void rightBtnAction() override;
@@ -68,7 +67,7 @@ class ListViewController : public NativePageViewController,
   const std::shared_ptr<MyDIYHeader>& refreshHeader() const { return header_; }
   const std::shared_ptr<ui::RefreshAutoFooter>& refreshFooter() const { return footer_; }
   const std::shared_ptr<ui::ProgressHUD>& hudImage() const { return hudImage_; }
-  PageFunctions& functions() { return functions_; }
+  NativePageActions& pageActions() override { return functions_; }
 
   // ---- The collection view's data source and flow-layout delegate ----
   std::int64_t collectionViewNumberOfItemsInSection(ui::CollectionView& collectionView,
@@ -102,7 +101,7 @@ class ListViewController : public NativePageViewController,
   void showHUDImage();
   void hiddenHUDImage();
 
-  PageFunctions functions_;
+  NativePageActions functions_;
   std::vector<LayoutBlockEntry> dataArray_;
   std::shared_ptr<ui::CollectionView> collectionView_;
   std::shared_ptr<NavView> navView_;

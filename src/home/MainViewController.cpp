@@ -5,21 +5,14 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "home/HomeCells.h"
-#include "home/ListViewController.h"
-#include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/PersonViewController.h"
-#include "pages/TabBarHost.h"
+#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
-#include "ui/AlertController.h"
-#include "ui/Application.h"
-#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
-#include "ui/Window.h"
 
 namespace qvb {
 
@@ -27,23 +20,6 @@ namespace {
 
 constexpr const char* kCacheFile = "mainData.plist";
 constexpr const char* kGrey = "0xF5F5F5";
-constexpr std::int64_t kNoTab = 999;
-
-bool hasPrefix(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
-std::shared_ptr<ui::ImageView> gifView(const char* name) {
-  auto view = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 48, 48));
-  view->setContentMode(ui::ContentMode::ScaleAspectFill);
-  view->setClipsToBounds(true);
-  if (auto path = AppContext::current().bundle().pathForResource(name, "gif"))
-    view->setImage(ui::Image::fromFile(*path));
-  return view;
-}
-
-ui::ImagePtr bundleImage(const std::string& name) {
-  if (name.empty()) return nullptr;
-  return ui::Image::named(AppContext::current().bundle(), name, ui::Screen::main().scale());
-}
 
 }  // namespace
 
@@ -57,7 +33,8 @@ const std::vector<std::string>& MainViewController::cellArray() {
   return identifiers;
 }
 
-MainViewController::MainViewController() = default;
+MainViewController::MainViewController()
+    : actions_(*this, "MainViewController", "nativeMainMatchUrl", [this] { reload(); }) {}
 
 MainViewController::~MainViewController() {
   if (notifications_ && qrToken_) notifications_->removeObserver(qrToken_);
@@ -116,8 +93,8 @@ void MainViewController::initHeadView() {
   navView_->setDelegate(std::static_pointer_cast<MainViewController>(shared_from_this()));
   navView_->setBackgroundColor(colorFromHexText(configText("nativeMainNavColor")));
   navView_->setTitleColor(colorFromHexText(configText("nativeMainNavTitleColor")));
-  navView_->setLeftBtnImage(bundleImage(configText("nativeMainNavLeftImg")));
-  navView_->setRightBtnImage(bundleImage(configText("nativeMainNavRightImg")));
+  navView_->setLeftBtnImage(NativePageActions::barButtonImage(configText("nativeMainNavLeftImg")));
+  navView_->setRightBtnImage(NativePageActions::barButtonImage(configText("nativeMainNavRightImg")));
   view()->addSubview(navView_);
 }
 
@@ -127,28 +104,15 @@ void MainViewController::tableViewFrame() {
   if (!navView_ || !collectionView_) return;
   const ui::Rect bounds = view()->bounds();
   const bool notched = ui::isNotchedScreen();
-  const double barHeight = host().scaleH * 64 + (notched ? 24 : 0);
+  const double barHeight = NativePageActions::navBarHeight(host().scaleH);
   navView_->setFrame({0, 0, bounds.width(), navShown_ ? barHeight : 0});
   const double top = navShown_ ? barHeight : 0;
   const double bottom = isTabItemVC() ? (notched ? 83 : 49) : (notched ? 34 : 0);
   collectionView_->setFrame({0, top, bounds.width(), std::max(0.0, bounds.height() - top - bottom)});
 }
 
-bool MainViewController::isTabItemVC() const {
-  auto* nav = navigationController();
-  return nav && nav->viewControllers().size() == 1;
-}
-
 std::string MainViewController::dataAddress() const {
-  std::string address = configText("nativeMainApiUrl");
-  std::string out;
-  for (char c : address) {
-    if (c == '*')
-      out += param();
-    else
-      out += c;
-  }
-  return out;
+  return replaceStar(configText("nativeMainApiUrl"), param());
 }
 
 void MainViewController::getData() {
@@ -212,18 +176,7 @@ void MainViewController::getshareMsg(const std::function<void(const ShareMsg&)>&
 // ---- Loading display ----
 
 void MainViewController::showHUDImage() {
-  if (!hudImage_) {
-    hudImage_ = std::make_shared<ui::ProgressHUD>(view()->bounds());
-    hudImage_->setBoxCornerRadius(6);
-    hudImage_->setDetailsColor(ui::Color::black());
-    hudImage_->setAnimationType(ui::ProgressHUD::AnimationType::Fade);
-    hudImage_->setBoxColor(ui::Color::clear());
-    hudImage_->setMode(ui::ProgressHUD::Mode::CustomView);
-    hudImage_->setCustomView(gifView("hud"));
-    hudImage_->setExtraWidth(16);
-    hudImage_->setMargin(15);
-    hudImage_->setRemoveFromSuperViewOnHide(true);
-  }
+  if (!hudImage_) hudImage_ = NativePageActions::makeLoadingHUD(view()->bounds());
   // Touches reach the page under it.
   hudImage_->setUserInteractionEnabled(false);
   view()->addSubview(hudImage_);
@@ -328,107 +281,12 @@ void MainViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
   if (header_) header_->scrollViewContentOffsetDidChange(scrollView.contentOffset().y);
 }
 
-// ---- Links ----
-
-void MainViewController::jumpWithLink(const std::string& link) {
-  if (link.empty()) return;
-  std::int64_t num = host().numOfPrimitiveWithLink ? host().numOfPrimitiveWithLink(link, *this) : kNoTab;
-  if (num == kNoTab)
-    pushVCWithLink(link);
-  else
-    jumpTabNum(num);
-}
-
-void MainViewController::jumpTabNum(std::int64_t index) {
-  if (TabBarHost* tabs = TabBarHost::of(*this)) tabs->selectedIndex(index);
-  if (!isTabItemVC())
-    if (auto* nav = navigationController()) nav->popToRootViewControllerAnimated(true);
-}
-
-void MainViewController::pushVCWithLink(const std::string& link) {
-  auto* nav = navigationController();
-  if (!nav) {
-    fnd::log("MainViewController: no navigation controller to push " + link + " on");
-    return;
-  }
-  auto cls = host().classOfPrimitiveWithLink ? host().classOfPrimitiveWithLink(link) : std::nullopt;
-  std::shared_ptr<NativePageViewController> page;
-  std::string pattern;
-  if (cls == "MainViewController") {
-    page = std::make_shared<MainViewController>();
-    pattern = "nativeMainMatchUrl";
-  } else if (cls == "ListViewController") {
-    page = std::make_shared<ListViewController>();
-    pattern = "nativeListMatchUrl";
-  } else if (cls == "PersonViewController") {
-    page = std::make_shared<PersonViewController>();
-    pattern = "nativeMemberMatchUrl";
-  }
-  if (page) {
-    if (host().jiequRegExpressResult) page->setParam(host().jiequRegExpressResult(link, configText(pattern)));
-    nav->pushViewController(page, true);
-    return;
-  }
-  if (!host().webPage) {
-    fnd::log("MainViewController: no web page controller for " + link);
-    return;
-  }
-  std::optional<ui::Color> navBg;
-  if (configText("navBackgroundType") == "0")
-    navBg = colorFromHexText(configText("NavBarBgColor"), configFloat("NavBarAlpha"));
-  if (auto web = host().webPage(link, colorFromHexText(configText("NavBarTitleColor")), navBg))
-    nav->pushViewController(web, true);
-}
-
 // ---- Page functions ----
 
-void MainViewController::leftBtnAction() {
-  if (!isTabItemVC()) {
-    // A pushed page's left button always goes back.
-    if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
-    return;
-  }
-  runFunction(configText("nativeMainNavLeftFuntion"), false);
-}
+void MainViewController::leftBtnAction() { actions_.leftBtnAction(configText("nativeMainNavLeftFuntion")); }
 
-void MainViewController::rightBtnAction() { runFunction(configText("nativeMainNavRightFuntion"), true); }
-
-void MainViewController::runFunction(const std::string& code, bool fromRightButton) {
-  if (code == "2") {
-    gotoAbout();
-  } else if (code == "4") {
-    openURLWithBrowser();
-  } else if (code == "9") {
-    openLeftMenu();
-  } else if (code == "7") {
-    reload();
-  } else if (code == "1") {
-    scanQRCode();
-  } else if (code == "6" && fromRightButton && !isTabItemVC()) {
-    if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
-  }
-}
-
-void MainViewController::tabBarFunctionClick(const fnd::Notification& note) {
-  if (!note.object.is_object()) return;
-  const std::int64_t previous = fnd::integerText(fnd::textOrEmpty(fnd::member(note.object, "previousIndex")));
-  const std::string function = fnd::textOrEmpty(fnd::member(note.object, "function"));
-  if (!tabBarController() || TabBarHost::tabIndexOf(*this) != previous || function == "0") return;
-  if (function == "1") {
-    scanQRCode();
-  } else if (function == "2") {
-    gotoAbout();
-  } else if (function == "3") {
-    cleanCache();
-  } else if (function == "4") {
-    openURLWithBrowser();
-  } else if (function == "7") {
-    reload();
-  } else if (function == "8") {
-    askToQuit();
-  } else if (function == "9") {
-    openLeftMenu();
-  }
+void MainViewController::rightBtnAction() {
+  actions_.rightBtnAction(configText("nativeMainNavRightFuntion"));
 }
 
 void MainViewController::QRCodeResult(const fnd::Notification& note) {
@@ -443,97 +301,11 @@ void MainViewController::QRCodeResult(const fnd::Notification& note) {
   }
   if (!matches) return;
   const std::string url = fnd::textOrEmpty(fnd::member(note.object, "urlString"));
-  if (!hasPrefix(url, "http")) showAlert("", url, "确定");
+  if (url.rfind("http", 0) != 0) actions_.showAlert("", url, "确定");
 }
 
 void MainViewController::QRCodeScanFinishiResult(const std::string& result, const std::string&) {
-  if (hasPrefix(result, "http")) return pushVCWithLink(result);
-  std::string button(fnd::trimWhitespaceAndNewlines(configText("qrcode_sure_ios")));
-  showAlert("", result, button.empty() ? "确定" : button);
-}
-
-void MainViewController::openLeftMenu() {
-  if (!configOn("is_left_menu")) return showAlert("提示", "没有开启展示左栏功能", "确定");
-  if (host().showLeftViewController) host().showLeftViewController();
-}
-
-void MainViewController::gotoAbout() {
-  if (auto* nav = navigationController())
-    nav->pushViewController(std::make_shared<AboutViewController>(), true);
-}
-
-void MainViewController::openURLWithBrowser() {
-  if (!configOn("JSControlOpenUrl")) return showAlert("提示", "没有开启浏览器打开地址功能", "确定");
-  std::string kind = configText("BrowserType");
-  if (kind.empty()) kind = "0";
-  if (kind != "0" && kind != "1" && kind != "2" && kind != "3") return;
-  if (host().openURLWithBrowser) host().openURLWithBrowser(configText("nativeMainMatchUrl"), std::stol(kind));
-}
-
-void MainViewController::scanQRCode() {
-  if (!configOn("is_qcode")) return showAlert("提示", "没有开启扫码功能", "确定");
-  std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
-  auto scanner = host().scanner ? host().scanner([weak](const std::string& text) {
-    if (auto page = weak.lock()) page->QRCodeScanFinishiResult(text, "");
-  })
-                                : nullptr;
-  if (!scanner) {
-    fnd::log("MainViewController: this app has no scanner");
-    return;
-  }
-  scanner->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-  presenter().presentViewController(scanner, true);
-}
-
-void MainViewController::cleanCache() {
-  if (!configOn("is_clear_cache")) return showAlert("提示", "没有开启清除缓存功能", "确定");
-  ui::View* window = view()->window();
-  ui::View& on = window ? *window : *view();
-  cleanHud_ = std::make_shared<ui::ProgressHUD>(on.bounds());
-  cleanHud_->setMode(ui::ProgressHUD::Mode::CustomView);
-  cleanHud_->setText("正在清缓存");
-  cleanHud_->setLabelColor(ui::Color::black());
-  cleanHud_->setBoxColor(ui::Color::white());
-  cleanHud_->setExtraWidth(8);
-  cleanHud_->setCustomView(gifView("clean"));
-  cleanHud_->setRemoveFromSuperViewOnHide(true);
-  on.addSubview(cleanHud_);
-  cleanHud_->showAnimated(true);
-  auto hud = cleanHud_;
-  auto clean = host().cleanCache;
-  auto& loop = AppContext::current().runLoop();
-  // myMixedTask: the files go on a worker; the texts change on the main thread.
-  AppContext::current().globalQueue().async([hud, clean, &loop] {
-    if (clean) clean();
-    loop.post([hud] {
-      hud->setText("缓存已清除");
-      hud->hideAnimated(true);
-    });
-  });
-}
-
-void MainViewController::askToQuit() {
-  auto alert = ui::AlertController::make("提醒", "是否关闭应用", ui::AlertController::Style::Alert);
-  alert->addAction({"取消", ui::AlertAction::Style::Cancel, {}});
-  alert->addAction({"确定", ui::AlertAction::Style::Default,
-                    [](const ui::AlertAction&) { ui::Application::shared().exit(0); }});
-  alert->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-  presenter().presentViewController(alert, true);
-}
-
-void MainViewController::showAlert(const std::string& title, const std::string& message,
-                                   const std::string& button) {
-  auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::Alert);
-  alert->addAction({button, ui::AlertAction::Style::Default, {}});
-  presenter().presentViewController(alert, true);
-}
-
-// A page under a navigation or tab bar controller presents from the top of
-// its chain, so an alert shows whichever controller is on screen.
-ui::ViewController& MainViewController::presenter() {
-  ui::ViewController* top = rootAncestor();
-  while (top->presentedViewController()) top = top->presentedViewController().get();
-  return *top;
+  actions_.QRCodeScanFinishiResult(result);
 }
 
 }  // namespace qvb

@@ -19,6 +19,7 @@
 #include "home/LayoutModels.h"
 #include "home/PictureCells.h"
 #include "home/TitleImgCells.h"
+#include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
 #include "services/social/ShareMsg.h"
 #include "ui/CollectionView.h"
@@ -57,7 +58,6 @@ class MainViewController : public NativePageViewController,
   // Hands over a share request of four empty texts.
   void getshareMsg(const std::function<void(const ShareMsg&)>& block) const;
 
-  void tabBarFunctionClick(const fnd::Notification& note) override;
   void QRCodeResult(const fnd::Notification& note);
   void QRCodeScanFinishiResult(const std::string& result, const std::string& callbackName);
 
@@ -72,11 +72,12 @@ class MainViewController : public NativePageViewController,
   void didSelectTitleImg2ViewItem(const std::string& link) override { jumpWithLink(link); }
   void didSelectTitleImg3ViewItem(const std::string& link) override { jumpWithLink(link); }
 
-  void jumpWithLink(const std::string& link);
-  void jumpTabNum(std::int64_t index);
-  void pushVCWithLink(const std::string& link);
+  void jumpWithLink(const std::string& link) { actions_.jumpWithLink(link); }
+  void jumpTabNum(std::int64_t index) { actions_.jumpTabNum(index); }
+  void pushVCWithLink(const std::string& link) { actions_.pushVCWithLink(link); }
   // The page is its tab's root (its navigation controller holds it alone).
-  bool isTabItemVC() const;
+  bool isTabItemVC() const { return actions_.isTabItemVC(); }
+  NativePageActions& pageActions() override { return actions_; }
 
   const std::vector<LayoutBlockEntry>& dataArray() const { return dataArray_; }
   const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
@@ -117,22 +118,13 @@ class MainViewController : public NativePageViewController,
   void updateDataWithDic(const fnd::Value& dic, const char* source);
   void showHUDImage();
   void hiddenHUDImage();
-  void runFunction(const std::string& code, bool fromRightButton);
-  void openLeftMenu();
-  void gotoAbout();
-  void openURLWithBrowser();
-  void scanQRCode();
-  void cleanCache();
-  void askToQuit();
-  void showAlert(const std::string& title, const std::string& message, const std::string& button);
-  ui::ViewController& presenter();
 
+  NativePageActions actions_;
   std::vector<LayoutBlockEntry> dataArray_;
   std::shared_ptr<ui::CollectionView> collectionView_;
   std::shared_ptr<NavView> navView_;
   std::shared_ptr<MyDIYHeader> header_;
   std::shared_ptr<ui::ProgressHUD> hudImage_;
-  std::shared_ptr<ui::ProgressHUD> cleanHud_;
   bool navShown_ = true;
   // Counts fetches, so only the newest one's outcome applies.
   std::uint64_t fetch_ = 0;

@@ -14,6 +14,7 @@
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
+#include "ui/Screen.h"
 #include "ui/Window.h"
 
 namespace qvb {
@@ -22,8 +23,9 @@ namespace {
 constexpr std::int64_t kNoTab = 999;
 }
 
-NativePageActions::NativePageActions(ui::ViewController& page, std::string who)
-    : page_(page), who_(std::move(who)) {}
+NativePageActions::NativePageActions(ui::ViewController& page, std::string who, std::string browserKey,
+                                     std::function<void()> reload)
+    : page_(page), who_(std::move(who)), browserKey_(std::move(browserKey)), reload_(std::move(reload)) {}
 
 NativePageHost& NativePageActions::host() const { return AppContext::current().shared<NativePageHost>(); }
 
@@ -34,6 +36,47 @@ bool NativePageActions::isTabItemVC() const {
 
 void NativePageActions::popPage() {
   if (auto* nav = page_.navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void NativePageActions::leftBtnAction(const std::string& code) {
+  if (!isTabItemVC()) return popPage();
+  barFunction(code);
+}
+
+void NativePageActions::rightBtnAction(const std::string& code) {
+  if (code == "6") {
+    if (!isTabItemVC()) popPage();
+    return;
+  }
+  barFunction(code);
+}
+
+void NativePageActions::barFunction(const std::string& code) {
+  if (code == "1") {
+    scanQRCode();
+  } else if (code == "2") {
+    gotoAbout();
+  } else if (code == "4") {
+    openURLWithBrowser();
+  } else if (code == "7") {
+    reload();
+  } else if (code == "9") {
+    openLeftMenu();
+  }
+}
+
+void NativePageActions::tabFunction(const std::string& code) {
+  if (code == "3") {
+    cleanCache();
+  } else if (code == "8") {
+    askToQuit();
+  } else {
+    barFunction(code);
+  }
+}
+
+void NativePageActions::reload() {
+  if (reload_) reload_();
 }
 
 void NativePageActions::jumpWithLink(const std::string& link) {
@@ -92,6 +135,8 @@ void NativePageActions::gotoAbout() {
     nav->pushViewController(std::make_shared<AboutViewController>(), true);
 }
 
+void NativePageActions::openURLWithBrowser() { openURLWithBrowser(configText(browserKey_)); }
+
 void NativePageActions::openURLWithBrowser(const std::string& address) {
   if (!configOn("JSControlOpenUrl")) return showAlert("提示", "没有开启浏览器打开地址功能", "确定");
   std::string kind = configText("BrowserType");
@@ -137,6 +182,15 @@ std::shared_ptr<ui::ImageView> NativePageActions::gifView(const char* name) {
   if (auto path = AppContext::current().bundle().pathForResource(name, "gif"))
     view->setImage(ui::Image::fromFile(*path));
   return view;
+}
+
+ui::ImagePtr NativePageActions::barButtonImage(const std::string& name) {
+  if (name.empty()) return nullptr;
+  return ui::Image::named(AppContext::current().bundle(), name, ui::Screen::main().scale());
+}
+
+double NativePageActions::navBarHeight(double scaleH) {
+  return scaleH * 64 + (ui::isNotchedScreen() ? 24 : 0);
 }
 
 std::shared_ptr<ui::ProgressHUD> NativePageActions::makeLoadingHUD(const ui::Rect& bounds) {
@@ -196,25 +250,6 @@ void NativePageActions::showAlert(const std::string& title, const std::string& m
   auto alert = ui::AlertController::make(title, message, ui::AlertController::Style::Alert);
   alert->addAction({button, ui::AlertAction::Style::Default, {}});
   presenter().presentViewController(alert, true);
-}
-
-void NativePageActions::tabFunction(const std::string& code, const std::string& browserAddress,
-                                    const std::function<void()>& reload) {
-  if (code == "1") {
-    scanQRCode();
-  } else if (code == "2") {
-    gotoAbout();
-  } else if (code == "3") {
-    cleanCache();
-  } else if (code == "4") {
-    openURLWithBrowser(browserAddress);
-  } else if (code == "7") {
-    if (reload) reload();
-  } else if (code == "8") {
-    askToQuit();
-  } else if (code == "9") {
-    openLeftMenu();
-  }
 }
 
 // An alert shows over whichever controller is on screen.

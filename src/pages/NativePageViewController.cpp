@@ -1,6 +1,6 @@
 #include "pages/NativePageViewController.h"
 
-#include "foundation/Log.h"
+#include "pages/NativePageActions.h"
 #include "pages/TabBarHost.h"
 #include "shell/AppContext.h"
 #include "ui/NavigationController.h"
@@ -31,12 +31,13 @@ void NativePageViewController::viewWillAppear(bool animated) {
 }
 
 void NativePageViewController::tabBarFunctionClick(const fnd::Notification& note) {
-  if (!note.object.is_object()) return;
-  if (fnd::textOrEmpty(fnd::member(note.object, "previousIndex")) !=
-      std::to_string(TabBarHost::tabIndexOf(*this)))
+  if (!note.object.is_object() || !tabBarController()) return;
+  const std::string previous = fnd::textOrEmpty(fnd::member(note.object, "previousIndex"));
+  const std::string function = fnd::textOrEmpty(fnd::member(note.object, "function"));
+  // A missing index names no tab, not the first.
+  if (previous.empty() || TabBarHost::tabIndexOf(*this) != fnd::integerText(previous) || function == "0")
     return;
-  fnd::log(className() + ": page function \"" + fnd::textOrEmpty(fnd::member(note.object, "function")) +
-           "\" not built yet");
+  pageActions().tabFunction(function);
 }
 
 }  // namespace qvb

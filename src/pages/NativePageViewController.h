@@ -3,8 +3,8 @@
 // part of the link their pattern's "*" matched, a title, and their place
 // under the tab bar: they show the bar while they are a tab's root and hide
 // it when pushed, and they take the function tabs' "TabBarFunctionClick"
-// meant for their own tab. Each page grows its own behaviour on top. Main
-// thread.
+// meant for their own tab to their page functions. Each page grows its own
+// behaviour on top. Main thread.
 
 #include <string>
 
@@ -12,6 +12,8 @@
 #include "ui/ViewController.h"
 
 namespace qvb {
+
+class NativePageActions;
 
 class NativePageViewController : public ui::ViewController {
  public:
@@ -27,8 +29,12 @@ class NativePageViewController : public ui::ViewController {
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 
-  // The page functions a function tab or drop-up row asks of this page.
-  virtual void tabBarFunctionClick(const fnd::Notification& note);
+  // A function tab or drop-up row: acts only when "previousIndex" names the
+  // page's own tab under a tab bar and "function" is not "0".
+  void tabBarFunctionClick(const fnd::Notification& note);
+
+  // The page functions its bar buttons, function tabs and links reach.
+  virtual NativePageActions& pageActions() = 0;
 
  protected:
   // Whether the page acts on function tabs (the classification page does not).

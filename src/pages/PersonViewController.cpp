@@ -8,7 +8,6 @@
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
 #include "pages/PageAddress.h"
-#include "pages/TabBarHost.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
@@ -23,11 +22,6 @@ namespace {
 
 constexpr const char* kCacheFile = "personviewData.plist";
 constexpr const char* kWho = "PersonViewController";
-
-ui::ImagePtr bundleImage(const std::string& name) {
-  if (name.empty()) return nullptr;
-  return ui::Image::named(AppContext::current().bundle(), name, ui::Screen::main().scale());
-}
 
 std::string traceRect(const ui::Rect& r) {
   return fnd::formatFixed(r.x(), 1) + "," + fnd::formatFixed(r.y(), 1) + "," +
@@ -57,7 +51,8 @@ const std::vector<std::string>& PersonViewController::cellArray() {
   return names;
 }
 
-PersonViewController::PersonViewController() : actions_(*this, kWho) {}
+PersonViewController::PersonViewController()
+    : actions_(*this, kWho, "nativeMemberApiUrl", [this] { reload(); }) {}
 
 NativePageHost& PersonViewController::host() const { return AppContext::current().shared<NativePageHost>(); }
 
@@ -78,8 +73,8 @@ void PersonViewController::viewDidLoad() {
   navView_->setDelegate(std::weak_ptr<NavViewDelegate>(self));
   navView_->setBackgroundColor(colorFromHexText(configText("nativeMemberNavColor")));
   navView_->setTitleColor(colorFromHexText(configText("nativeMemberNavTitleColor")));
-  navView_->setLeftBtnImage(bundleImage(configText("nativeMemberNavLeftImg")));
-  navView_->setRightBtnImage(bundleImage(configText("nativeMemberNavRightImg")));
+  navView_->setLeftBtnImage(NativePageActions::barButtonImage(configText("nativeMemberNavLeftImg")));
+  navView_->setRightBtnImage(NativePageActions::barButtonImage(configText("nativeMemberNavRightImg")));
   view()->addSubview(navView_);
 
   ui::CollectionViewFlowLayout layout;
@@ -113,7 +108,7 @@ void PersonViewController::viewDidLoad() {
 void PersonViewController::layoutViews() {
   const ui::Rect bounds = view()->bounds();
   const bool notched = ui::isNotchedScreen();
-  const double bar = navHidden_ ? 0 : metrics_.sH(64) + (notched ? 24 : 0);
+  const double bar = navHidden_ ? 0 : NativePageActions::navBarHeight(metrics_.scaleH);
   navView_->setFrame({0, 0, bounds.width(), bar});
   const double bottom = notched ? 83 : 49;
   collectionView_->setFrame({0, bar, bounds.width(), std::max(0.0, bounds.height() - bar - bottom)});
@@ -352,41 +347,11 @@ void PersonViewController::quitAction(ui::Button&) {
 }
 
 void PersonViewController::leftBtnAction() {
-  // A pushed page's left button always goes back.
-  if (!isTabItemVC()) return actions_.popPage();
-  runFunction(configText("nativeMemberNavLeftFuntion"), false);
+  actions_.leftBtnAction(configText("nativeMemberNavLeftFuntion"));
 }
 
-void PersonViewController::rightBtnAction() { runFunction(configText("nativeMemberNavRightFuntion"), true); }
-
-void PersonViewController::runFunction(const std::string& code, bool fromRightButton) {
-  if (code == "1") {
-    actions_.scanQRCode();
-  } else if (code == "2") {
-    actions_.gotoAbout();
-  } else if (code == "4") {
-    actions_.openURLWithBrowser(configText("nativeMemberApiUrl"));
-  } else if (code == "6") {
-    if (fromRightButton && !isTabItemVC()) actions_.popPage();
-  } else if (code == "7") {
-    reload();
-  } else if (code == "9") {
-    actions_.openLeftMenu();
-  }
-}
-
-void PersonViewController::tabBarFunctionClick(const fnd::Notification& note) {
-  if (!note.object.is_object()) return;
-  const std::string previous = fnd::textOrEmpty(fnd::member(note.object, "previousIndex"));
-  const std::string function = fnd::textOrEmpty(fnd::member(note.object, "function"));
-  if (!tabBarController() || previous.empty() ||
-      TabBarHost::tabIndexOf(*this) != fnd::integerText(previous) || function == "0")
-    return;
-  std::weak_ptr<PersonViewController> weak =
-      std::static_pointer_cast<PersonViewController>(shared_from_this());
-  actions_.tabFunction(function, configText("nativeMemberApiUrl"), [weak] {
-    if (auto page = weak.lock()) page->reload();
-  });
+void PersonViewController::rightBtnAction() {
+  actions_.rightBtnAction(configText("nativeMemberNavRightFuntion"));
 }
 
 void PersonViewController::QRCodeScanFinishiResult(const std::string& result, const std::string&) {

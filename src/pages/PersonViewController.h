@@ -65,7 +65,6 @@ class PersonViewController : public NativePageViewController,
   void quitAction(ui::Button& sender) override;
   void leftBtnAction() override;
   void rightBtnAction() override;
-  void tabBarFunctionClick(const fnd::Notification& note) override;
   void QRCodeScanFinishiResult(const std::string& result, const std::string& callbackName);
 
   const std::vector<Entry>& dataArray() const { return dataArray_; }
@@ -74,7 +73,7 @@ class PersonViewController : public NativePageViewController,
   const std::shared_ptr<ui::CollectionView>& collectionView() const { return collectionView_; }
   const std::shared_ptr<NavView>& navView() const { return navView_; }
   const std::shared_ptr<MyDIYHeader>& refreshHeader() const { return header_; }
-  NativePageActions& actions() { return actions_; }
+  NativePageActions& pageActions() override { return actions_; }
   // The request address: "nativeMemberApiUrl" "&complex=" "nativeMemberViewType".
   static std::string dataAddress();
 
@@ -97,7 +96,6 @@ class PersonViewController : public NativePageViewController,
 
  private:
   NativePageHost& host() const;
-  void runFunction(const std::string& code, bool fromRightButton);
   void showHUDImage();
   void hiddenHUDImage();
   void layoutViews();

@@ -241,7 +241,7 @@ TEST(ListPage, TapsOpenCheckedLinksAndLogNoQuery) {
   EXPECT_EQ(webPages, (std::vector<std::string>{"http://shop.example/g/1?token=SECRET#me"}));
   EXPECT_EQ(f.nav->viewControllers().size(), 2u);
   EXPECT_EQ(f.log.count("refused the address"), 3);
-  EXPECT_TRUE(f.log.contains("ListViewController: refused the address javascript:alert(1)"));
+  EXPECT_TRUE(f.log.contains("ListViewController: refused the address javascript:"));
   EXPECT_FALSE(f.log.contains("SECRET"));
   EXPECT_FALSE(f.traces.contains("SECRET"));
 }

@@ -325,6 +325,16 @@ TEST(HomePage, TabFunctionsReachOnlyThePageOfTheTabOnScreen) {
   EXPECT_TRUE(f.traces.contains("正在清缓存"));
   ASSERT_TRUE(f.tc->loop().waitUntil([&] { return f.traces.contains("缓存已清除"); }));
   EXPECT_TRUE(cleared);
+
+  // As the first tab: a missing index names no tab, not the first.
+  tabs->setViewControllers(
+      {nav, std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
+  tabs->setSelectedIndex(0);
+  f.tc->loop().advance(0);
+  post("", "7");
+  EXPECT_FALSE(f.traces.contains("collection reload sections=0"));
+  post("0", "7");
+  EXPECT_TRUE(f.traces.contains("collection reload sections=0"));
 }
 
 }  // namespace
