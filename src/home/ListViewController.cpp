@@ -112,7 +112,7 @@ void ListViewController::tableViewFrame() {
 }
 
 std::string ListViewController::dataAddress(std::int64_t page) const {
-  const std::string address = listAddress(this->param());
+  std::string address = listAddress(this->param());
   if (address.empty()) return address;
   return address + "&" + configText("nativeListApiParam") + "=" + std::to_string(page);
 }
