@@ -160,8 +160,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const fnd::Value& launchOptions)
     if (configOn("isTTSvoice"))
       ttsClient = clients.textToSpeech->create(configInt("tx_tts_app_id"), configText("tx_tts_secret_id"),
                                                configText("tx_tts_secret_key"));
-    // The delegate lives as long as the context, whose queue ends first.
-    ctx.globalQueue().async([this] { UMShareSet(); });
+    UMShareSet();
   }
   getADHost();
   if (configured) {
@@ -254,10 +253,18 @@ void AppDelegate::setJSPUSH(const fnd::Value& launchOptions) {
 }
 
 void AppDelegate::UMShareSet() {
+  // The ids are read here on the main thread, where the configuration is the
+  // context's; only registering runs on the global queue, which the context
+  // ends before its clients.
+  std::string weiboId = ReadUrlScheme::getWBID().value_or("");
+  std::string weChatId = ReadUrlScheme::getWXID().value_or("");
+  std::string universalLink = configText("isuniversalLink");
   sdk::Clients& clients = ctx_.clients();
-  clients.weibo->enableDebugMode(true);
-  clients.weibo->registerApp(ReadUrlScheme::getWBID().value_or(""));
-  clients.weChat->registerApp(ReadUrlScheme::getWXID().value_or(""), configText("isuniversalLink"));
+  ctx_.globalQueue().async([&clients, weiboId, weChatId, universalLink] {
+    clients.weibo->enableDebugMode(true);
+    clients.weibo->registerApp(weiboId);
+    clients.weChat->registerApp(weChatId, universalLink);
+  });
 }
 
 void AppDelegate::getADHost() {
