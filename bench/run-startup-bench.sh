@@ -42,37 +42,22 @@ cp "$here/launch.png" "$work/bundle/MyNewlauchImg.png"
 	<key>CheckVersionURL</key><string>$origin/public/app/version</string>#" >"$work/Setting.plist"
 "$build/tools/qvb-bundle/qvb-bundle" encrypt "$work/Setting.plist" -o "$work/bundle/Setting.txt"
 
-app() {
-  "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit \
-    --setting "QVB_BUILDER_HOST=$origin" --setting QVB_REACHABILITY_HOST=127.0.0.1 "$@"
-}
+# The app as every run starts it.
+set -- "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit \
+  --setting "QVB_BUILDER_HOST=$origin" --setting QVB_REACHABILITY_HOST=127.0.0.1
 
 # Once before measuring: the launch image is up and both requests are sent
 # before the page has loaded, or the figure would be of a bare start.
 loaded="web loaded $origin/index.html"
 printf 'wait-for %s\nend\n' "$loaded" >"$work/events"
-app --run-for 60 --events "$work/events" 2>/dev/null | awk -v l="$loaded" '{ print } $0 == l { exit }' >"$work/trace"
+"$@" --run-for 60 --events "$work/events" 2>/dev/null | awk -v l="$loaded" '{ print } $0 == l { exit }' >"$work/trace"
 for line in "view shown launchImage" "request POST $origin/public/app/version" \
   "request POST $origin/public/adv/index/appcount" "$loaded"; do
   grep -qxF "$line" "$work/trace" || { echo "$(basename "$0"): no \"$line\" before the first load"; exit 1; }
 done
 
-median() { sed -n 's/^median \([0-9.]*\)$/\1/p'; }
-
-# Turns, so the machine's other work falls on both alike; medians of the runs.
 echo "start-up with launch image, version check and \"98\" to the first load: $runs runs each, $origin/index.html"
-: >"$work/app"; : >"$work/bare"
-for i in $(seq "$runs"); do
-  a=$("$build/bench/qvb-bench-startup" 1 --line "$loaded" -- \
-    "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit \
-    --setting "QVB_BUILDER_HOST=$origin" --setting QVB_REACHABILITY_HOST=127.0.0.1) || { echo "$a"; exit 1; }
-  b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/index.html") ||
-    { echo "$b"; exit 1; }
-  a=$(echo "$a" | median); b=$(echo "$b" | median)
-  echo "  run $i: app $a s, bare engine $b s"
-  echo "$a" >>"$work/app"
-  echo "$b" >>"$work/bare"
-done
+startup_turns "$origin/index.html" "$work/app" "$work/bare" -- "$@"
 ours=$(middle <"$work/app")
 bare=$(middle <"$work/bare")
 
