@@ -94,6 +94,7 @@ bench: deps
 	$(BENCH_DIR)/bench/qvb-bench-list || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-home || status=1; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \
+	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-startup-bench.sh $(BENCH_DIR) || status=1; \
 	bench/run-media-bench.sh $(BENCH_DIR) || status=1; \
 	exit $$status
 

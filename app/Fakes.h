@@ -109,7 +109,9 @@
 //                                 // false fails as with no network)
 //     },
 //     "peers": {                  // the outside apps; one without a key keeps
-//                                 // its stand-in (not installed, fails, refuses)
+//                                 // its stand-in (not installed, fails, refuses);
+//                                 // WeChat, Weibo and QQ answer through the
+//                                 // app's return address (app/PeerApps.h)
 //       "wechat": {"installed": true, "login": {"result": "success", "code": "C1"},
 //                  "share": "success", "miniProgram": "cancel"},
 //       "qq": {"installed": true, "login": {"result": "success", "openid": "O",

@@ -26,6 +26,7 @@
 
 #include "app/EventRunner.h"
 #include "app/Fakes.h"
+#include "app/PeerApps.h"
 #include "app/SettingOverrides.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
@@ -34,6 +35,7 @@
 #include "services/face/FaceLibraryProvider.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "shell/ReadUrlScheme.h"
 #include "ui/Application.h"
 #include "ui/DeviceProfile.h"
 #include "ui/PhotoLibrary.h"
@@ -163,12 +165,23 @@ void installPeers(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::Ap
   qvb::sdk::Deliver deliver = [&loop](std::function<void()> task) { loop.post(std::move(task)); };
   qvb::sdk::Record record = [](const qvb::sdk::Call& call) { qvb::sdk::announce(call, "scripted"); };
   auto& clients = ctx.clients();
+  // WeChat, Weibo and QQ answer through their return addresses, which reach
+  // the app down the open-URL chain on a later turn, as from another app.
+  auto& application = ctx.ui().application();
+  qvb::app::ComeBack comeBack = [&loop, &application](std::string url) {
+    loop.post([&application, url = std::move(url)] { application.deliverHandleOpenURL(url); });
+  };
   for (const auto& [name, script] : fakes.peers) {
     if (name == "wechat")
-      clients.weChat = std::make_shared<qvb::sdk::ScriptedWeChatClient>(record, deliver, script);
-    if (name == "qq") clients.qq = std::make_shared<qvb::sdk::ScriptedQQClient>(record, deliver, script);
+      clients.weChat = qvb::app::returningWeChat(
+          std::make_shared<qvb::sdk::ScriptedWeChatClient>(record, deliver, script), deliver, comeBack);
+    if (name == "qq")
+      clients.qq =
+          qvb::app::returningQQ(std::make_shared<qvb::sdk::ScriptedQQClient>(record, deliver, script),
+                                deliver, comeBack, [] { return qvb::ReadUrlScheme::getQQID().value_or(""); });
     if (name == "weibo")
-      clients.weibo = std::make_shared<qvb::sdk::ScriptedWeiboClient>(record, deliver, script);
+      clients.weibo = qvb::app::returningWeibo(
+          std::make_shared<qvb::sdk::ScriptedWeiboClient>(record, deliver, script), deliver, comeBack);
     if (name == "apple")
       clients.appleSignIn = std::make_shared<qvb::sdk::ScriptedAppleSignInClient>(record, deliver, script);
     if (name == "onekey")

@@ -24,3 +24,22 @@ serve_site() {
 # The median of the numbers on standard input, one a line.
 middle() { sort -n | awk '{ v[NR] = $1 } END {
   if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Start to the first finished load of the address $1: the app (the command
+# after $4, "--") and the bare engine take turns $runs times, so the
+# machine's other work falls on both alike; each run's seconds are appended
+# to $2 (the app) and $3 (the bare engine), one a line. Exits 1 when a run
+# never loaded.
+startup_turns() {
+  url=$1 ours_file=$2 bare_file=$3
+  shift 4
+  : >"$ours_file"; : >"$bare_file"
+  for i in $(seq "$runs"); do
+    a=$("$build/bench/qvb-bench-startup" 1 --line "web loaded $url" -- "$@") || { echo "$a"; exit 1; }
+    b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$url") || { echo "$b"; exit 1; }
+    a=$(echo "$a" | sed -n 's/^median \([0-9.]*\)$/\1/p'); b=$(echo "$b" | sed -n 's/^median \([0-9.]*\)$/\1/p')
+    echo "  run $i: app $a s, bare engine $b s"
+    echo "$a" >>"$ours_file"
+    echo "$b" >>"$bare_file"
+  done
+}

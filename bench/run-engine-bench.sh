@@ -53,7 +53,6 @@ sed "s#$origin/index.html#$origin/heavy/index.html#" "$work/Setting.plist" >"$wo
 
 # The figure after "per second" or "median" in a program's output.
 rate() { sed -n 's/.*: \([0-9.]*\) per second$/\1/p' | tail -n 1; }
-median() { sed -n 's/^median \([0-9.]*\)$/\1/p'; }
 
 # The app and the bare engine take turns, so the machine's other work falls
 # on both alike, and each is read as the median of its runs: one run in a
@@ -71,34 +70,14 @@ ours=$(middle <"$work/rt-app")
 bare=$(middle <"$work/rt-bare")
 
 echo "start-up to the first finished load: $runs runs each, $origin/index.html"
-: >"$work/st-app"; : >"$work/st-bare"
-for i in $(seq "$runs"); do
-  a=$("$build/bench/qvb-bench-startup" 1 --line "web loaded $origin/index.html" -- \
-    "$build/app/qvb-app" --bundle "$work/bundle" \
-    --data "$work/data" --trace --engine webkit) || { echo "$a"; exit 1; }
-  b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/index.html") ||
-    { echo "$b"; exit 1; }
-  a=$(echo "$a" | median); b=$(echo "$b" | median)
-  echo "  run $i: app $a s, bare engine $b s"
-  echo "$a" >>"$work/st-app"
-  echo "$b" >>"$work/st-bare"
-done
+startup_turns "$origin/index.html" "$work/st-app" "$work/st-bare" -- \
+  "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit
 ours_start=$(middle <"$work/st-app")
 bare_start=$(middle <"$work/st-bare")
 
 echo "a page of 100 images and 20 scripts, local resources on: $runs runs each, $origin/heavy/index.html"
-: >"$work/hv-app"; : >"$work/hv-bare"
-for i in $(seq "$runs"); do
-  a=$("$build/bench/qvb-bench-startup" 1 --line "web loaded $origin/heavy/index.html" -- \
-    "$build/app/qvb-app" --bundle "$work/heavy-bundle" \
-    --data "$work/heavy-data" --trace --engine webkit) || { echo "$a"; exit 1; }
-  b=$("$build/bench/qvb-bench-startup" 1 -- "$build/bench/bare_engine" firstload "$origin/heavy/index.html") ||
-    { echo "$b"; exit 1; }
-  a=$(echo "$a" | median); b=$(echo "$b" | median)
-  echo "  run $i: app $a s, bare engine $b s"
-  echo "$a" >>"$work/hv-app"
-  echo "$b" >>"$work/hv-bare"
-done
+startup_turns "$origin/heavy/index.html" "$work/hv-app" "$work/hv-bare" -- \
+  "$build/app/qvb-app" --bundle "$work/heavy-bundle" --data "$work/heavy-data" --trace --engine webkit
 ours_heavy=$(middle <"$work/hv-app")
 bare_heavy=$(middle <"$work/hv-bare")
 

@@ -59,6 +59,15 @@ class PeersEngineTest : public AppEngineTest {
                    "QVB_WECHAT_API_HOST=" + origin, "--setting", "QVB_QQ_API_HOST=" + origin});
   }
 
+  // The first trace line starting with `call`; the first starting with
+  // `address` that the app took. -1 when none.
+  static long sent(const AppRun& r, const std::string& call) {
+    return r.first([&](const std::string& l) { return l.rfind(call, 0) == 0; });
+  }
+  static long returned(const AppRun& r, const std::string& address) {
+    return r.first([&](const std::string& l) { return l.rfind(address, 0) == 0 && l.ends_with(": YES"); });
+  }
+
   std::string code_;
   PageServer site_;
 };
@@ -75,6 +84,9 @@ TEST_F(PeersEngineTest, AWeChatLoginsJsonReadsBackTheHostileNickname) {
   EXPECT_EQ(reportOf(r, site_.origin()), (fnd::Value{{"nickname", kNickname}}));
   for (const char* marker : {"WXSECRET-MARKER", "WXTOKEN-MARKER"})
     EXPECT_EQ(r.both().find(marker), std::string::npos) << marker;
+  // WeChat answered through the app's return address, after the request.
+  EXPECT_GT(returned(r, "app handle-url wxqvbdemo0001://oauth?state="), sent(r, "sdk wechat auth "))
+      << r.both();
 }
 
 TEST_F(PeersEngineTest, AQQLoginsForwardPageReadsTheUserFromItsQuery) {
@@ -93,6 +105,7 @@ TEST_F(PeersEngineTest, AQQLoginsForwardPageReadsTheUserFromItsQuery) {
       reportOf(r, site_.origin()),
       (fnd::Value{{"platform", "qq"}, {"nickname", "a&openid=x#y"}, {"openid", "q-1"}, {"token", nullptr}}));
   EXPECT_EQ(r.both().find("QQTOKEN-MARKER"), std::string::npos);
+  EXPECT_GT(returned(r, "app handle-url tencent1100001://login"), sent(r, "sdk qq authorize ")) << r.both();
 }
 
 TEST_F(PeersEngineTest, AnInAppPurchaseAnswersOrderProductAndReceipt) {
