@@ -163,7 +163,8 @@ void MainViewController::getData() {
     if (!page || fetch != page->fetch_) return;
     page->header_->endRefreshing();
     auto copy = page->host().readDicFromFile ? page->host().readDicFromFile(kCacheFile) : std::nullopt;
-    page->updateDataWithDic(copy.value_or(fnd::Value()), "kept copy");
+    // Moved, not copied: the kept copy may be hundreds of kilobytes.
+    page->updateDataWithDic(std::move(copy).value_or(fnd::Value()), "kept copy");
     if (page->host().hiddenLunchImage) page->host().hiddenLunchImage();
     page->hiddenHUDImage();
   };
