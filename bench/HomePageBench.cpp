@@ -192,17 +192,9 @@ int main() {
   const std::string text = pageText();
   std::printf("home page: 100 blocks, %zu bytes\n", text.size());
 
-  std::vector<double> bare;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    json parsed = json::parse(text);
-    bare.push_back(millisecondsSince(start));
-    if (!parsed.is_object()) return 1;
-  }
-
   fs::path dir = fs::temp_directory_path() / ("qvb-bench-home-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir / "bundle");
-  std::vector<double> page;
+  std::vector<double> bare, page;
   std::size_t sections = 0, cells = 0;
   {
     qvb::AppContext::Options options;
@@ -218,8 +210,8 @@ int main() {
     qvb::AppContext::Scope scope(ctx);
     qvb::installNativePageHost(ctx, 1, 1);
     auto& host = ctx.shared<qvb::NativePageHost>();
-    // The reply arrives as text: parsing it is the page's work.
-    // The request waits for its reply, which the measure delivers as text.
+    // The request waits for its reply, which the measure delivers as text:
+    // parsing it is the page's work.
     std::function<void(const qvb::fnd::Value&)> pending;
     host.getForUrl = [&pending](const std::string&, std::function<void(const qvb::fnd::Value&)> success,
                                 std::function<void()>) { pending = std::move(success); };
@@ -241,10 +233,24 @@ int main() {
         std::fputs("the page asked for nothing\n", stderr);
         return 1;
       }
+      // After the wait below, the first parse of a run pays for waking a
+      // cold thread (up to twice the parse on a shared machine): an
+      // unmeasured one takes that, then the page and a bare parse are
+      // measured side by side, so both see the same load.
+      json parsed = json::parse(text);
+      if (!parsed.is_object()) return 1;
+      parsed = nullptr;
+
       auto start = std::chrono::steady_clock::now();
       reply(qvb::fnd::Value::parse(text));
       collection.layoutSubviews();
       page.push_back(millisecondsSince(start));
+
+      start = std::chrono::steady_clock::now();
+      parsed = json::parse(text);
+      bare.push_back(millisecondsSince(start));
+      parsed = nullptr;
+
       sections = static_cast<std::size_t>(collection.numberOfSections());
       cells = collection.visibleCells().size();
       // Pictures and line texts land outside the measure.
