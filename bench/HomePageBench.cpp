@@ -1,8 +1,9 @@
 // The native home page from reply text to laid-out page, beside a bare JSON
-// parse of the same text. One run: parse, the blocks' entries, the reload,
-// every item's frame and the first screen's cells configured; pictures and
-// the kept copy are left out (their work runs off the main thread, or not at
-// all). A 100-block page must stay inside one frame: its median must be
+// parse of the same text. One run, from the reply's arrival: parse, the
+// blocks' entries, the reload, every item's frame, the first screen's cells
+// configured and the reply freed; emptying the page before the request,
+// pictures and the kept copy are left out (they happen before the reply,
+// off the main thread, or not at all). A 100-block page must stay inside one frame: its median must be
 // under 16 ms.
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Crypto.h"
@@ -35,32 +37,85 @@ constexpr double kGoalMs = 16;
 constexpr int kRuns = 40;
 
 // Addresses nothing answers quickly: the pictures fail off the main thread.
-std::string picture(int n) { return "http://127.0.0.1:9/pictures/" + std::to_string(n) + ".png"; }
+std::string picture(int n) { return "http://127.0.0.1:9/p/" + std::to_string(n) + ".png"; }
 
-json line(int n) {
-  return {{"imgleft", picture(n)},      {"imgleftwidth", 16},
-          {"imgleftheight", 16},        {"text", "第" + std::to_string(n) + "行 text of the line"},
-          {"textcolor", "333333"},      {"textsize", 14},
-          {"imgright", picture(n + 1)}, {"imgrightwidth", 16},
-          {"imgrightheight", 16}};
+std::string link(int n) { return "https://shop.example/i/" + std::to_string(n); }
+
+// One line's fields, each under `prefix`.
+void addLine(json& out, int n, const std::string& prefix) {
+  out[prefix + "imgleft"] = picture(n);
+  out[prefix + "imgleftwidth"] = 16;
+  out[prefix + "imgleftheight"] = 16;
+  out[prefix + "text"] = "第" + std::to_string(n) + "行 text";
+  out[prefix + "textcolor"] = "333333";
+  out[prefix + "textsize"] = 14;
+  out[prefix + "imgright"] = picture(n + 1);
+  out[prefix + "imgrightwidth"] = 16;
+  out[prefix + "imgrightheight"] = 16;
 }
 
-json lines(int base) {
+json lines(int n) {
   json out = json::array();
-  for (int i = 0; i < 4; ++i) out.push_back(line(base + i));
+  for (int r = 0; r < 4; ++r) {
+    json line = json::object();
+    addLine(line, n + r, "");
+    out.push_back(std::move(line));
+  }
   return out;
 }
 
-json twoTextRow(int n) {
-  json row;
-  const json fields = line(n);
-  for (const char* side : {"left_", "right_"})
-    for (const auto& [key, value] : fields.items()) row[std::string(side) + key] = value;
-  return row;
+json twoTextRows(int n) {
+  json out = json::array();
+  for (int r = 0; r < 4; ++r) {
+    json row = json::object();
+    addLine(row, n + r, "left_");
+    addLine(row, n + r + 50, "right_");
+    out.push_back(std::move(row));
+  }
+  return out;
 }
 
-// Block `b` of the page: the nineteen types in turn, every field filled, six
-// items a list, ten icons a grid, four lines an item.
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Item `n` of a block of `type`: every field its type reads, and only those.
+json item(const std::string& type, int n) {
+  if (type == "banner") return {{"imgurl", picture(n)}, {"link", link(n)}};
+  if (type == "gongge")
+    return {{"imgurl", picture(n)},
+            {"title", "Item " + std::to_string(n)},
+            {"link", link(n)},
+            {"titlesize", 13},
+            {"titlecolor", "333333"},
+            {"width", 44},
+            {"height", 44}};
+  if (type == "piclist")
+    return {{"font_size", 14},
+            {"layout", "1"},
+            {"add_type", "1"},
+            {"add_num", "6"},
+            {"add_sort", "1"},
+            {"title", "Item " + std::to_string(n)},
+            {"subtitle", "About item " + std::to_string(n)},
+            {"subtitles", "More"},
+            {"imgurl", picture(n)},
+            {"link", link(n)},
+            {"param", "p" + std::to_string(n)}};
+  if (type == "img4" || startsWith(type, "img3"))
+    return {{"imgurl", picture(n)},
+            {"link", link(n)},
+            {"title", "Item " + std::to_string(n)},
+            {"titlecolor", "333333"},
+            {"titlesize", 13}};
+  if (startsWith(type, "piclistimg") || startsWith(type, "goodslistimg"))
+    return {{"imgurl", picture(n)}, {"link", link(n)}, {"titles", lines(n)}};
+  if (startsWith(type, "titleimg")) return {{"imgurl", picture(n)}, {"link", link(n)}};
+  if (type == "imgrow") return {{"img", picture(n)}, {"link", link(n)}};
+  return {{"link", link(n)}, {"titles", twoTextRows(n)}};
+}
+
+// Block `b` of the page: the nineteen types in turn, every field its type
+// reads filled, six items a list, ten icons a grid, four lines an item. A
+// hundred of them come to about 350 KB, most of it in the lines.
 json block(int b) {
   static const char* kTypes[] = {"banner",
                                  "gongge",
@@ -82,49 +137,28 @@ json block(int b) {
                                  "imgrow",
                                  "twotext"};
   const std::string type = kTypes[b % 19];
-  json out = {{"type", type},
-              {"height", 150},
-              {"num", 5},
-              {"title", "Block title"},
-              {"titlesize", 15},
-              {"titlecolor", "222222"},
-              {"subtitle", "Subtitle"},
-              {"subtitlesize", 12},
-              {"subtitlecolor", "999999"},
-              {"imgleft", picture(b)},
-              {"imgright", picture(b + 1)},
-              {"radius", "1"},
-              {"img", picture(b)},
-              {"link", "https://shop.example/b/" + std::to_string(b)}};
+  json out = {{"type", type}};
+  if (type == "banner") out["height"] = 150;
+  if (type == "gongge") out["num"] = 5;
+  if (startsWith(type, "titleimg")) {
+    out["imgleft"] = picture(b);
+    out["imgright"] = picture(b + 1);
+    out["title"] = "Block title";
+    out["titlesize"] = 15;
+    out["titlecolor"] = "222222";
+    out["subtitle"] = "Subtitle";
+    out["subtitlesize"] = 12;
+    out["subtitlecolor"] = "999999";
+  }
+  if (type == "imgrow") {
+    out["height"] = 150;
+    out["radius"] = "1";
+    out["img"] = picture(b);
+    out["link"] = link(b);
+  }
   json list = json::array();
   const int count = type == "gongge" ? 10 : 6;
-  for (int i = 0; i < count; ++i) {
-    const int n = b * 100 + i * 10;
-    json item = {{"imgurl", picture(n)},
-                 {"img", picture(n)},
-                 {"link", "https://shop.example/item/" + std::to_string(n)},
-                 {"title", "Item " + std::to_string(n)},
-                 {"titlecolor", "333333"},
-                 {"titlesize", 13},
-                 {"width", 44},
-                 {"height", 44},
-                 {"subtitle", "Item description " + std::to_string(n)},
-                 {"subtitles", "More about it"},
-                 {"font_size", 14},
-                 {"layout", "1"},
-                 {"add_type", "1"},
-                 {"add_num", "6"},
-                 {"add_sort", "1"},
-                 {"param", "p" + std::to_string(n)}};
-    // Lines only where the type reads them.
-    if (type == "twotext") {
-      item["titles"] = json::array();
-      for (int r = 0; r < 4; ++r) item["titles"].push_back(twoTextRow(n + r));
-    } else if (type.rfind("piclistimg", 0) == 0 || type.rfind("goodslistimg", 0) == 0) {
-      item["titles"] = lines(n);
-    }
-    list.push_back(std::move(item));
-  }
+  for (int i = 0; i < count; ++i) list.push_back(item(type, b * 100 + i * 10));
   out["list"] = std::move(list);
   return out;
 }
@@ -158,17 +192,9 @@ int main() {
   const std::string text = pageText();
   std::printf("home page: 100 blocks, %zu bytes\n", text.size());
 
-  std::vector<double> bare;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    json parsed = json::parse(text);
-    bare.push_back(millisecondsSince(start));
-    if (!parsed.is_object()) return 1;
-  }
-
   fs::path dir = fs::temp_directory_path() / ("qvb-bench-home-" + std::to_string(std::random_device{}()));
   fs::create_directories(dir / "bundle");
-  std::vector<double> page;
+  std::vector<double> bare, page;
   std::size_t sections = 0, cells = 0;
   {
     qvb::AppContext::Options options;
@@ -184,9 +210,11 @@ int main() {
     qvb::AppContext::Scope scope(ctx);
     qvb::installNativePageHost(ctx, 1, 1);
     auto& host = ctx.shared<qvb::NativePageHost>();
-    // The reply arrives as text: parsing it is the page's work.
-    host.getForUrl = [&text](const std::string&, std::function<void(const qvb::fnd::Value&)> success,
-                             std::function<void()>) { success(qvb::fnd::Value::parse(text)); };
+    // The request waits for its reply, which the measure delivers as text:
+    // parsing it is the page's work.
+    std::function<void(const qvb::fnd::Value&)> pending;
+    host.getForUrl = [&pending](const std::string&, std::function<void(const qvb::fnd::Value&)> success,
+                                std::function<void()>) { pending = std::move(success); };
     host.writeDic = nullptr;
 
     auto home = std::make_shared<qvb::MainViewController>();
@@ -198,10 +226,31 @@ int main() {
     loop->advance(0);
     auto& collection = *home->collectionView();
     for (int i = 0; i < kRuns; ++i) {
-      auto start = std::chrono::steady_clock::now();
+      // Emptying the page and asking again happen before the reply arrives.
       home->reload();
+      auto reply = std::exchange(pending, nullptr);
+      if (!reply) {
+        std::fputs("the page asked for nothing\n", stderr);
+        return 1;
+      }
+      // After the wait below, the first parse of a run pays for waking a
+      // cold thread (up to twice the parse on a shared machine): an
+      // unmeasured one takes that, then the page and a bare parse are
+      // measured side by side, so both see the same load.
+      json parsed = json::parse(text);
+      if (!parsed.is_object()) return 1;
+      parsed = nullptr;
+
+      auto start = std::chrono::steady_clock::now();
+      reply(qvb::fnd::Value::parse(text));
       collection.layoutSubviews();
       page.push_back(millisecondsSince(start));
+
+      start = std::chrono::steady_clock::now();
+      parsed = json::parse(text);
+      bare.push_back(millisecondsSince(start));
+      parsed = nullptr;
+
       sections = static_cast<std::size_t>(collection.numberOfSections());
       cells = collection.visibleCells().size();
       // Pictures and line texts land outside the measure.

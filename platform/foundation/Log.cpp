@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -90,7 +91,13 @@ std::string traceEscape(std::string_view text) {
   return out;
 }
 
+namespace {
+// Set with the sink: without one, an event is dropped before it is escaped.
+std::atomic<bool> traceOn{false};
+}  // namespace
+
 void trace(std::string_view event) {
+  if (!traceOn.load(std::memory_order_acquire)) return;
   std::string line = traceEscape(event);
   std::lock_guard lock(sinkMutex());
   if (traceSink()) traceSink()(line);
@@ -98,6 +105,7 @@ void trace(std::string_view event) {
 
 void setTraceSink(LogSink sink) {
   std::lock_guard lock(sinkMutex());
+  traceOn.store(static_cast<bool>(sink), std::memory_order_release);
   traceSink() = std::move(sink);
 }
 

@@ -79,7 +79,7 @@ void BHCategoryLeftTabelView::getDataListApiUrl1() {
     auto self = std::static_pointer_cast<BHCategoryLeftTabelView>(weak.lock());
     if (!self || fetch != self->fetch_) return;
     auto copy = host().readDicFromFile ? host().readDicFromFile(kCategoryFile) : std::nullopt;
-    self->updateDataWithDic(copy.value_or(fnd::Value::object()));
+    self->updateDataWithDic(std::move(copy).value_or(fnd::Value::object()));
     fnd::log("BHCategoryLeftTabelView: applied kept copy, categories=" +
              std::to_string(self->dataArray_.size()));
   };

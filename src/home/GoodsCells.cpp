@@ -112,8 +112,10 @@ void GoodsView2CollectionViewCell::drawGoodsView(const LayoutMetrics& m, bool pi
     for (std::size_t i = 0; i < weak.size(); ++i) {
       auto label = weak[i].lock();
       if (!label) continue;
-      if (i < texts.size()) applyLine(*label, texts[i], {{w, m.sH(40)}, i == 0 ? 2 : 0}, items[i], m);
+      // The last line keeps one row; set first, so the line is laid out once.
       if (i == 3) label->setNumberOfLines(1);
+      if (i < texts.size())
+        applyLine(*label, texts[i], {{w, m.sH(40)}, i == 0 ? 2 : i == 3 ? 1 : 0}, items[i], m);
       label->setTextAlignment(align);
     }
   });

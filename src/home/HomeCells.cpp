@@ -1,6 +1,5 @@
 #include "home/HomeCells.h"
 
-#include <map>
 #include <string>
 
 #include "home/GoodsCells.h"
@@ -12,24 +11,15 @@ namespace qvb {
 
 namespace {
 
-// Row tag → reuse identifier.
-const std::map<std::string, std::string>& identifiers() {
-  static const std::map<std::string, std::string> map = {
-      {"PageScrollModel", "PageScrollCollectionViewCell"},
-      {"NavigationModel", "NavigationCollectionViewCell"},
-      {"GoodsViewModel", "GoodsViewCollectionViewCell"},
-      {"FourMapModel", "FourMapCollectionViewCell"},
-      {"ThreeMapModel", "ThreeMapCollectionViewCell"},
-      {"ListImgModel", "ListLeftImgCollectionViewCell"},
-      {"TitleImgModel1", "TitleImgCollectionViewCell"},
-      {"TitleImgModel2", "TitleImg2CollectionViewCell"},
-      {"TitleImgModel3", "TitleImg3CollectionViewCell"},
-      {"GoodsListImgModel1", "GoodsView2CollectionViewCell"},
-      {"GoodsListImgModel2", "GoodsView3CollectionViewCell"},
-      {"ImgRowModel", "ImgRowCollectionViewCell"},
-      {"TwoTextModel", "TwoTextCollectionViewCell"},
-  };
-  return map;
+// Row kind → reuse identifier.
+const std::string& identifierFor(RowKind kind) {
+  static const std::string identifiers[] = {
+      "PageScrollCollectionViewCell", "NavigationCollectionViewCell", "GoodsViewCollectionViewCell",
+      "FourMapCollectionViewCell",    "ThreeMapCollectionViewCell",   "ListLeftImgCollectionViewCell",
+      "TitleImgCollectionViewCell",   "TitleImg2CollectionViewCell",  "TitleImg3CollectionViewCell",
+      "GoodsView2CollectionViewCell", "GoodsView3CollectionViewCell", "ImgRowCollectionViewCell",
+      "TwoTextCollectionViewCell"};
+  return identifiers[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace
@@ -59,23 +49,40 @@ void cellBgColorWithCell(ui::CollectionViewCell& cell, bool card) {
 
 ui::Size homeItemSize(const LayoutBlockEntry& entry, std::size_t item, const LayoutMetrics& m) {
   const double W = m.width;
-  const std::string& tag = entry.type;
-  if (auto banner = entry.as<PageScrollModel>()) return {W, m.sH(banner->height)};
-  if (tag == "NavigationModel") {
-    auto nav = std::dynamic_pointer_cast<const NavigationModel>(entry.modelAt(item));
-    return nav ? ui::Size{nav->itemWidth, nav->itemHeight} : ui::Size{};
+  switch (entry.kind) {
+    case RowKind::PageScroll:
+      if (auto banner = entry.as<PageScrollModel>()) return {W, m.sH(banner->height)};
+      return {};
+    case RowKind::Navigation: {
+      auto nav = std::dynamic_pointer_cast<const NavigationModel>(entry.modelAt(item));
+      return nav ? ui::Size{nav->itemWidth, nav->itemHeight} : ui::Size{};
+    }
+    case RowKind::GoodsView:
+      return {W, m.sH(100)};
+    case RowKind::FourMap:
+    case RowKind::ThreeMap:
+      return {W - m.sW(10), m.sH(200)};
+    case RowKind::ListImg:
+      return {W - m.sW(10), m.sH(130)};
+    case RowKind::TitleImg1:
+    case RowKind::TitleImg2:
+      return {W - m.sW(10), (W - m.sW(30)) / 2 + m.sH(80)};
+    case RowKind::TitleImg3:
+      return {W - m.sW(10), (W - m.sW(40)) / 3 + m.sH(80)};
+    case RowKind::GoodsListImg1:
+      return {W - m.sW(10), m.sH(160)};
+    // Two to a row on a 320-point screen too.
+    case RowKind::GoodsListImg2:
+      return {std::min(W / 2 - m.sW(10), (W - 10 - m.sW(10)) / 2), m.sH(310)};
+    case RowKind::ImgRow:
+      if (auto row = entry.as<ImgRowModel>()) return {row->width, row->height};
+      return {};
+    case RowKind::TwoText:
+      if (auto two = entry.as<TwoTextModel>()) return {W, two->lineH};
+      return {};
+    case RowKind::Other:
+      break;
   }
-  if (tag == "GoodsViewModel") return {W, m.sH(100)};
-  if (tag == "FourMapModel" || tag == "ThreeMapModel") return {W - m.sW(10), m.sH(200)};
-  if (tag == "ListImgModel") return {W - m.sW(10), m.sH(130)};
-  if (tag == "TitleImgModel1" || tag == "TitleImgModel2")
-    return {W - m.sW(10), (W - m.sW(30)) / 2 + m.sH(80)};
-  if (tag == "TitleImgModel3") return {W - m.sW(10), (W - m.sW(40)) / 3 + m.sH(80)};
-  if (tag == "GoodsListImgModel1") return {W - m.sW(10), m.sH(160)};
-  // Two to a row on a 320-point screen too.
-  if (tag == "GoodsListImgModel2") return {std::min(W / 2 - m.sW(10), (W - 10 - m.sW(10)) / 2), m.sH(310)};
-  if (auto row = entry.as<ImgRowModel>()) return {row->width, row->height};
-  if (auto two = entry.as<TwoTextModel>()) return {W, two->lineH};
   return {};
 }
 
@@ -90,9 +97,8 @@ ui::CollectionViewCellPtr homeCell(ui::CollectionView& collectionView, const Lay
                                    const ui::IndexPath& indexPath,
                                    const std::shared_ptr<MainViewController>& page,
                                    const LayoutMetrics& metrics) {
-  auto it = identifiers().find(entry.type);
-  if (it == identifiers().end()) return nullptr;
-  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(it->second, indexPath);
+  if (entry.kind == RowKind::Other) return nullptr;
+  auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(identifierFor(entry.kind), indexPath);
   if (!cell) return nullptr;
   const auto n = static_cast<std::size_t>(indexPath.row);
   if (auto banner = std::dynamic_pointer_cast<PageScrollCollectionViewCell>(cell)) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 namespace qvb {
 
@@ -56,24 +57,44 @@ void forEachObject(const fnd::Value& dict, const char* key, F each) {
     if (item.is_object()) each(item);
 }
 
-ListImgItemModel lineModel(const fnd::Value& d, const std::string& prefix) {
-  auto key = [&](const char* name) { return prefix + name; };
+// A line's keys, written out whole: the lines are most of a page's values.
+struct LineKeys {
+  const char* imgleft;
+  const char* imgleftwidth;
+  const char* imgleftheight;
+  const char* text;
+  const char* textcolor;
+  const char* textsize;
+  const char* imgright;
+  const char* imgrightwidth;
+  const char* imgrightheight;
+};
+constexpr LineKeys kLine = {"imgleft",  "imgleftwidth", "imgleftheight", "text",          "textcolor",
+                            "textsize", "imgright",     "imgrightwidth", "imgrightheight"};
+constexpr LineKeys kLeftLine = {"left_imgleft",  "left_imgleftwidth",  "left_imgleftheight",
+                                "left_text",     "left_textcolor",     "left_textsize",
+                                "left_imgright", "left_imgrightwidth", "left_imgrightheight"};
+constexpr LineKeys kRightLine = {"right_imgleft",  "right_imgleftwidth",  "right_imgleftheight",
+                                 "right_text",     "right_textcolor",     "right_textsize",
+                                 "right_imgright", "right_imgrightwidth", "right_imgrightheight"};
+
+ListImgItemModel lineModel(const fnd::Value& d, const LineKeys& key) {
   ListImgItemModel m;
-  m.imgleft = text(d, key("imgleft").c_str());
-  m.imgleftwidth = size(d, key("imgleftwidth").c_str());
-  m.imgleftheight = size(d, key("imgleftheight").c_str());
-  m.text = text(d, key("text").c_str());
-  m.textcolor = text(d, key("textcolor").c_str());
-  m.textsize = size(d, key("textsize").c_str());
-  m.imgright = text(d, key("imgright").c_str());
-  m.imgrightwidth = size(d, key("imgrightwidth").c_str());
-  m.imgrightheight = size(d, key("imgrightheight").c_str());
+  m.imgleft = text(d, key.imgleft);
+  m.imgleftwidth = size(d, key.imgleftwidth);
+  m.imgleftheight = size(d, key.imgleftheight);
+  m.text = text(d, key.text);
+  m.textcolor = text(d, key.textcolor);
+  m.textsize = size(d, key.textsize);
+  m.imgright = text(d, key.imgright);
+  m.imgrightwidth = size(d, key.imgrightwidth);
+  m.imgrightheight = size(d, key.imgrightheight);
   return m;
 }
 
 std::vector<ListImgItemModel> lines(const fnd::Value& d) {
   std::vector<ListImgItemModel> out;
-  forEachObject(d, "titles", [&](const fnd::Value& t) { out.push_back(lineModel(t, "")); });
+  forEachObject(d, "titles", [&](const fnd::Value& t) { out.push_back(lineModel(t, kLine)); });
   return out;
 }
 
@@ -81,22 +102,56 @@ MapItemModel mapItem(const fnd::Value& d) {
   return {text(d, "imgurl"), text(d, "link"), text(d, "title"), text(d, "titlecolor"), size(d, "titlesize")};
 }
 
-LayoutBlockEntry modelEntry(std::string type, LayoutModelPtr model) {
-  LayoutBlockEntry e;
-  e.type = std::move(type);
-  e.model = std::move(model);
-  return e;
-}
+LayoutBlockEntry modelEntry(RowKind kind, LayoutModelPtr model) { return {kind, std::move(model)}; }
 
-LayoutBlockEntry arrEntry(std::string type, std::vector<LayoutBlockEntry> arr) {
-  LayoutBlockEntry e;
-  e.type = std::move(type);
+LayoutBlockEntry arrEntry(RowKind kind, std::vector<LayoutBlockEntry> arr) {
+  LayoutBlockEntry e(kind, nullptr);
   e.hasArr = true;
   e.arr = std::move(arr);
   return e;
 }
 
 }  // namespace
+
+const char* rowTag(RowKind kind) {
+  switch (kind) {
+    case RowKind::PageScroll:
+      return "PageScrollModel";
+    case RowKind::Navigation:
+      return "NavigationModel";
+    case RowKind::GoodsView:
+      return "GoodsViewModel";
+    case RowKind::FourMap:
+      return "FourMapModel";
+    case RowKind::ThreeMap:
+      return "ThreeMapModel";
+    case RowKind::ListImg:
+      return "ListImgModel";
+    case RowKind::TitleImg1:
+      return "TitleImgModel1";
+    case RowKind::TitleImg2:
+      return "TitleImgModel2";
+    case RowKind::TitleImg3:
+      return "TitleImgModel3";
+    case RowKind::GoodsListImg1:
+      return "GoodsListImgModel1";
+    case RowKind::GoodsListImg2:
+      return "GoodsListImgModel2";
+    case RowKind::ImgRow:
+      return "ImgRowModel";
+    case RowKind::TwoText:
+      return "TwoTextModel";
+    case RowKind::Other:
+      break;
+  }
+  return "";
+}
+
+RowKind rowKindOf(std::string_view tag) {
+  for (int k = 0; k < static_cast<int>(RowKind::Other); ++k)
+    if (tag == rowTag(static_cast<RowKind>(k))) return static_cast<RowKind>(k);
+  return RowKind::Other;
+}
 
 LayoutModelPtr LayoutBlockEntry::modelAt(std::size_t n) const {
   if (!hasArr) return model;
@@ -109,40 +164,42 @@ void LayoutBuilder::dealDataWithArray(const fnd::Value& allData, std::vector<Lay
     if (block.is_object()) dealBlock(block, out);
 }
 
+namespace {
+using Deal = void (LayoutBuilder::*)(const fnd::Value&, std::vector<LayoutBlockEntry>&) const;
+
+// The builder of a block type, found with one look-up.
+Deal dealFor(std::string_view type) {
+  static const std::unordered_map<std::string_view, Deal> deals = {
+      {"banner", &LayoutBuilder::dealPageScrollModelWithDictionary},
+      {"gongge", &LayoutBuilder::dealNavigationModelWithDictionary},
+      {"piclist", &LayoutBuilder::dealGoodsViewModelWithDictionary},
+      {"img4", &LayoutBuilder::dealFourMapModelWithDictionary},
+      {"img3left", &LayoutBuilder::deaLThreeMapModelWithDictionary},
+      {"img3right", &LayoutBuilder::deaLThreeMapModelWithDictionary},
+      {"piclistimgleft_subright", &LayoutBuilder::dealPicListImgLeftSubrightWithDictionary},
+      {"piclistimgright_subright", &LayoutBuilder::dealPicListImgLeftSubrightWithDictionary},
+      {"piclistimgleft_subleft", &LayoutBuilder::dealPicListImgLeftSubrightWithDictionary},
+      {"piclistimgright_subleft", &LayoutBuilder::dealPicListImgLeftSubrightWithDictionary},
+      {"titleimg1", &LayoutBuilder::dealTitleImgWithDictionary},
+      {"titleimg2", &LayoutBuilder::dealTitleImgWithDictionary},
+      {"titleimg3", &LayoutBuilder::dealTitleImgWithDictionary},
+      {"goodslistimgleft_subleft", &LayoutBuilder::dealGoodsListImgWithDictionary},
+      {"goodslistimgleft_subright", &LayoutBuilder::dealGoodsListImgWithDictionary},
+      {"goodslistimgup_subleft", &LayoutBuilder::dealGoodslistImgupWithDictionary},
+      {"goodslistimgup_subright", &LayoutBuilder::dealGoodslistImgupWithDictionary},
+      {"imgrow", &LayoutBuilder::dealImgRowWithDictionary},
+      {"twotext", &LayoutBuilder::dealTwoTextWithDictionary},
+  };
+  auto it = deals.find(type);
+  return it == deals.end() ? nullptr : it->second;
+}
+}  // namespace
+
 bool LayoutBuilder::dealBlock(const fnd::Value& block, std::vector<LayoutBlockEntry>& out) const {
   if (!block.is_object()) return false;
-  const std::string type = text(block, "type");
-  auto is = [&](std::initializer_list<std::string_view> types) {
-    for (auto t : types)
-      if (type == t) return true;
-    return false;
-  };
-  if (is({"banner"})) {
-    dealPageScrollModelWithDictionary(block, out);
-  } else if (is({"gongge"})) {
-    dealNavigationModelWithDictionary(block, out);
-  } else if (is({"piclist"})) {
-    dealGoodsViewModelWithDictionary(block, out);
-  } else if (is({"img4"})) {
-    dealFourMapModelWithDictionary(block, out);
-  } else if (is({"img3left", "img3right"})) {
-    deaLThreeMapModelWithDictionary(block, out);
-  } else if (is({"piclistimgleft_subright", "piclistimgright_subright", "piclistimgleft_subleft",
-                 "piclistimgright_subleft"})) {
-    dealPicListImgLeftSubrightWithDictionary(block, out);
-  } else if (is({"titleimg1", "titleimg2", "titleimg3"})) {
-    dealTitleImgWithDictionary(block, out);
-  } else if (is({"goodslistimgleft_subleft", "goodslistimgleft_subright"})) {
-    dealGoodsListImgWithDictionary(block, out);
-  } else if (is({"goodslistimgup_subleft", "goodslistimgup_subright"})) {
-    dealGoodslistImgupWithDictionary(block, out);
-  } else if (is({"imgrow"})) {
-    dealImgRowWithDictionary(block, out);
-  } else if (is({"twotext"})) {
-    dealTwoTextWithDictionary(block, out);
-  } else {
-    return false;
-  }
+  const Deal deal = dealFor(text(block, "type"));
+  if (!deal) return false;
+  (this->*deal)(block, out);
   return true;
 }
 
@@ -154,7 +211,7 @@ void LayoutBuilder::dealPageScrollModelWithDictionary(const fnd::Value& block,
     model->itmeModelArray.push_back({text(item, "imgurl"), text(item, "link")});
     model->imageArray.push_back(text(item, "imgurl"));
   });
-  out.push_back(modelEntry("PageScrollModel", model));
+  out.push_back(modelEntry(RowKind::PageScroll, model));
 }
 
 std::shared_ptr<NavigationModel> LayoutBuilder::navigationModel(const fnd::Value& item,
@@ -181,9 +238,9 @@ void LayoutBuilder::dealNavigationModelWithDictionary(const fnd::Value& block,
   std::vector<LayoutBlockEntry> arr;
   const fnd::Value* num = fnd::member(block, "num");
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    arr.push_back(modelEntry("NavigationModel", navigationModel(item, num)));
+    arr.push_back(modelEntry(RowKind::Navigation, navigationModel(item, num)));
   });
-  out.push_back(arrEntry("NavigationModel", std::move(arr)));
+  out.push_back(arrEntry(RowKind::Navigation, std::move(arr)));
 }
 
 std::shared_ptr<GoodsViewModel> LayoutBuilder::goodsViewModel(const fnd::Value& item) const {
@@ -207,7 +264,7 @@ std::shared_ptr<GoodsViewModel> LayoutBuilder::goodsViewModel(const fnd::Value& 
 void LayoutBuilder::dealGoodsViewModelWithDictionary(const fnd::Value& block,
                                                      std::vector<LayoutBlockEntry>& out) const {
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    out.push_back(modelEntry("GoodsViewModel", goodsViewModel(item)));
+    out.push_back(modelEntry(RowKind::GoodsView, goodsViewModel(item)));
   });
 }
 
@@ -223,12 +280,12 @@ std::shared_ptr<MapModel> mapModel(const fnd::Value& block) {
 
 void LayoutBuilder::dealFourMapModelWithDictionary(const fnd::Value& block,
                                                    std::vector<LayoutBlockEntry>& out) const {
-  out.push_back(modelEntry("FourMapModel", mapModel(block)));
+  out.push_back(modelEntry(RowKind::FourMap, mapModel(block)));
 }
 
 void LayoutBuilder::deaLThreeMapModelWithDictionary(const fnd::Value& block,
                                                     std::vector<LayoutBlockEntry>& out) const {
-  out.push_back(modelEntry("ThreeMapModel", mapModel(block)));
+  out.push_back(modelEntry(RowKind::ThreeMap, mapModel(block)));
 }
 
 std::shared_ptr<ListImgModel> LayoutBuilder::listImgModel(const fnd::Value& item,
@@ -245,7 +302,7 @@ void LayoutBuilder::dealPicListImgLeftSubrightWithDictionary(const fnd::Value& b
                                                              std::vector<LayoutBlockEntry>& out) const {
   const std::string type = text(block, "type");
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    out.push_back(modelEntry("ListImgModel", listImgModel(item, type)));
+    out.push_back(modelEntry(RowKind::ListImg, listImgModel(item, type)));
   });
 }
 
@@ -264,10 +321,10 @@ void LayoutBuilder::dealTitleImgWithDictionary(const fnd::Value& block,
   forEachObject(block, "list", [&](const fnd::Value& item) {
     model->itemModelArray.push_back({text(item, "imgurl"), text(item, "link")});
   });
-  std::string tag = model->type == "titleimg1"   ? "TitleImgModel1"
-                    : model->type == "titleimg2" ? "TitleImgModel2"
-                                                 : "TitleImgModel3";
-  out.push_back(modelEntry(std::move(tag), model));
+  const RowKind kind = model->type == "titleimg1"   ? RowKind::TitleImg1
+                       : model->type == "titleimg2" ? RowKind::TitleImg2
+                                                    : RowKind::TitleImg3;
+  out.push_back(modelEntry(kind, model));
 }
 
 std::shared_ptr<GoodsListImgModel> LayoutBuilder::goodsListImgModel(const fnd::Value& item,
@@ -284,7 +341,7 @@ void LayoutBuilder::dealGoodsListImgWithDictionary(const fnd::Value& block,
                                                    std::vector<LayoutBlockEntry>& out) const {
   const std::string type = text(block, "type");
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    out.push_back(modelEntry("GoodsListImgModel1", goodsListImgModel(item, type)));
+    out.push_back(modelEntry(RowKind::GoodsListImg1, goodsListImgModel(item, type)));
   });
 }
 
@@ -293,9 +350,9 @@ void LayoutBuilder::dealGoodslistImgupWithDictionary(const fnd::Value& block,
   const std::string type = text(block, "type");
   std::vector<LayoutBlockEntry> arr;
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    arr.push_back(modelEntry("GoodsListImgModel2", goodsListImgModel(item, type)));
+    arr.push_back(modelEntry(RowKind::GoodsListImg2, goodsListImgModel(item, type)));
   });
-  out.push_back(arrEntry("GoodsListImgModel2", std::move(arr)));
+  out.push_back(arrEntry(RowKind::GoodsListImg2, std::move(arr)));
 }
 
 void LayoutBuilder::dealImgRowWithDictionary(const fnd::Value& block,
@@ -314,14 +371,14 @@ void LayoutBuilder::dealImgRowWithDictionary(const fnd::Value& block,
     if (model->radius == "1") width -= m_.sW(10);
     model->width = static_cast<float>(width < 0 ? 0 : width);
   }
-  out.push_back(modelEntry("ImgRowModel", model));
+  out.push_back(modelEntry(RowKind::ImgRow, model));
 }
 
 std::shared_ptr<TwoTextModel> LayoutBuilder::twoTextModel(const fnd::Value& item) const {
   auto model = std::make_shared<TwoTextModel>();
   model->link = text(item, "link");
   forEachObject(item, "titles", [&](const fnd::Value& row) {
-    model->itemModelArray.push_back({lineModel(row, "left_"), lineModel(row, "right_")});
+    model->itemModelArray.push_back({lineModel(row, kLeftLine), lineModel(row, kRightLine)});
   });
   double lineH = 0;
   for (const auto& row : model->itemModelArray) lineH += m_.sH(row.left.textsize) + m_.sH(15);
@@ -332,7 +389,7 @@ std::shared_ptr<TwoTextModel> LayoutBuilder::twoTextModel(const fnd::Value& item
 void LayoutBuilder::dealTwoTextWithDictionary(const fnd::Value& block,
                                               std::vector<LayoutBlockEntry>& out) const {
   forEachObject(block, "list", [&](const fnd::Value& item) {
-    out.push_back(modelEntry("TwoTextModel", twoTextModel(item)));
+    out.push_back(modelEntry(RowKind::TwoText, twoTextModel(item)));
   });
 }
 

@@ -4,8 +4,10 @@
 // are made by the builder (LayoutBuilder.h) on the main thread and never
 // changed after; entries share them with the cells.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvb {
@@ -152,13 +154,43 @@ struct TwoTextModel : LayoutModel {
   float lineH = 0;
 };
 
+// The row tags as one value, set when an entry is made: sizes, gaps and
+// cells are asked for item by item, and a switch beats comparing texts.
+enum class RowKind : std::uint8_t {
+  PageScroll,
+  Navigation,
+  GoodsView,
+  FourMap,
+  ThreeMap,
+  ListImg,
+  TitleImg1,
+  TitleImg2,
+  TitleImg3,
+  GoodsListImg1,
+  GoodsListImg2,
+  ImgRow,
+  TwoText,
+  Other,
+};
+// "PageScrollModel", "NavigationModel" and the others; "" for Other.
+const char* rowTag(RowKind kind);
+// The kind of a row tag; Other for a tag of none.
+RowKind rowKindOf(std::string_view tag);
+
 // One section of the page: a row tag and either one model for every item, or
 // one element per item (hasArr).
 struct LayoutBlockEntry {
+  LayoutBlockEntry() = default;
+  LayoutBlockEntry(std::string tag, LayoutModelPtr m)
+      : type(std::move(tag)), model(std::move(m)), kind(rowKindOf(type)) {}
+  LayoutBlockEntry(RowKind k, LayoutModelPtr m) : type(rowTag(k)), model(std::move(m)), kind(k) {}
+
   std::string type;
   LayoutModelPtr model;
   bool hasArr = false;
   std::vector<LayoutBlockEntry> arr;
+  // The row tag's kind.
+  RowKind kind = RowKind::Other;
 
   // The model of item `n`: element n's for an "arr" entry, else the entry's.
   // Null past the end.

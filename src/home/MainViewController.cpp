@@ -40,7 +40,10 @@ MainViewController::~MainViewController() {
   if (notifications_ && qrToken_) notifications_->removeObserver(qrToken_);
 }
 
-NativePageHost& MainViewController::host() const { return AppContext::current().shared<NativePageHost>(); }
+NativePageHost& MainViewController::host() const {
+  if (!host_) host_ = &AppContext::current().shared<NativePageHost>();
+  return *host_;
+}
 
 LayoutMetrics MainViewController::metrics() const {
   return {ui::Screen::main().bounds().width(), host().scaleW, host().scaleH};
@@ -124,7 +127,8 @@ void MainViewController::getData() {
     if (!page || fetch != page->fetch_) return;
     page->header_->endRefreshing();
     auto copy = page->host().readDicFromFile ? page->host().readDicFromFile(kCacheFile) : std::nullopt;
-    page->updateDataWithDic(copy.value_or(fnd::Value()), "kept copy");
+    // Moved, not copied: the kept copy may be hundreds of kilobytes.
+    page->updateDataWithDic(std::move(copy).value_or(fnd::Value()), "kept copy");
     if (page->host().hiddenLunchImage) page->host().hiddenLunchImage();
     page->hiddenHUDImage();
   };
@@ -226,22 +230,24 @@ std::optional<ui::Size> MainViewController::collectionViewSizeForItemAtIndexPath
 std::optional<ui::EdgeInsets> MainViewController::collectionViewInsetForSectionAtIndex(ui::CollectionView&,
                                                                                        std::int64_t section) {
   const LayoutBlockEntry& entry = dataArray_.at(static_cast<std::size_t>(section));
-  if (entry.type == "NavigationModel") return ui::EdgeInsets{};
-  if (auto row = entry.as<ImgRowModel>(); row && row->radius != "1") return ui::EdgeInsets{};
+  if (entry.kind == RowKind::Navigation) return ui::EdgeInsets{};
+  if (entry.kind == RowKind::ImgRow)
+    if (auto row = entry.as<ImgRowModel>(); row && row->radius != "1") return ui::EdgeInsets{};
   return ui::EdgeInsets{0, 5, 0, 5};
 }
 
 double MainViewController::collectionViewMinimumLineSpacingForSectionAtIndex(ui::CollectionView&,
                                                                              std::int64_t section) {
-  if (dataArray_.at(static_cast<std::size_t>(section)).type == "NavigationModel") return 0;
+  if (dataArray_.at(static_cast<std::size_t>(section)).kind == RowKind::Navigation) return 0;
   return metrics().sH(10);
 }
 
 double MainViewController::collectionViewMinimumInteritemSpacingForSectionAtIndex(ui::CollectionView&,
                                                                                   std::int64_t section) {
   const LayoutBlockEntry& entry = dataArray_.at(static_cast<std::size_t>(section));
-  if (entry.type == "NavigationModel") return 0;
-  if (auto row = entry.as<ImgRowModel>(); row && row->radius != "1") return 0;
+  if (entry.kind == RowKind::Navigation) return 0;
+  if (entry.kind == RowKind::ImgRow)
+    if (auto row = entry.as<ImgRowModel>(); row && row->radius != "1") return 0;
   return metrics().sW(10);
 }
 
@@ -256,9 +262,9 @@ void MainViewController::collectionViewDidSelectItemAtIndexPath(ui::CollectionVi
   const LayoutBlockEntry& entry = dataArray_.at(static_cast<std::size_t>(indexPath.section));
   const auto n = static_cast<std::size_t>(indexPath.row);
   std::string link;
-  if (entry.type == "NavigationModel") {
+  if (entry.kind == RowKind::Navigation) {
     if (auto m = std::dynamic_pointer_cast<const NavigationModel>(entry.modelAt(n))) link = m->link;
-  } else if (entry.type == "GoodsListImgModel2") {
+  } else if (entry.kind == RowKind::GoodsListImg2) {
     if (auto m = std::dynamic_pointer_cast<const GoodsListImgModel>(entry.modelAt(n))) link = m->link;
   } else if (auto goods = entry.as<GoodsViewModel>()) {
     link = goods->link;

@@ -129,6 +129,8 @@ class MainViewController : public NativePageViewController,
   // Counts fetches, so only the newest one's outcome applies.
   std::uint64_t fetch_ = 0;
   fnd::NotificationCenter* notifications_ = nullptr;
+  // The context's page host, looked up once: sizes ask for it item by item.
+  mutable NativePageHost* host_ = nullptr;
   fnd::NotificationCenter::Token qrToken_ = 0;
 };
 

@@ -115,12 +115,21 @@ ImgRowCollectionViewCell::ImgRowCollectionViewCell() : imgView_(std::make_shared
   contentView()->addSubview(imgView_);
 }
 
+namespace {
+// The picture rows' placeholder, read and decoded once a context: a cell is
+// configured again each time it scrolls in.
+struct RowPlaceholder {
+  explicit RowPlaceholder(AppContext& ctx) {
+    if (auto path = ctx.bundle().pathForResource("defaultImage", "png")) image = ui::Image::fromFile(*path);
+  }
+  ui::ImagePtr image;
+};
+}  // namespace
+
 void ImgRowCollectionViewCell::setModel(const ImgRowItemsModel& model) {
   model_ = model;
   ui::ImagePtr placeholder;
-  if (auto* ctx = AppContext::currentOrNull())
-    if (auto path = ctx->bundle().pathForResource("defaultImage", "png"))
-      placeholder = ui::Image::fromFile(*path);
+  if (auto* ctx = AppContext::currentOrNull()) placeholder = ctx->shared<RowPlaceholder>().image;
   setHomeImage(imgView_, model_.img, placeholder);
 }
 

@@ -58,8 +58,13 @@ void buildLineTexts(std::vector<ListImgItemModel> items, const LayoutMetrics& me
 
 void applyLine(ui::RichLabel& label, const ui::AttributedText& text, const ui::TextContainer& container,
                const ListImgItemModel& item, const LayoutMetrics& metrics) {
-  label.setTextLayout(ui::TextLayout::layout(text, container, label.font()));
-  label.setFont(ui::Font::systemFont(metrics.sW(item.textsize)));
+  // Laid out once, in the line's own font: a font set on a label that holds
+  // text lays it out again. Pango measures are the costly part of a line.
+  const ui::Font before = label.font();
+  const ui::Font font = ui::Font::systemFont(metrics.sW(item.textsize));
+  label.setTextLayout({});
+  label.setFont(font);
+  label.setTextLayout(ui::TextLayout::layout(text, container, text.empty() ? before : font));
   label.setTextColor(colorFromHexText(item.textcolor));
 }
 
