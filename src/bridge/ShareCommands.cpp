@@ -39,14 +39,6 @@ std::string bodyText(const CommandCall& call, std::string_view key) {
   return call.textForm(key).value_or("");
 }
 
-// The app icon as PNG (JPEG of quality 1.0 when PNG gives nothing).
-fnd::Bytes appIconBytes(const std::string& name) {
-  auto image = ui::Image::named(AppContext::current().bundle(), name, 1);
-  if (!image) return {};
-  auto png = image->pngData();
-  return fnd::Bytes(png.empty() ? image->jpegData(1.0) : png);
-}
-
 // WeChat scene of a video or music share: "WEIXIN" chat, "WEIXIN_TIMELINE"
 // moments.
 std::optional<int> weChatScene(const std::string& platform) {
@@ -222,7 +214,7 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
   if (request.targetUrl.empty()) request.targetUrl = host->myWebView()->url();
   if (request.imageurl.value_or("").empty()) {
     request.imageurl = appIconFileName();
-    context->imageData = appIconBytes(*request.imageurl);
+    context->imageData = bundleImageBytes(*request.imageurl);
     context->isLocal = true;
     showPanel(call, context);
     return;
@@ -402,7 +394,7 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg, const std:
   if (msg.targetUrl.empty()) msg.targetUrl = host->myWebView()->url();
   if (msg.imageurl.value_or("").empty()) {
     msg.imageurl = appIconFileName();
-    shareToPlatform(call, platformType, msg, appIconBytes(*msg.imageurl), true);
+    shareToPlatform(call, platformType, msg, bundleImageBytes(*msg.imageurl), true);
     return;
   }
   PageImage::fetch(*msg.imageurl, [call, msg, platformType](const std::optional<fnd::Bytes>& bytes) {
