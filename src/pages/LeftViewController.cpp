@@ -327,8 +327,13 @@ void LeftViewController::showSharePanel(const std::shared_ptr<ShareRequest>& req
     fnd::log(std::string(kWho) + ": this app has no share panel");
     return;
   }
+  std::vector<YItemPtr> items = host().sharePanelItems();
+  std::string titles;
+  for (const YItemPtr& item : items) titles += (titles.empty() ? "" : ",") + item->title;
+  fnd::trace("menu share panel " + titles +
+             " picture=" + (request->imageData && !request->imageData->empty() ? "1" : "0"));
   std::weak_ptr<ViewController> weak = weak_from_this();
-  YPopView::showToView(view()->window(), host().sharePanelItems(), [weak, request](const YItemPtr& item) {
+  YPopView::showToView(view()->window(), std::move(items), [weak, request](const YItemPtr& item) {
     auto self = weak.lock();
     if (self && item && !item->isGroup())
       static_cast<LeftViewController&>(*self).shareChoice(*request, item->title);
