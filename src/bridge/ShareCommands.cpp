@@ -245,7 +245,7 @@ void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
 void ShareCommands::screenshot(std::function<void(ui::ImagePtr)> completion) {
   const ui::Screen& screen = ui::Screen::main();
   ui::snapshotWindows(ui::Application::shared().windows(), screen.bounds().size, screen.scale(),
-                      [completion = std::move(completion)](ui::ImagePtr image) {
+                      [completion = std::move(completion)](const ui::ImagePtr& image) {
                         // Kept as the app has always done: every screenshot
                         // share leaves a copy in the album.
                         if (image && !ui::PhotoLibrary::shared().saveImage(*image).ok())
@@ -269,7 +269,7 @@ void ShareCommands::shareCutImage(const CommandCall& call) {
   auto context = std::make_shared<PanelContext>();
   context->msg.callbackMethod = call.callbackMethod();
   context->linkPanel = false;
-  screenshot([call, context](ui::ImagePtr image) {
+  screenshot([call, context](const ui::ImagePtr& image) {
     context->screenshot = image;
     context->imageData = screenshotBytes(image);
     showPanel(call, context);
@@ -281,7 +281,7 @@ void ShareCommands::ShareCImgByPlatform(const CommandCall& call) {
   if (!isPlatform(platform)) return;
   ShareMsg msg;
   msg.callbackMethod = call.callbackMethod();
-  screenshot([call, msg, platform](ui::ImagePtr image) {
+  screenshot([call, msg, platform](const ui::ImagePtr& image) {
     shareToPlatform(call, platform, msg, screenshotBytes(image), false);
   });
 }

@@ -59,7 +59,7 @@ void SliderViewController::applyDrawerGeometry(long sliderType, ui::Size screenS
 }
 
 SliderViewController::ChangeLeftView SliderViewController::makeChangeLeftView(
-    std::shared_ptr<LeftViewController> menu) {
+    const std::shared_ptr<LeftViewController>& menu) {
   // The container owns the hook, so the hook must not own the container.
   const SliderViewController* self = this;
   return [self, menu](double scale, double offset) {
