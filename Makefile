@@ -79,7 +79,7 @@ demo: build
 	trap 'kill $$server 2>/dev/null' EXIT; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/native \
 	  --data $(BUILD)/native-data --trace --run-for $(DEMO_SECONDS) --events examples/native/events.txt \
-	  --setting QVB_REACHABILITY_HOST=127.0.0.1
+	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_BUILDER_HOST=http://127.0.0.1:$(DEMO_NATIVE_PORT)
 
 # The configuration look-up, a 1 GiB download beside bare libcurl, the
 # native home page beside a bare JSON parse, then the app beside the bare engine (bridge round trips, start-up to the first

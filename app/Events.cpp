@@ -149,6 +149,18 @@ T* frontMostOf(ui::View& view) {
   return dynamic_cast<T*>(&view);
 }
 
+// The same, but a view of kind T inside another's tree is part of that one
+// (a strip inside a list's item): the outer one is found.
+template <class T>
+T* frontMostOuterOf(ui::View& view) {
+  if (view.isHidden() || view.alpha() < 0.01) return nullptr;
+  if (auto* found = dynamic_cast<T*>(&view)) return found;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (auto* found = frontMostOuterOf<T>(**it)) return found;
+  return nullptr;
+}
+
 template <class T>
 T* frontMostOnScreen(EventRunner& runner) {
   for (const auto& window : windowsFrontToBack(runner.ui().application()))
@@ -173,7 +185,9 @@ EventPlan planTapItem(EventRunner& runner, std::string_view argument) {
   }
   auto s = indexArgument(section), i = indexArgument(item);
   if (!s || !i) return Refusal{"tap-item needs an item index, or SECTION.INDEX"};
-  auto* view = frontMostOnScreen<ui::CollectionView>(runner);
+  ui::CollectionView* view = nullptr;
+  for (const auto& window : windowsFrontToBack(runner.ui().application()))
+    if ((view = frontMostOuterOf<ui::CollectionView>(reachable(*window)))) break;
   if (!view) return Refusal{"no collection view on screen"};
   if (*i >= view->numberOfItemsInSection(*s))
     return Refusal{"the collection view on screen has no item " + std::string(argument)};

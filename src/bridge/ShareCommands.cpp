@@ -39,14 +39,6 @@ std::string bodyText(const CommandCall& call, std::string_view key) {
   return call.textForm(key).value_or("");
 }
 
-// The app icon as PNG (JPEG of quality 1.0 when PNG gives nothing).
-fnd::Bytes appIconBytes(const std::string& name) {
-  auto image = ui::Image::named(AppContext::current().bundle(), name, 1);
-  if (!image) return {};
-  auto png = image->pngData();
-  return fnd::Bytes(png.empty() ? image->jpegData(1.0) : png);
-}
-
 // WeChat scene of a video or music share: "WEIXIN" chat, "WEIXIN_TIMELINE"
 // moments.
 std::optional<int> weChatScene(const std::string& platform) {
@@ -222,7 +214,7 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg) {
   if (request.targetUrl.empty()) request.targetUrl = host->myWebView()->url();
   if (request.imageurl.value_or("").empty()) {
     request.imageurl = appIconFileName();
-    context->imageData = appIconBytes(*request.imageurl);
+    context->imageData = bundleImageBytes(*request.imageurl);
     context->isLocal = true;
     showPanel(call, context);
     return;
@@ -253,7 +245,7 @@ void ShareCommands::jsShareImage(const CommandCall& call, const ShareMsg& msg) {
 void ShareCommands::screenshot(std::function<void(ui::ImagePtr)> completion) {
   const ui::Screen& screen = ui::Screen::main();
   ui::snapshotWindows(ui::Application::shared().windows(), screen.bounds().size, screen.scale(),
-                      [completion = std::move(completion)](ui::ImagePtr image) {
+                      [completion = std::move(completion)](const ui::ImagePtr& image) {
                         // Kept as the app has always done: every screenshot
                         // share leaves a copy in the album.
                         if (image && !ui::PhotoLibrary::shared().saveImage(*image).ok())
@@ -277,7 +269,7 @@ void ShareCommands::shareCutImage(const CommandCall& call) {
   auto context = std::make_shared<PanelContext>();
   context->msg.callbackMethod = call.callbackMethod();
   context->linkPanel = false;
-  screenshot([call, context](ui::ImagePtr image) {
+  screenshot([call, context](const ui::ImagePtr& image) {
     context->screenshot = image;
     context->imageData = screenshotBytes(image);
     showPanel(call, context);
@@ -289,7 +281,7 @@ void ShareCommands::ShareCImgByPlatform(const CommandCall& call) {
   if (!isPlatform(platform)) return;
   ShareMsg msg;
   msg.callbackMethod = call.callbackMethod();
-  screenshot([call, msg, platform](ui::ImagePtr image) {
+  screenshot([call, msg, platform](const ui::ImagePtr& image) {
     shareToPlatform(call, platform, msg, screenshotBytes(image), false);
   });
 }
@@ -402,7 +394,7 @@ void ShareCommands::jsShareMsg(const CommandCall& call, ShareMsg msg, const std:
   if (msg.targetUrl.empty()) msg.targetUrl = host->myWebView()->url();
   if (msg.imageurl.value_or("").empty()) {
     msg.imageurl = appIconFileName();
-    shareToPlatform(call, platformType, msg, appIconBytes(*msg.imageurl), true);
+    shareToPlatform(call, platformType, msg, bundleImageBytes(*msg.imageurl), true);
     return;
   }
   PageImage::fetch(*msg.imageurl, [call, msg, platformType](const std::optional<fnd::Bytes>& bytes) {

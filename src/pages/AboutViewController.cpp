@@ -47,6 +47,8 @@ void AboutViewController::viewDidLoad() {
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   navView_->addSubview(titleLabel_);
   navView_->addSubview(backBtn_);
+  // What `tap aboutBack` of qvb-app's events names.
+  backBtn_->setAccessibilityIdentifier("aboutBack");
   view()->addSubview(navView_);
   appNameLabel_->setTextAlignment(ui::TextAlignment::Center);
   appNameLabel_->setFont(ui::Font::systemFont(16));
@@ -82,8 +84,8 @@ void AboutViewController::viewDidLoad() {
   appIcon_->setCornerRadius(8);
   appIcon_->setClipsToBounds(true);
   buildLabel_->setText(configText("buildVersion"));
-  fnd::trace("about name=" + appNameLabel_->text() + " build=" + buildLabel_->text() +
-             " bar=" + fnd::formatFixed(navBarH_.constant(), 0));
+  fnd::trace("about title=" + titleLabel_->text() + " name=" + appNameLabel_->text() +
+             " build=" + buildLabel_->text() + " bar=" + fnd::formatFixed(navBarH_.constant(), 0));
 }
 
 // The nib's layout: the bar across the top at navBarH, the back button

@@ -2,6 +2,7 @@
 
 #include "pages/ColorFromHexText.h"
 #include "shell/AppContext.h"
+#include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
 
@@ -92,6 +93,31 @@ void LeftViewCell::layoutSubviews() {
   rightImageView_->setFrame({b.width() - 20 - 16, (b.height() - 16) / 2, 16, 16});
   nameLabel_->setFrame({labelX, 0, std::max(0.0, b.width() - 36 - 8 - labelX), b.height()});
   lineView_->setFrame({0, b.height() - 0.5, b.width(), 0.5});
+}
+
+LetfViewTitleCell::LetfViewTitleCell(const std::string& reuseIdentifier)
+    : ui::TableViewCell(reuseIdentifier) {
+  setBackgroundColor(ui::Color::clear());
+  titleImageView_ = std::make_shared<ui::ImageView>();
+  titleImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  titleImageView_->setCornerRadius(configOn("is_left_menu_top_image_circle") ? 25 : 8);
+  titleImageView_->setClipsToBounds(true);
+  nameLabel_ = std::make_shared<ui::Label>();
+  rightImageView_ = std::make_shared<ui::ImageView>();
+  rightImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+  for (const ui::ViewPtr& v :
+       {ui::ViewPtr(titleImageView_), ui::ViewPtr(nameLabel_), ui::ViewPtr(rightImageView_)})
+    contentView()->addSubview(v);
+}
+
+void LetfViewTitleCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const ui::Rect b = contentView()->bounds();
+  // A 50-point picture, the name after it, a 16-point right image.
+  titleImageView_->setFrame({leftCon, (b.height() - 50) / 2, 50, 50});
+  const double labelX = leftCon + 50 + 12;
+  rightImageView_->setFrame({b.width() - 20 - 16, (b.height() - 16) / 2, 16, 16});
+  nameLabel_->setFrame({labelX, 0, std::max(0.0, b.width() - 36 - 8 - labelX), b.height()});
 }
 
 }  // namespace qvb

@@ -63,4 +63,25 @@ class LeftViewCell : public ui::TableViewCell {
   ui::Color rightImageTint_ = ui::Color::clear();
 };
 
+// A title row of the menu: a picture, a name and a right image. No menu
+// shows one today; the picture is rounded as the top header's icon is.
+class LetfViewTitleCell : public ui::TableViewCell {
+ public:
+  explicit LetfViewTitleCell(const std::string& reuseIdentifier);
+  std::string className() const override { return "LetfViewTitleCell"; }
+
+  const std::shared_ptr<ui::ImageView>& titleImageView() const { return titleImageView_; }
+  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
+  const std::shared_ptr<ui::ImageView>& rightImageView() const { return rightImageView_; }
+  // The picture's left inset.
+  double leftCon = 20;
+
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<ui::ImageView> titleImageView_;
+  std::shared_ptr<ui::Label> nameLabel_;
+  std::shared_ptr<ui::ImageView> rightImageView_;
+};
+
 }  // namespace qvb

@@ -1,17 +1,22 @@
 #include "pages/LeftViewController.h"
 
 #include "foundation/Log.h"
+#include "foundation/Url.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
 #include "pages/PageAddress.h"
 #include "services/social/AppIcon.h"
+#include "services/social/PageImage.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "ui/ActivityViewController.h"
 #include "ui/Image.h"
 #include "ui/ImageLoader.h"
 #include "ui/Label.h"
+#include "ui/Pasteboard.h"
 #include "ui/Screen.h"
+#include "ui/Window.h"
 
 namespace qvb {
 
@@ -110,6 +115,7 @@ void LeftViewController::applyAdvReply(const fnd::Value& reply) {
     if (!it.value().is_null()) stored[it.key()] = it.value();
   defaults.setObject("advdata", stored);
   const std::string picture = fnd::textOrEmpty(fnd::member(stored, "ad_pic"));
+  fnd::trace("menu strip " + (picture.empty() ? std::string("hidden") : "picture=" + addressForLog(picture)));
   if (picture.empty()) {
     advImgView_->setHidden(true);
     return;
@@ -129,6 +135,7 @@ void LeftViewController::buildTopHeader() {
       fnd::textOrEmpty(fnd::member(AppContext::current().bundle().infoDictionary(), "CFBundleDisplayName")));
   appNameLabel_->setTextColor(appNameColor_);
   appNameLabel_->setTextAlignment(ui::TextAlignment::Center);
+  fnd::trace("menu header icon=" + appIconFileName() + " name=" + appNameLabel_->text());
   topHeader_->addSubview(topIcon_);
   topHeader_->addSubview(appNameLabel_);
   contentView_->addSubview(topHeader_);
@@ -193,9 +200,14 @@ ui::TableViewCellPtr LeftViewController::tableViewCellForRowAtIndexPath(ui::Tabl
                                                                         const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<LeftViewCell>(tableView.dequeueReusableCell("cell", indexPath));
   if (!cell || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= dataArray_.size()) return cell;
-  cell->setEntry(dataArray_[static_cast<std::size_t>(indexPath.row)],
-                 colorFromHexText(configText("leftMenuTextColor")),
+  const sidemenuBtn& entry = dataArray_[static_cast<std::size_t>(indexPath.row)];
+  cell->setEntry(entry, colorFromHexText(configText("leftMenuTextColor")),
                  AppContext::current().ui().screen().profile().systemMajorVersion());
+  // What a person sees of the row as it comes into view.
+  fnd::trace("menu row " + std::to_string(indexPath.row) + " text=" + entry.txt +
+             " icon=" + (entry.ico.empty() ? "none" : entry.ico) +
+             " right=" + (cell->rightImageView()->image() ? entry.menuRightImage : "none") +
+             " align=" + entry.menuTextAlignment);
   return cell;
 }
 
@@ -209,7 +221,9 @@ void LeftViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const 
   const sidemenuBtn entry = dataArray_[static_cast<std::size_t>(indexPath.row)];
   const std::string& type = entry.menuType;
   fnd::log(std::string(kWho) + ": entry " + std::to_string(indexPath.row) + " type \"" + type + "\"");
-  if (type == "1") {
+  if (type == "0") {
+    share();
+  } else if (type == "1") {
     scan();
   } else if (type == "2") {
     presentFullScreen(std::make_shared<AboutViewController>());
@@ -220,7 +234,9 @@ void LeftViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const 
   } else if (type == "5" || type == "6" || type == "7" || type == "8") {
     AppContext::current().notificationCenter().post("functionHVKWebview", type);
     closeDrawer();
-  } else if (type != "0" && type != "13") {
+  } else if (type == "13") {
+    redPacket();
+  } else {
     openAddress(entry.url);
   }
 }
@@ -266,6 +282,129 @@ void LeftViewController::openInBrowser() {
 void LeftViewController::presentFullScreen(const std::shared_ptr<ui::ViewController>& controller) {
   controller->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
   presentViewController(controller, true);
+}
+
+// ---- Sharing ----
+
+// What the panel's choice reads: the page's share data and its picture.
+struct LeftViewController::ShareRequest {
+  ShareMsg msg;
+  std::optional<fnd::Bytes> imageData;
+  bool isLocal = false;
+};
+
+void LeftViewController::share() {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  auto block = [weak](const ShareMsg& msg) {
+    if (auto self = weak.lock()) static_cast<LeftViewController&>(*self).shareWithMsg(msg);
+  };
+  if (!host().tabRootShareMsg || !host().tabRootShareMsg(block))
+    fnd::log(std::string(kWho) + ": the page on screen offers no share data");
+}
+
+void LeftViewController::shareWithMsg(ShareMsg msg) {
+  if (!configOn("is_share")) return actions_.showAlert("提示", "没有开启分享功能", "确定");
+  auto request = std::make_shared<ShareRequest>();
+  request->msg = std::move(msg);
+  const std::string image = request->msg.imageurl.value_or("");
+  if (image.empty() || image == "AppIcon60x60") {
+    request->msg.imageurl = image.empty() ? appIconFileName() : image;
+    request->imageData = bundleImageBytes(*request->msg.imageurl);
+    request->isLocal = image.empty();
+    showSharePanel(request);
+    return;
+  }
+  // The panel waits for the picture, fetched or failed, never the main thread.
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  PageImage::fetch(image, [weak, request](const std::optional<fnd::Bytes>& bytes) {
+    request->imageData = bytes;
+    if (auto self = weak.lock()) static_cast<LeftViewController&>(*self).showSharePanel(request);
+  });
+}
+
+void LeftViewController::showSharePanel(const std::shared_ptr<ShareRequest>& request) {
+  if (!host().sharePanelItems) {
+    fnd::log(std::string(kWho) + ": this app has no share panel");
+    return;
+  }
+  std::vector<YItemPtr> items = host().sharePanelItems();
+  std::string titles;
+  for (const YItemPtr& item : items) titles += (titles.empty() ? "" : ",") + item->title;
+  fnd::trace("menu share panel " + titles +
+             " picture=" + (request->imageData && !request->imageData->empty() ? "1" : "0"));
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  YPopView::showToView(view()->window(), std::move(items), [weak, request](const YItemPtr& item) {
+    auto self = weak.lock();
+    if (self && item && !item->isGroup())
+      static_cast<LeftViewController&>(*self).shareChoice(*request, item->title);
+  });
+}
+
+void LeftViewController::shareChoice(const ShareRequest& request, const std::string& title) {
+  static const std::pair<const char*, const char*> kPlatforms[] = {{"朋友圈", "WEIXIN_TIMELINE"},
+                                                                   {"微信好友", "WEIXIN"},
+                                                                   {"QQ空间", "QZONE"},
+                                                                   {"QQ好友", "QQ"},
+                                                                   {"微博", "SINA"}};
+  for (const auto& [itemTitle, platform] : kPlatforms)
+    if (title == itemTitle) {
+      if (host().shareToPlatform)
+        host().shareToPlatform(platform, request.msg, request.imageData, request.isLocal);
+      return;
+    }
+  if (title == "系统分享")
+    systemShare(request);
+  else if (title == "浏览器打开")
+    openInBrowser();
+  else if (title == "复制链接")
+    copyLink(request.msg.targetUrl);
+}
+
+void LeftViewController::systemShare(const ShareRequest& request) {
+  const ShareMsg& msg = request.msg;
+  const std::string image = msg.imageurl.value_or("");
+  ui::ImagePtr picture;
+  if (request.imageData && !request.imageData->empty()) picture = ui::Image::fromData(*request.imageData);
+  if (!picture && image.rfind("http", 0) != 0) picture = bundleImage(image);
+  std::vector<ui::ActivityItem> items;
+  if (!msg.title.empty()) items.push_back(ui::ActivityItem::ofText(msg.title));
+  if (picture) items.push_back(ui::ActivityItem::ofImage(picture));
+  if (fnd::Url::parse(msg.targetUrl)) items.push_back(ui::ActivityItem::ofUrl(msg.targetUrl));
+  presentFullScreen(std::make_shared<ui::ActivityViewController>(std::move(items)));
+}
+
+void LeftViewController::copyLink(const std::string& address) {
+  // Nothing copied is no success to report.
+  if (address.empty()) {
+    fnd::log(std::string(kWho) + ": no address to copy");
+    return;
+  }
+  ui::Pasteboard::general().setString(address);
+  actions_.showAlert("复制成功", "", "确定");
+}
+
+// ---- Red packet ----
+
+// A tap opens the page of the last reply, then asks again: the first tap
+// after a start only fetches.
+void LeftViewController::redPacket() {
+  if (!hongbaoURL_.empty())
+    if (auto checked = pageLink(hongbaoURL_, kWho); checked && host().openSecondaryPage)
+      host().openSecondaryPage(*checked, hongbaoTitle_, *this);
+  if (!host().redPacketReport) {
+    fnd::log(std::string(kWho) + ": this app sends no red-packet report");
+    return;
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  host().redPacketReport(
+      redpacketID_, [weak](const std::string& url, const std::string& title, const std::string& redpacketID) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto& menu = static_cast<LeftViewController&>(*self);
+        menu.hongbaoURL_ = url;
+        menu.hongbaoTitle_ = title;
+        menu.redpacketID_ = redpacketID;
+      });
 }
 
 }  // namespace qvb

@@ -11,6 +11,7 @@
 
 #include "pages/LeftMenuEntries.h"
 #include "pages/NativePageActions.h"
+#include "services/social/ShareMsg.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
@@ -57,6 +58,11 @@ class LeftViewController : public ui::ViewController,
   // The scanner's text, opened like an entry's address.
   void QRCodeScanFinishiResult(const std::string& result);
 
+  // The red-packet page of the last report's reply ("" before one).
+  const std::string& hongbaoURL() const { return hongbaoURL_; }
+  const std::string& hongbaoTitle() const { return hongbaoTitle_; }
+  const std::string& redpacketID() const { return redpacketID_; }
+
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
 
@@ -78,6 +84,15 @@ class LeftViewController : public ui::ViewController,
   void closeDrawer();
   void scan();
   void openInBrowser();
+  // Share data of the tab on screen, its picture, then the panel.
+  void share();
+  void shareWithMsg(ShareMsg msg);
+  struct ShareRequest;
+  void showSharePanel(const std::shared_ptr<ShareRequest>& request);
+  void shareChoice(const ShareRequest& request, const std::string& title);
+  void systemShare(const ShareRequest& request);
+  void copyLink(const std::string& address);
+  void redPacket();
   void presentFullScreen(const std::shared_ptr<ui::ViewController>& controller);
 
   ui::ViewPtr contentView_;
@@ -96,6 +111,9 @@ class LeftViewController : public ui::ViewController,
   long style_ = 0;
   long contenViewWidth_ = 0;
   NativePageActions actions_;
+  std::string hongbaoURL_;
+  std::string hongbaoTitle_;
+  std::string redpacketID_;
 };
 
 }  // namespace qvb

@@ -11,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/Value.h"
+#include "services/social/ShareMsg.h"
 #include "ui/Color.h"
 #include "ui/ViewController.h"
+#include "views/YPopView.h"
 
 namespace qvb {
 
@@ -66,6 +69,31 @@ struct NativePageHost {
   // when the app has no scanner.
   std::function<std::shared_ptr<ui::ViewController>(std::function<void(const std::string& text)> result)>
       scanner;
+
+  // The share data of the selected tab's root page, handed to `block` once on
+  // the main thread; false (the block never called) when the main content
+  // has no tab bar or that page offers none.
+  std::function<bool(std::function<void(const ShareMsg& msg)> block)> tabRootShareMsg;
+  // The share panel's items for a link, in panel order: the outside apps
+  // configured and installed, then the app's own.
+  std::function<std::vector<YItemPtr>()> sharePanelItems;
+  // Shares to "WEIXIN_TIMELINE", "WEIXIN", "QZONE", "QQ" or "SINA"; the
+  // outcome reaches no page.
+  std::function<void(const std::string& platform, const ShareMsg& msg,
+                     const std::optional<fnd::Bytes>& imageData, bool isLocal)>
+      shareToPlatform;
+  // The red-packet report with the last reply's identifier; `onSuccess`
+  // hears a "200" reply's "url", "title" and "redpacket_id", main queue.
+  std::function<void(
+      const std::string& redpacketID,
+      std::function<void(const std::string& url, const std::string& title, const std::string& redpacketID)>
+          onSuccess)>
+      redPacketReport;
+  // The secondary web page for `url` in the configured bar, titled `title`
+  // (empty: the page's own), shown over `from`; none when it could not show.
+  std::function<std::shared_ptr<ui::ViewController>(const std::string& url, const std::string& title,
+                                                    ui::ViewController& from)>
+      openSecondaryPage;
 
   // The application delegate's design scale factors.
   double scaleW = 1;

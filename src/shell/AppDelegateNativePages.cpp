@@ -1,5 +1,7 @@
 #include "shell/AppDelegateNativePages.h"
 
+#include "bridge/BridgeCommands.h"
+#include "bridge/ShareCommands.h"
 #include "foundation/Log.h"
 #include "home/ClassificationListViewController.h"
 #include "home/ListViewController.h"
@@ -12,12 +14,14 @@
 #include "shell/DocumentStore.h"
 #include "shell/GXViewController.h"
 #include "shell/PrimitiveTool.h"
+#include "shell/RedPacketReport.h"
 #include "shell/RootNavigationContoller.h"
 #include "shell/SliderViewController.h"
 #include "shell/StringCategories.h"
 #include "ui/Storyboard.h"
 #include "web/BrowserType.h"
 #include "web/CacheManager.h"
+#include "web/QRCodeResultController.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -125,6 +129,7 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     if (!page) return nullptr;
     page->setBeginUrl(link);
     page->loadUrl = true;
+    page->traceStartAddressOnly = true;
     page->setTitleColor(titleColor);
     if (navBgColor) page->setNavBgColor(*navBgColor);
     return page;
@@ -139,6 +144,40 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     auto scanner = std::make_shared<NativePageScanner>(std::move(result));
     scanner->delegate = std::static_pointer_cast<QRCodeDelegate>(scanner);
     return scanner;
+  };
+  host.tabRootShareMsg = [](std::function<void(const ShareMsg&)> block) -> bool {
+    auto* tabs =
+        dynamic_cast<ui::TabBarController*>(SliderViewController::sharedSliderController().MainVC.get());
+    auto selected = tabs ? tabs->selectedViewController() : nullptr;
+    ui::ViewControllerPtr root = selected;
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(selected.get()))
+      root = nav->viewControllers().empty() ? nullptr : nav->viewControllers().front();
+    if (auto* page = dynamic_cast<MainViewController*>(root.get())) return page->getshareMsg(block), true;
+    if (auto* page = dynamic_cast<ListViewController*>(root.get())) return page->getshareMsg(block), true;
+    if (auto* page = dynamic_cast<PersonViewController*>(root.get())) return page->getshareMsg(block), true;
+    if (auto* page = dynamic_cast<ViewController*>(root.get()))
+      return page->getshareMsg(std::move(block)), true;
+    return false;
+  };
+  host.sharePanelItems = [] { return ShareCommands::panelItems(true); };
+  host.shareToPlatform = [](const std::string& platform, const ShareMsg& msg,
+                            const std::optional<fnd::Bytes>& imageData, bool isLocal) {
+    // No page asked, so no page hears the outcome.
+    ShareCommands::shareToPlatform(CommandCall{}, platform, msg, imageData, isLocal);
+  };
+  host.redPacketReport =
+      [](const std::string& redpacketID,
+         std::function<void(const std::string&, const std::string&, const std::string&)> onSuccess) {
+        RedPacketReport::send(redpacketID, [onSuccess = std::move(onSuccess)](const RedPacketReply& reply) {
+          if (onSuccess) onSuccess(reply.url, reply.title, reply.redpacketID);
+        });
+      };
+  host.openSecondaryPage = [](const std::string& url, const std::string& title,
+                              ui::ViewController& from) -> std::shared_ptr<ui::ViewController> {
+    SecondaryPageOptions options;
+    options.title = title;
+    options.from = &from;
+    return openSecondaryPage(url, options);
   };
   host.cleanCache = [] {
     if (!CacheManager::cleanCache()) fnd::log("native page: some caches could not be removed");

@@ -81,7 +81,7 @@ class SliderViewController : public ui::ViewController,
   // (when set) its style and content width and installs the drawer hook.
   void applyDrawerGeometry(long sliderType, ui::Size screenSize);
   // The drawer hook for a menu; the hook keeps the menu alive.
-  ChangeLeftView makeChangeLeftView(std::shared_ptr<LeftViewController> menu);
+  ChangeLeftView makeChangeLeftView(const std::shared_ptr<LeftViewController>& menu);
 
   // Toggles the drawer: closes it when open, else opens it when allowed.
   void showLeftViewController();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/Log.h"
 #include "foundation/Value.h"
 #include "pages/LeftViewController.h"
 #include "shell/SliderViewController.h"
@@ -58,7 +59,7 @@ void SliderViewController::applyDrawerGeometry(long sliderType, ui::Size screenS
 }
 
 SliderViewController::ChangeLeftView SliderViewController::makeChangeLeftView(
-    std::shared_ptr<LeftViewController> menu) {
+    const std::shared_ptr<LeftViewController>& menu) {
   // The container owns the hook, so the hook must not own the container.
   const SliderViewController* self = this;
   return [self, menu](double scale, double offset) {
@@ -99,6 +100,7 @@ void SliderViewController::showLeftViewController() {
         auto* self = static_cast<SliderViewController*>(hold.get());
         if (self->contentTap_) self->contentTap_->setEnabled(true);
         self->showingLeft_ = true;
+        fnd::trace("drawer open");
         if (self->MainVC && self->MainVC->isViewLoaded())
           self->MainVC->view()->setUserInteractionEnabled(false);
         if (!self->mainCView_) {
@@ -123,6 +125,7 @@ void SliderViewController::closeSideBar(std::function<void(bool finished)> compl
         if (auto hold = weak.lock()) {
           auto* self = static_cast<SliderViewController*>(hold.get());
           if (self->contentTap_) self->contentTap_->setEnabled(false);
+          if (self->showingLeft_) fnd::trace("drawer closed");
           self->showingLeft_ = false;
           if (self->MainVC && self->MainVC->isViewLoaded())
             self->MainVC->view()->setUserInteractionEnabled(true);
@@ -152,6 +155,7 @@ void SliderViewController::settleOpen() {
   if (style != 1)
     ui::View::animate(ui::Animation::kDefaultDuration,
                       [this] { applyContentPosition(LeftSContentScale, LeftSContentOffset); });
+  if (!showingLeft_) fnd::trace("drawer open");
   showingLeft_ = true;
   if (MainVC && MainVC->isViewLoaded()) MainVC->view()->setUserInteractionEnabled(false);
   if (!mainCView_) mainCView_ = std::make_shared<ui::View>(contentView_->bounds());
@@ -164,6 +168,7 @@ void SliderViewController::settleClosed() {
   if (style != 1) ui::View::animate(ui::Animation::kDefaultDuration, [this] { applyContentPosition(1, 0); });
   showLeft(false);
   if (mainCView_) mainCView_->removeFromSuperview();
+  if (showingLeft_) fnd::trace("drawer closed");
   showingLeft_ = false;
   if (MainVC && MainVC->isViewLoaded()) MainVC->view()->setUserInteractionEnabled(true);
   if (contentTap_) contentTap_->setEnabled(false);

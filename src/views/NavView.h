@@ -41,6 +41,8 @@ class NavView : public ui::View {
 
   // The status-bar allowance: sH(44) on a notched screen, else sH(20).
   double top() const;
+  // Also traces the bar as a person sees it ("native bar title=… hidden=…")
+  // whenever that changed.
   void layoutSubviews() override;
 
  private:
@@ -49,6 +51,8 @@ class NavView : public ui::View {
   std::shared_ptr<ui::Button> leftButton_;
   std::shared_ptr<ui::Button> rightButton_;
   std::weak_ptr<NavViewDelegate> delegate_;
+  // The last bar traced, so a layout that changes nothing traces nothing.
+  std::string traced_;
 };
 
 }  // namespace qvb

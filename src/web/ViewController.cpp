@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
+#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "shell/SliderViewController.h"
@@ -243,7 +244,10 @@ void ViewController::loadStartAddress() {
     return;
   }
   // The wrapper keeps no current address of its own yet: its web view's is it.
-  myWebView_->myWebView()->loadRequest(web::Request(encoded));
+  if (traceStartAddressOnly)
+    myWebView_->myWebView()->loadRequestTraced(web::Request(encoded), addressForLog(encoded));
+  else
+    myWebView_->myWebView()->loadRequest(web::Request(encoded));
 }
 
 void ViewController::reloadHomePage() {

@@ -34,6 +34,13 @@ struct Items : ui::CollectionViewDataSource, ui::CollectionViewDelegateFlowLayou
   }
 };
 
+// A strip of items inside one of the list's items.
+struct Strip : Items {
+  void collectionViewDidSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& p) override {
+    fnd::trace("strip " + std::to_string(p.row));
+  }
+};
+
 struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
   std::int64_t tableViewNumberOfRowsInSection(ui::TableView&, std::int64_t) override { return 3; }
   ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
@@ -99,6 +106,19 @@ TEST_F(ListEventsTest, ListEventsActOnTheFrontMostListAndRefuseOtherwise) {
   const int end = static_cast<int>(cv->maximumContentOffset().y);
   EXPECT_TRUE(has(lines, "dragged to " + std::to_string(end + 30)));
   EXPECT_EQ(cv->contentOffset().y, end);
+  // A strip inside an item is part of that item: the list's own item is tapped.
+  auto stripItems = std::make_shared<Strip>();
+  auto strip = std::make_shared<ui::CollectionView>(ui::Rect{0, 0, 100, 40}, ui::CollectionViewFlowLayout{});
+  strip->registerCellClass<ui::CollectionViewCell>("c");
+  strip->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(stripItems));
+  strip->setCollectionDelegate(stripItems);
+  auto first = cv->cellForItemAtIndexPath({0, 0});
+  ASSERT_TRUE(first);
+  first->contentView()->addSubview(strip);
+  strip->reloadData();
+  auto tapped = run("tap-item 1\n");
+  EXPECT_TRUE(has(tapped, "item 1"));
+  EXPECT_FALSE(has(tapped, "strip 1"));
   // A hidden list is not on screen.
   cv->setHidden(true);
   EXPECT_TRUE(has(run("tap-item 0\n"), "event refused tap-item 0: no collection view on screen"));

@@ -1,7 +1,9 @@
 // qvb-app in the real engine on examples/native with its events: the list
 // tab pages to "没有更多", an item pushes a web page the engine loads, the
 // categories and their items show, and the web tab's link pushes another
-// list. The bundle's site is served by qvb-serve on a free port.
+// list; the bars, the member page's rows, the side menu's rows and what its
+// entries open (About, the red packet, its own address in the web tab). The
+// bundle's site is served by qvb-serve on a free port.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -109,7 +111,9 @@ TEST(NativeBundleEngine, ListsPageToTheEndCategoriesShowAndLinksPushPages) {
                                    "--events",
                                    "-",
                                    "--setting",
-                                   "QVB_REACHABILITY_HOST=127.0.0.1"};
+                                   "QVB_REACHABILITY_HOST=127.0.0.1",
+                                   "--setting",
+                                   "QVB_BUILDER_HOST=http://127.0.0.1:" + std::to_string(port)};
   AppRun run = runQvbApp(args, dir.path(), withPort(readFile(source / "events.txt"), port));
   const std::string site = "http://127.0.0.1:" + std::to_string(port);
   EXPECT_EQ(run.status, 0) << run.both();
@@ -133,6 +137,50 @@ TEST(NativeBundleEngine, ListsPageToTheEndCategoriesShowAndLinksPushPages) {
   // No request of the list traces its query.
   EXPECT_GE(firstStarting(run, "request GET " + site + "/api/shoes.json"), 0) << run.both();
   EXPECT_TRUE(run.with("cid=").empty()) << run.both();
+
+  // The bars as a person sees them: title, colours, button pictures.
+  EXPECT_GE(
+      firstStarting(run, "native bar title=Native list hidden=0 color=1E88E5FF titleColor=FFFFFFFF left="), 0)
+      << run.both();
+  EXPECT_GE(firstStarting(run, "native bar title=Categories hidden=0 color=43A047FF"), 0) << run.both();
+  EXPECT_GE(firstStarting(run, "native bar title=Member hidden=0 color=8E24AAFF titleColor=FFFFFFFF"), 0)
+      << run.both();
+
+  // The side menu: header, strip and rows, then what the entries open.
+  EXPECT_GE(run.first("menu header icon=tab name=QVB Native"), 0) << run.both();
+  EXPECT_GE(run.first("menu strip picture=" + site + "/ad.png"), 0) << run.both();
+  EXPECT_GE(run.first("menu row 0 text=分享 icon=tab right=none align=left"), 0) << run.both();
+  EXPECT_GE(run.first("menu row 2 text=关于我们 icon=tab right=tab align=left"), 0) << run.both();
+  EXPECT_GE(run.first("menu row 3 text=清除缓存 icon=none right=none align=center"), 0) << run.both();
+  EXPECT_GE(run.first("menu row 7 text=Menu page icon=none right=none align=left"), 0) << run.both();
+  const long opened = run.first("drawer open");
+  EXPECT_GT(opened, run.first("event tap nav-right")) << run.both();
+  EXPECT_GT(run.first("menu share panel 系统分享,浏览器打开,复制链接 picture=1"), opened) << run.both();
+  EXPECT_GT(firstStarting(run, "about title=关于我们 name=QVB Native V1.0.0 build=1.0.0 (1)"), opened)
+      << run.both();
+  // The first red-packet tap only asks; the second opens the reply's page.
+  const long redPacket = run.first("web loaded " + site + "/redpacket.html");
+  EXPECT_GT(redPacket, firstStarting(run, "request POST " + site + "/public/adv/index/appcount"))
+      << run.both();
+  EXPECT_GT(run.first("drawer closed"), redPacket) << run.both();
+
+  // The member page: its header and rows; a row's link opens with its token
+  // kept out of every line.
+  EXPECT_GE(firstStarting(run, "member item 0 "), 0) << run.both();
+  const long memberRow = firstStarting(run, "member item 1 ");
+  EXPECT_GE(memberRow, 0) << run.both();
+  EXPECT_NE(run.lines()[static_cast<std::size_t>(std::max(0L, memberRow))].find(
+                " row title=My orders img=" + site + "/ad.png"),
+            std::string::npos)
+      << run.both();
+  EXPECT_GT(run.first("web loaded " + site + "/orders.html"), memberRow) << run.both();
+  EXPECT_EQ(run.both().find("token="), std::string::npos) << run.both();
+
+  // From the web tab, the menu's own address loads there.
+  const long reopened =
+      run.first([&, n = 0](const std::string& line) mutable { return line == "drawer open" && ++n == 2; });
+  EXPECT_GT(reopened, opened) << run.both();
+  EXPECT_GT(run.first("web loaded " + site + "/menu.html"), reopened) << run.both();
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "pages/NativePageHost.h"
 #include "shell/AppDelegateNativePages.h"
 #include "support/BundleFiles.h"
+#include "support/CounterEndpoint.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
+#include "ui/ActivityViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Image.h"
+#include "ui/Pasteboard.h"
 #include "ui/Window.h"
+#include "views/YPopView.h"
+#include "web/QRCodeResultController.h"
 
 namespace qvb::test {
 namespace {
@@ -28,17 +33,17 @@ void writePng(const std::filesystem::path& file) {
 }
 
 struct MenuFixture {
-  explicit MenuFixture(fnd::Value config)
+  explicit MenuFixture(fnd::Value config, Settings settings = TestContext::testSettings())
       : tc(
             [&](const std::filesystem::path& bundle) {
               writeConfig(bundle, config);
               writeInfoPlist(bundle, {{"CFBundleDisplayName", "Shop"},
                                       {"CFBundleIcons",
                                        {{"CFBundlePrimaryIcon", {{"CFBundleIconFiles", {"Icon60"}}}}}}});
-              for (const char* name : {"Icon60", "home", "arrow"})
+              for (const char* name : {"Icon60", "home", "arrow", "AppIcon60x60"})
                 writePng(bundle / (std::string(name) + ".png"));
             },
-            TestContext::testSettings(), {}, 4, "375x667@2x") {
+            std::move(settings), {}, 4, "375x667@2x") {
     installNativePageHost(tc.ctx(), 1, 1);
     auto& host = tc.ctx().shared<NativePageHost>();
     host.closeLeftMenu = [this] { ++closed; };
@@ -293,6 +298,234 @@ TEST(SideMenuStrip, StoresTheAdvertisementAndOpensItsAddress) {
       EXPECT_TRUE(f.posted.empty());
     }
     server.stop();
+  }
+}
+
+// ---- Sharing ----
+
+// The menu with one share entry, the tab's share data `msg`, every panel
+// item and the outside apps' shares recorded.
+struct ShareMenu {
+  explicit ShareMenu(ShareMsg given, fnd::Value config = {{"is_share", true}})
+      : f([&] {
+          config["leftMenu"] = {{{"menuType", "0"}}};
+          return config;
+        }()),
+        msg(std::move(given)) {
+    auto& host = f.tc.ctx().shared<NativePageHost>();
+    host.tabRootShareMsg = [this](std::function<void(const ShareMsg&)> block) {
+      if (!hasData) return false;
+      block(msg);
+      return true;
+    };
+    host.sharePanelItems = [] {
+      std::vector<YItemPtr> items;
+      for (const char* title :
+           {"朋友圈", "微信好友", "QQ空间", "QQ好友", "微博", "系统分享", "浏览器打开", "复制链接"})
+        items.push_back(YItem::initWithTitle(title, ""));
+      return items;
+    };
+    host.shareToPlatform = [this](const std::string& platform, const ShareMsg& m,
+                                  const std::optional<fnd::Bytes>& bytes, bool isLocal) {
+      shared.push_back(platform + " " + m.imageurl.value_or("-") + " " +
+                       (bytes ? std::to_string(bytes->size()) : "none") + (isLocal ? " local" : ""));
+    };
+    f.show();
+  }
+  std::shared_ptr<YPopView> panel() {
+    for (const auto& view : f.window->subviews())
+      if (auto pop = std::dynamic_pointer_cast<YPopView>(view); pop && !pop->isClosing()) return pop;
+    return nullptr;
+  }
+  std::shared_ptr<YPopView> waitPanel() {
+    f.tc.loop().waitUntil([&] { return panel() != nullptr; }, 10);
+    return panel();
+  }
+  // Opens the panel and picks the item at `index` of the eight.
+  void choose(std::size_t index) {
+    f.tap(0);
+    auto pop = waitPanel();
+    ASSERT_TRUE(pop);
+    ASSERT_EQ(pop->homeBtns().size() + pop->moreBtns().size(), 8u);
+    (index < pop->homeBtns().size() ? pop->homeBtns()[index]
+                                    : pop->moreBtns()[index - pop->homeBtns().size()])
+        ->tap();
+    f.tc.loop().advance(1);
+  }
+
+  MenuFixture f;
+  ShareMsg msg;
+  bool hasData = true;
+  std::vector<std::string> shared;
+};
+
+std::string iconSize() {
+  return std::to_string(ui::Image::fromRGBA(2, 2, std::vector<std::uint8_t>(16, 200))->pngData().size());
+}
+
+TEST(SideMenuShare, ThePictureComesFromTheBundleOrOverHttpBeforeThePanelShows) {
+  LocalHttpServer server;
+  const std::string picture(300, 'p');
+  std::atomic<int> gets{0};
+  server.server().Get("/pic.png", [&](const httplib::Request&, httplib::Response& res) {
+    ++gets;
+    res.set_content(picture, "image/png");
+  });
+  server.server().Get("/gone.png", [&](const httplib::Request&, httplib::Response& res) {
+    ++gets;
+    res.status = 404;
+  });
+  server.start();
+  struct Case {
+    std::optional<std::string> imageurl;
+    std::string shared;  // what WeChat gets: picture name, bytes, local
+    bool waits;          // the panel waits for a fetch
+    int gets;
+  } cases[] = {
+      {std::nullopt, "WEIXIN Icon60 " + iconSize() + " local", false, 0},
+      {"", "WEIXIN Icon60 " + iconSize() + " local", false, 0},
+      {"AppIcon60x60", "WEIXIN AppIcon60x60 " + iconSize(), false, 0},
+      {server.url("/pic.png"), "WEIXIN " + server.url("/pic.png") + " 300", true, 1},
+      {server.url("/gone.png"), "WEIXIN " + server.url("/gone.png") + " none", true, 1},
+      {"file:///etc/passwd", "WEIXIN file:///etc/passwd none", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shared);
+    gets = 0;
+    ShareMsg msg;
+    msg.imageurl = c.imageurl;
+    ShareMenu m(msg);
+    m.f.tap(0);
+    EXPECT_EQ(m.panel() == nullptr, c.waits);
+    auto pop = m.waitPanel();
+    ASSERT_TRUE(pop);
+    pop->homeBtns()[1]->tap();  // "微信好友"
+    EXPECT_EQ(m.shared, std::vector<std::string>{c.shared});
+    EXPECT_EQ(gets, c.gets);
+  }
+}
+
+TEST(SideMenuShare, NoShareDataOrSharingOffShowsNoPanel) {
+  {
+    ShareMenu m({});
+    m.hasData = false;
+    LogCapture log{LogCapture::Log};
+    m.f.tap(0);
+    m.f.tc.loop().advance(1);
+    EXPECT_FALSE(m.panel());
+    EXPECT_EQ(log.count("offers no share data"), 1);
+  }
+  {
+    ShareMenu m({}, fnd::Value::object());
+    m.f.tap(0);
+    EXPECT_EQ(m.f.alertMessage(), "没有开启分享功能");
+    EXPECT_FALSE(m.panel());
+  }
+}
+
+TEST(SideMenuShare, EachItemDoesItsOwnThing) {
+  const std::vector<std::string> platforms = {"WEIXIN_TIMELINE", "WEIXIN", "QZONE", "QQ", "SINA"};
+  for (std::size_t i = 0; i < platforms.size(); ++i) {
+    ShareMenu m({});
+    m.choose(i);
+    ASSERT_EQ(m.shared.size(), 1u);
+    EXPECT_EQ(m.shared[0].rfind(platforms[i] + " Icon60 ", 0), 0u) << m.shared[0];
+  }
+  ShareMsg link{"T", "", "C", "https://shop.example/p?token=1", ""};
+  {
+    ShareMenu m(link);
+    m.choose(5);  // "系统分享"
+    auto sheet = std::dynamic_pointer_cast<ui::ActivityViewController>(m.f.menu->presentedViewController());
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->activityItems().size(), 3u);
+    EXPECT_EQ(sheet->activityItems()[0].text, "T");
+    EXPECT_EQ(sheet->activityItems()[1].kind, ui::ActivityItem::Kind::Image);
+    EXPECT_EQ(sheet->activityItems()[2].text, link.targetUrl);
+    EXPECT_EQ(sheet->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  }
+  {
+    ShareMenu m(link, {{"is_share", true}, {"JSControlOpenUrl", true}});
+    m.f.webAddress = "https://shop.example/page";
+    m.choose(6);  // "浏览器打开": the page on screen, as the browser entry does
+    EXPECT_EQ(m.f.browsed, std::vector<std::string>{"https://shop.example/page 0"});
+  }
+  for (const std::string target : {"https://shop.example/p?token=1", ""}) {
+    SCOPED_TRACE(target);
+    ShareMsg msg = link;
+    msg.targetUrl = target;
+    ShareMenu m(msg);
+    ui::Pasteboard::general().setString("before");
+    LogCapture log{LogCapture::Log};
+    m.choose(7);  // "复制链接"
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(m.f.menu->presentedViewController());
+    if (target.empty()) {
+      EXPECT_EQ(ui::Pasteboard::general().string(), "before");
+      EXPECT_FALSE(alert);
+      EXPECT_EQ(log.count("no address to copy"), 1);
+    } else {
+      EXPECT_EQ(ui::Pasteboard::general().string(), target);
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title(), "复制成功");
+    }
+    EXPECT_EQ(log.count("token="), 0);
+  }
+}
+
+// ---- Red packet ----
+
+TEST(SideMenuRedPacket, TheFirstTapOnlyFetchesLaterTapsOpenTheLastReply) {
+  CounterEndpoint counter;
+  Settings settings = TestContext::testSettings();
+  settings.builderHost = counter.host();
+  MenuFixture f({{"inid", "7"}, {"hb_mark", "m"}, {"leftMenu", {{{"menuType", "13"}}}}}, settings);
+  f.show();
+  auto tapAndWait = [&](int hits) {
+    f.tap(0);
+    EXPECT_TRUE(f.tc.loop().waitUntil([&] { return counter.hits() == hits; }, 10));
+    f.tc.loop().advance(1);
+  };
+  counter.setReply(R"({"code":"200","url":"http://127.0.0.1:9/hb.html","title":"红包","redpacket_id":"r1"})");
+  tapAndWait(1);
+  EXPECT_FALSE(f.menu->presentedViewController());
+  auto fields = counter.fields();
+  EXPECT_EQ(fields["redpacket_id"], "");
+  EXPECT_EQ(fields["type"], "99");
+  EXPECT_EQ(fields["inid"], "7");
+  EXPECT_EQ(fields["mark"], "m");
+  EXPECT_FALSE(fields["deviceid"].empty());
+  ASSERT_TRUE(f.tc.loop().waitUntil([&] { return f.menu->redpacketID() == "r1"; }, 10));
+
+  // A failed report keeps the last reply; a script address is refused.
+  counter.setReply(R"({"code":"500","url":"http://other.example/"})");
+  tapAndWait(2);
+  EXPECT_EQ(counter.fields()["redpacket_id"], "r1");
+  auto page = std::dynamic_pointer_cast<QRCodeResultController>(f.menu->presentedViewController());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->beginUrl, "http://127.0.0.1:9/hb.html");
+  EXPECT_EQ(page->title(), "红包");
+  EXPECT_EQ(page->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  page->dismissViewControllerAnimated(false);
+  f.tc.loop().advance(1);
+  EXPECT_EQ(f.menu->hongbaoURL(), "http://127.0.0.1:9/hb.html");
+
+  counter.setReply(R"x({"code":"200","url":"javascript:alert(1)","redpacket_id":"r2"})x");
+  tapAndWait(3);
+  ASSERT_TRUE(f.tc.loop().waitUntil([&] { return f.menu->redpacketID() == "r2"; }, 10));
+  ASSERT_TRUE(f.menu->presentedViewController());  // still the last reply's page
+  f.menu->presentedViewController()->dismissViewControllerAnimated(false);
+  f.tc.loop().advance(1);
+  LogCapture log{LogCapture::Log};
+  tapAndWait(4);
+  EXPECT_FALSE(f.menu->presentedViewController());
+  EXPECT_EQ(log.count("refused"), 1);
+}
+
+TEST(SideMenuRows, TheTitleCellRoundsItsPictureAsConfigured) {
+  for (bool circle : {false, true}) {
+    MenuFixture f(fnd::Value{{"is_left_menu_top_image_circle", circle}});
+    LetfViewTitleCell cell("title");
+    EXPECT_EQ(cell.titleImageView()->cornerRadius(), circle ? 25 : 8);
+    EXPECT_TRUE(cell.titleImageView()->clipsToBounds());
   }
 }
 

@@ -83,6 +83,8 @@ TEST(MemberHeader, LayoutsLoginStateAndBackground) {
       if (centred) {
         EXPECT_EQ(cell->quitBtn()->isHidden(), !login);
         EXPECT_EQ(cell->quitBtn()->frame(), (ui::Rect{315, 10, 40, 40}));
+        // The app's own picture, shipped in every bundle.
+        EXPECT_TRUE(cell->quitBtn()->imageForState(ui::ControlState::Normal));
         EXPECT_EQ(cell->headImgView().frame(), (ui::Rect{147.5, 60, 80, 80}));
         EXPECT_EQ(cell->headImgView().cornerRadius(), 40);
         EXPECT_EQ(cell->nameLabel().frame(), (ui::Rect{0, 146, 375, 30}));

@@ -1,6 +1,7 @@
 #include "services/social/AppIcon.h"
 
 #include "shell/AppContext.h"
+#include "ui/Image.h"
 
 namespace qvb {
 
@@ -11,6 +12,13 @@ std::string appIconFileName() {
   const fnd::Value* files = primary ? fnd::member(*primary, "CFBundleIconFiles") : nullptr;
   if (!files || !files->is_array() || files->empty()) return {};
   return fnd::textOrEmpty(&files->back());
+}
+
+fnd::Bytes bundleImageBytes(const std::string& name) {
+  auto image = ui::Image::named(AppContext::current().bundle(), name, 1);
+  if (!image) return {};
+  auto png = image->pngData();
+  return fnd::Bytes(png.empty() ? image->jpegData(1.0) : png);
 }
 
 }  // namespace qvb
