@@ -61,6 +61,8 @@ DEMO_PORT ?= 8765
 DEMO_SECONDS ?= 33
 # The native bundle's own site (examples/native).
 DEMO_NATIVE_PORT ?= 8766
+# The start-up bundle's own site (examples/start).
+DEMO_START_PORT ?= 8767
 demo: build
 	@$(BUILD)/tools/qvb-serve/qvb-serve --face-cloud --answers examples/demo/peers.json $(BUILD)/examples/demo/site $(DEMO_PORT) >/dev/null & server=$$!; \
 	trap 'kill $$server 2>/dev/null' EXIT; \
@@ -80,6 +82,14 @@ demo: build
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/native \
 	  --data $(BUILD)/native-data --trace --run-for $(DEMO_SECONDS) --events examples/native/events.txt \
 	  --setting QVB_REACHABILITY_HOST=127.0.0.1 --setting QVB_BUILDER_HOST=http://127.0.0.1:$(DEMO_NATIVE_PORT)
+	@rm -rf $(BUILD)/start-data; \
+	$(BUILD)/tools/qvb-serve/qvb-serve $(BUILD)/examples/start/site $(DEMO_START_PORT) >/dev/null & server=$$!; \
+	trap 'kill $$server 2>/dev/null' EXIT; \
+	for events in events-first.txt events.txt; do \
+	  $$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) $(BUILD)/app/qvb-app --bundle $(BUILD)/examples/start \
+	    --data $(BUILD)/start-data --trace --run-for $(DEMO_SECONDS) --events examples/start/$$events \
+	    --setting QVB_REACHABILITY_HOST=127.0.0.1 || exit 1; \
+	done
 
 # The configuration look-up, a 1 GiB download beside bare libcurl, the
 # native home page beside a bare JSON parse, then the app beside the bare engine (bridge round trips, start-up to the first

@@ -22,6 +22,7 @@
 #include "ui/ImagePickerController.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/NavigationController.h"
+#include "ui/ScrollView.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 #include "ui/UIContext.h"
@@ -66,13 +67,7 @@ EventPlan planEnd(EventRunner&, std::string_view argument) {
 // Windows as a person sees them: the key window in front, then the others,
 // newest first.
 std::vector<std::shared_ptr<ui::Window>> windowsFrontToBack(ui::Application& app) {
-  std::vector<std::shared_ptr<ui::Window>> out;
-  auto key = app.keyWindow();
-  if (key && key->isVisible()) out.push_back(key);
-  const auto& all = app.windows();
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (*it != key && (*it)->isVisible()) out.push_back(*it);
-  return out;
+  return app.windowsFrontToBack();
 }
 
 bool hasName(const ui::Control& control, std::string_view name) {
@@ -245,6 +240,30 @@ EventPlan planScrollEnd(EventRunner& runner, std::string_view argument) {
     const ui::Point end = view->maximumContentOffset();
     view->testDrag(view->contentOffset(), {end.x, end.y + 30});
     view->setContentOffset(view->maximumContentOffset());
+  });
+}
+
+// swipe left|right|up|down: a finger swipes the front-most scroll view a
+// screen's width (or height) that way and lifts; a paging one settles on
+// its page.
+EventPlan planSwipe(EventRunner& runner, std::string_view argument) {
+  int dx = 0, dy = 0;
+  if (argument == "left")
+    dx = 1;
+  else if (argument == "right")
+    dx = -1;
+  else if (argument == "up")
+    dy = 1;
+  else if (argument == "down")
+    dy = -1;
+  else
+    return Refusal{"swipe needs left, right, up or down"};
+  auto* view = frontMostOnScreen<ui::ScrollView>(runner);
+  if (!view) return Refusal{"no scroll view on screen"};
+  if (!view->isScrollEnabled()) return Refusal{"the scroll view on screen does not scroll"};
+  return EventAction([held = view->shared_from_this(), view, dx, dy](EventRunner&) {
+    const ui::Point from = view->contentOffset();
+    view->testDrag(from, {from.x + dx * view->width(), from.y + dy * view->height()});
   });
 }
 
@@ -481,6 +500,7 @@ const std::vector<EventKind>& standardEvents() {
       {"pull-down", planPullDown},
       {"scroll-end", planScrollEnd},
       {"back", planBack},
+      {"swipe", planSwipe},
   };
   return kinds;
 }

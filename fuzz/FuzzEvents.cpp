@@ -16,6 +16,7 @@
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/ScrollView.h"
 #include "ui/UIContext.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -41,6 +42,11 @@ struct Screen {
     auto named = std::make_shared<qvb::ui::Control>(qvb::ui::Rect{10, 60, 100, 40});
     named->setAccessibilityIdentifier("switch");
     root->view()->addSubview(named);
+    // Pages for swipes.
+    auto pages = std::make_shared<qvb::ui::ScrollView>(qvb::ui::Rect{0, 120, 375, 200});
+    pages->setContentSize({3 * 375, 200});
+    pages->setPagingEnabled(true);
+    root->view()->addSubview(pages);
   }
   void showAlert() {
     auto alert = qvb::ui::AlertController::make("x", "");

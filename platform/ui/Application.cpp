@@ -133,6 +133,18 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
   key_ = window;
 }
 
+std::vector<std::shared_ptr<Window>> Application::windowsFrontToBack() const {
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if ((*it)->isVisible()) out.push_back(*it);
+  auto key = key_.lock();
+  std::stable_sort(out.begin(), out.end(), [&key](const auto& a, const auto& b) {
+    if (a->windowLevel() != b->windowLevel()) return a->windowLevel() > b->windowLevel();
+    return a == key && b != key;
+  });
+  return out;
+}
+
 void Application::setIdleTimerDisabled(bool disabled) {
   idleTimerDisabled_ = disabled;
   fnd::trace(std::string("idle-timer ") + (disabled ? "disabled" : "enabled"));

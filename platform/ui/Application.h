@@ -140,7 +140,11 @@ class Application {
   // when there is none.
   bool deliverNotificationWillPresent(const fnd::Value& payload);
 
+  // In the order they first became key.
   const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
+  // The visible windows as a person sees them, front first: a higher level
+  // in front; within a level the key window, then the newer before the older.
+  std::vector<std::shared_ptr<Window>> windowsFrontToBack() const;
   std::shared_ptr<Window> keyWindow() const { return key_.lock(); }
   void setKeyWindow(const std::shared_ptr<Window>& window);
 

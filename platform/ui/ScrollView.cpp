@@ -104,8 +104,24 @@ void ScrollView::testDragAlong(Point from, const std::vector<Point>& path, bool 
   setBounds(b);
   beginDragging();
   for (Point p : path) setContentOffset(clampedForDrag(p));
-  endDragging(decelerate);
+  if (!pagingEnabled_) {
+    endDragging(decelerate);
+    endDecelerating();
+    return;
+  }
+  Point page = nearestPage(contentOffset());
+  endDragging(decelerate || page != contentOffset());
+  setContentOffset(page);
   endDecelerating();
+}
+
+Point ScrollView::nearestPage(Point p) const {
+  Point min = minimumContentOffset(), max = maximumContentOffset();
+  auto snap = [](double at, double size, double low, double high) {
+    double page = size > 0 ? std::round(at / size) * size : at;
+    return std::clamp(page, low, std::max(low, high));
+  };
+  return {snap(p.x, width(), min.x, max.x), snap(p.y, height(), min.y, max.y)};
 }
 
 }  // namespace qvb::ui

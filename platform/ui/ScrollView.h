@@ -61,6 +61,10 @@ class ScrollView : public View {
   void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
   bool isScrollEnabled() const { return scrollEnabled_; }
   void setScrollEnabled(bool e) { scrollEnabled_ = e; }
+  // Paging: a lifted finger leaves the content at the page (a multiple of
+  // the scroll view's size) nearest to where it was let go, within range.
+  bool isPagingEnabled() const { return pagingEnabled_; }
+  void setPagingEnabled(bool e) { pagingEnabled_ = e; }
   // How fast a flung scroll slows down: the platform's normal rate, or fast.
   static constexpr double kDecelerationRateNormal = 0.998;
   static constexpr double kDecelerationRateFast = 0.99;
@@ -124,6 +128,7 @@ class ScrollView : public View {
 
  private:
   Point clampedForDrag(Point p) const;
+  Point nearestPage(Point p) const;
   void placeRefreshHeader();
 
   Size contentSize_;
@@ -133,6 +138,7 @@ class ScrollView : public View {
   bool showsVertical_ = true;
   bool showsHorizontal_ = true;
   bool scrollEnabled_ = true;
+  bool pagingEnabled_ = false;
   double decelerationRate_ = kDecelerationRateNormal;
   double minimumZoom_ = 1, maximumZoom_ = 1, zoomScale_ = 1;
   bool dragging_ = false;

@@ -11,6 +11,13 @@
 
 namespace qvb::ui {
 
+// Where a window stands among the others: a higher level lies in front.
+struct WindowLevel {
+  static constexpr double Normal = 0;
+  static constexpr double StatusBar = 1000;
+  static constexpr double Alert = 2000;
+};
+
 class Window : public View {
  public:
   Window();
@@ -26,6 +33,9 @@ class Window : public View {
   void makeKeyAndVisible();
   bool isKeyWindow() const;
   bool isVisible() const { return visible_ && !isHidden(); }
+  // Normal unless set; see Application::windowsFrontToBack.
+  double windowLevel() const { return level_; }
+  void setWindowLevel(double level) { level_ = level; }
 
   // The root controller, or the top of what it presents.
   ViewControllerPtr topViewController() const;
@@ -41,6 +51,7 @@ class Window : public View {
  private:
   ViewControllerPtr root_;
   bool visible_ = false;
+  double level_ = WindowLevel::Normal;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

@@ -183,9 +183,11 @@ void LaunchPages::getAD() {
         auto self = weak.lock();
         if (!self) return;
         auto& defaults = self->context_.userDefaults();
+        // A guide launch only refreshes what the next launch shows.
+        const bool shows = !self->showIntroductionView;
         if (!reply.is_object() || textOf(reply, "code") != "200") {
           if (configOn("isGifADV")) {
-            self->showLocalAdvGif();
+            if (shows) self->showLocalAdvGif();
           } else {
             defaults.removeObjectForKey("advdata");
             self->startPageTime_ = 0;
@@ -201,9 +203,9 @@ void LaunchPages::getAD() {
         }
         if (textOf(*datas, "ad_type") == "1") {
           // This launch shows what the last one stored; the reply is for the next.
-          if (!self->showIntroductionView) self->showADView();
+          if (shows) self->showADView();
           self->refreshCache(*datas);
-        } else if (!self->showIntroductionView) {
+        } else if (shows) {
           self->startPageTime_ = 0;
           self->removeStartView();
         }
@@ -213,7 +215,7 @@ void LaunchPages::getAD() {
         auto self = weak.lock();
         if (!self) return;
         if (configOn("isGifADV") && self->advdataEmpty()) {
-          self->showLocalAdvGif();
+          if (!self->showIntroductionView) self->showLocalAdvGif();
         } else {
           self->startPageTime_ = 0;
           self->removeStartView();
@@ -485,6 +487,7 @@ void LaunchPages::loadAdvImage(const std::string& url) {
       return;
     }
     self->context_.userDefaults().setObject("localImgStr", url);
+    fnd::trace("advertisement cached image");
   });
 }
 
@@ -501,7 +504,10 @@ void LaunchPages::loadVideoADV(const std::string& url) {
         fnd::log(std::string("下载进度 === ") + text);
       },
       [weak](auto, const auto&) {
-        if (auto self = weak.lock()) self->context_.userDefaults().setObject("AdvVideoDownloadFinish", true);
+        auto self = weak.lock();
+        if (!self) return;
+        self->context_.userDefaults().setObject("AdvVideoDownloadFinish", true);
+        fnd::trace("advertisement cached video");
       },
       [](auto, const fnd::HttpError&) {});
 }

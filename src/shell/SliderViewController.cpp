@@ -257,7 +257,14 @@ void SliderViewController::addFunction() {
   launch.alertPrivacyView = [weak] {
     if (auto self = std::static_pointer_cast<SliderViewController>(weak.lock())) self->alertPrivacyView();
   };
-  launch.addStartView();
+  launch.showIntroductionView = configInt("is_guid_images") != 0 && setIntroductionView();
+  if (launch.showIntroductionView) {
+    launch.getAD();
+    // No pages to show: nothing of the launch is left up.
+    launch.launchPagesGone();
+  } else {
+    launch.addStartView();
+  }
   getHongBao();
 }
 

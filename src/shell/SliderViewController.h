@@ -142,6 +142,10 @@ class SliderViewController : public ui::ViewController,
   void didSelectRightUrl() override;
   // Presents the secondary web page at `url`, full screen.
   void goToQRVCWithURL(const std::string& url);
+  // Starts the guide pages when this launch shows them: every launch with
+  // "is_everytime_show_guide", else once per app version ("firstLanch").
+  // True for a guide launch, also when there are no pages to show.
+  bool setIntroductionView();
 
   // Platform hooks.
   void viewDidLoad() override;

@@ -30,6 +30,7 @@ void SliderViewController::alertPrivacyView() {
   ui::Rect screen = ui::Screen::main().bounds();
   pView = PrivacyView::make({0, 0, screen.width() - 80, 300});
   pView->setBackgroundColor(ui::Color::white());
+  pView->setAccessibilityIdentifier("privacy");
   view()->addSubview(pView);
   pView->setCenter({screen.width() / 2, screen.height() / 2});
   pView->layer().borderWidth = 0.5;

@@ -91,6 +91,7 @@ void SuspersionShowView::build(bool ownWindow) {
   if (!ownWindow) return;
   if (auto key = ui::Application::shared().keyWindow()) previousWindow_ = key;
   alertWindow_ = std::make_shared<ui::Window>(keyBounds);
+  alertWindow_->setWindowLevel(ui::WindowLevel::Alert);
   alertWindow_->setBackgroundColor(ui::Color::clear());
   alertWindow_->setRootViewController(std::make_shared<ui::ViewController>());
 }

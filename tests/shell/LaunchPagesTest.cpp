@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "shell/IntroductionView.h"
 #include "shell/LaunchPages.h"
 #include "shell/SliderViewController.h"
 #include "support/BundleFiles.h"
@@ -16,6 +17,7 @@
 #include "ui/Image.h"
 #include "ui/Window.h"
 
+using qvb::IntroductionView;
 using qvb::LaunchPages;
 using qvb::SliderViewController;
 using qvb::fnd::Value;
@@ -67,8 +69,10 @@ class Launch : public ::testing::Test {
     window.reset();
     tc.reset();
     tc = std::make_unique<test::TestContext>([](const std::filesystem::path& dir) {
-      test::writeInfoPlist(dir, {{"CFBundleVersion", "1"}});
+      test::writeInfoPlist(dir, {{"CFBundleVersion", "1"}, {"CFBundleShortVersionString", "2.1"}});
       (void)qvb::fnd::writeFileAtomic(dir / "MyNewlauchImg.png", png());
+      for (const char* page : {"g1.png", "g2.png", "g3.png"})
+        (void)qvb::fnd::writeFileAtomic(dir / page, png());
       (void)qvb::fnd::writeFileAtomic(dir / "start.gif", fixture("tiny.gif"));
     });
     config["api_adve"] = server.url("/adv");
@@ -277,6 +281,143 @@ TEST_F(Launch, CachedVideoPlaysOrGivesWay) {
     EXPECT_FALSE(pages().videoADVView());
     EXPECT_FALSE(launchImage());
     EXPECT_EQ(posts, 1);
+  }
+}
+
+// ---- guide pages ----
+
+std::shared_ptr<IntroductionView> guide() {
+  return std::dynamic_pointer_cast<IntroductionView>(LaunchPages::shared().guideView.lock());
+}
+
+const Value kThreePages = Value::array({"g1.png", "g2.png", "g3.png"});
+
+TEST_F(Launch, GuidePagesOncePerVersionOrEveryTime) {
+  struct Case {
+    const char* name;
+    Value guideSwitch, everyTime, images;
+    std::optional<std::string> shownFor;  // "firstLanch" left by earlier launches
+    bool guideLaunch, pagesShown;
+    std::string shownForAfter;
+  };
+  const Case cases[] = {
+      {"guide pages off", "0", "0", kThreePages, "2.0", false, false, "2.0"},
+      {"2.1 installed over 2.0", "1", "0", kThreePages, "2.0", true, true, "2.1"},
+      {"2.1 again", "1", "0", kThreePages, "2.1", false, false, "2.1"},
+      {"first launch, no pages", "1", "0", Value::array(), std::nullopt, true, false, "2.1"},
+      {"every time", "1", "1", kThreePages, "2.1", true, true, "2.1"},
+      {"every time, no pages", "1", "1", Value::array(), std::nullopt, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A cached advertisement and the GIF fallback: a guide launch shows neither.
+    const Value stored = {{"ad_type", "1"}, {"ad_pic", server.url("/pic.png")}, {"ad_delay_time", 2000}};
+    advReply = {{"code", 200}, {"datas", {{"ad_type", "1"}, {"ad_pic", server.url("/pic.png")}}}};
+    launch({{"is_guid_images", c.guideSwitch},
+            {"is_everytime_show_guide", c.everyTime},
+            {"Guide_images", c.images},
+            {"isRemoveLaunchImg", "1"},
+            {"is_adve", "1"},
+            {"isGifADV", "1"}},
+           stored, true, [&](qvb::fnd::UserDefaults& defaults) {
+             if (c.shownFor) defaults.setObject("firstLanch", *c.shownFor);
+           });
+    EXPECT_EQ(launchImage(), !c.guideLaunch);
+    EXPECT_EQ(guide() != nullptr, c.pagesShown);
+    EXPECT_EQ(traces.contains("view shown guide"), c.pagesShown);
+    EXPECT_EQ(tc->ctx().userDefaults().stringForKey("firstLanch"), c.shownForAfter);
+    if (!c.guideLaunch) continue;
+    // The request still runs, to refresh what the next launch shows.
+    waitForAdReply();
+    advance(10);
+    EXPECT_FALSE(advertisement());
+    EXPECT_FALSE(traces.contains("view shown advertisement"));
+    EXPECT_EQ(tc->ctx().userDefaults().objectForKey("advdata")->value("ad_delay_time", 0), 0);
+    // Nothing of the launch is up without pages; with pages the launch lasts.
+    EXPECT_EQ(posts, c.pagesShown ? 0 : 1);
+  }
+}
+
+TEST_F(Launch, GuidePagesTurnAndTheEnterButtonEndsTheLaunch) {
+  launch({{"is_guid_images", "1"}, {"Guide_images", kThreePages}});
+  auto g = guide();
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->frame(), window->bounds());
+  auto& scroll = *g->pagingScrollView;
+  const double w = g->width(), h = g->height();
+  EXPECT_TRUE(scroll.isPagingEnabled());
+  EXPECT_EQ(scroll.contentSize(), (ui::Size{3 * w, h}));
+  std::vector<double> pageX;
+  for (const auto& page : scroll.subviews())
+    if (page->tag() == IntroductionView::kPageTag) pageX.push_back(page->x());
+  EXPECT_EQ(pageX, (std::vector<double>{0, w, 2 * w}));
+  EXPECT_TRUE(g->pageControl->isHidden());
+  EXPECT_FALSE(g->pageControl->isUserInteractionEnabled());
+  // Not current yet: the enter button takes no touch.
+  EXPECT_EQ(g->enterButton->alpha(), 0);
+  EXPECT_FALSE(traces.contains("view shown guideEnter"));
+  EXPECT_EQ(g->enterButton->frame(), (ui::Rect{0, -30, w, h}));
+
+  scroll.testDrag({0, 0}, {w, 0});
+  EXPECT_EQ(g->pageControl->currentPage(), 1);
+  EXPECT_EQ(g->enterButton->alpha(), 0);
+  scroll.testDrag({w, 0}, {2 * w, 0});
+  EXPECT_EQ(g->pageControl->currentPage(), 2);
+  EXPECT_EQ(g->enterButton->alpha(), 1);
+  EXPECT_EQ(g->pageControl->alpha(), 0);
+  EXPECT_TRUE(traces.contains("view shown guideEnter"));
+  // Back a page: the button goes again; forward: it comes back.
+  scroll.testDrag({2 * w, 0}, {w, 0});
+  EXPECT_EQ(g->enterButton->alpha(), 0);
+  EXPECT_TRUE(traces.contains("view gone guideEnter"));
+  scroll.testDrag({w, 0}, {2 * w, 0});
+
+  g->enterButton->tap();
+  g->enterButton->tap();  // once only
+  advance(0.9);
+  EXPECT_TRUE(g->superview());
+  EXPECT_EQ(posts, 0);
+  advance(0.2);
+  EXPECT_FALSE(g->superview());
+  EXPECT_TRUE(traces.contains("view gone guide"));
+  EXPECT_EQ(posts, 1);
+  advance(5);
+  EXPECT_EQ(posts, 1);
+  EXPECT_FALSE(launchImage());
+}
+
+TEST_F(Launch, GuidePagesLeaveByButtonBySwipeOrBoth) {
+  struct Case {
+    const char* name;
+    const char* enterType;
+    Value images;
+    double dragPast;  // points dragged past the last page's start
+    bool swipeLeaves, buttonShown;
+  };
+  const Case cases[] = {
+      {"button only: a drag past bounces back", "1", kThreePages, 80, false, true},
+      {"swipe only, one page: 31 points do not leave", "2", Value::array({"g1.png"}), 31, false, false},
+      {"swipe only, one page: 32 points leave", "2", Value::array({"g1.png"}), 32, true, false},
+      {"both", "", kThreePages, 80, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    launch({{"is_guid_images", "1"}, {"Guide_images", c.images}, {"enterType", c.enterType}});
+    auto g = guide();
+    ASSERT_TRUE(g);
+    auto& scroll = *g->pagingScrollView;
+    const double w = g->width();
+    const double last = w * static_cast<double>(c.images.size() - 1);
+    if (c.images.size() == 1) {
+      EXPECT_EQ(scroll.contentSize().width, w + 1);
+    }
+    scroll.setContentOffset({last, 0});
+    EXPECT_EQ(!g->enterButton->isHidden(), c.buttonShown);
+    scroll.testDrag({last, 0}, {last + c.dragPast, 0});
+    EXPECT_EQ(scroll.contentOffset().x, last) << "settled back on the last page";
+    advance(1.1);
+    EXPECT_EQ(g->superview() == nullptr, c.swipeLeaves);
+    EXPECT_EQ(posts, c.swipeLeaves ? 1 : 0);
   }
 }
 
