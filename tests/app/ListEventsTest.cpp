@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "EventsFixture.h"
 #include "app/EventRunner.h"
 #include "foundation/Log.h"
 #include "ui/CollectionView.h"
@@ -51,22 +52,12 @@ struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
   }
 };
 
-class ListEventsTest : public ui::test::UiTest {
+class ListEventsTest : public test::EventsTest {
  protected:
   ListEventsTest() {
     window = std::make_shared<ui::Window>(ui::Rect{0, 0, 375, 667});
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
-  }
-  std::vector<std::string> run(std::string_view script) {
-    traces.clear();
-    EventRunner runner(loop, *ctx, EventRunner::linesOf(script));
-    runner.start();
-    loop.runUntilIdle();
-    return traces.lines();
-  }
-  bool has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
   std::shared_ptr<ui::Window> window;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "EventsFixture.h"
 #include "app/EventRunner.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/UiFixture.h"
@@ -15,7 +16,7 @@
 namespace qvb::app {
 namespace {
 
-class LongPressEventTest : public ui::test::UiTest {
+class LongPressEventTest : public test::EventsTest {
  protected:
   LongPressEventTest() {
     window = std::make_shared<ui::Window>(ui::Rect{0, 0, 375, 667});
@@ -30,13 +31,6 @@ class LongPressEventTest : public ui::test::UiTest {
         },
         "handleLongPress:");
     web->addGestureRecognizer(press);
-  }
-  std::vector<std::string> run(std::string_view script) {
-    traces.clear();
-    EventRunner runner(loop, *ctx, EventRunner::linesOf(script));
-    runner.start();
-    loop.runUntilIdle();
-    return traces.lines();
   }
 
   std::shared_ptr<ui::Window> window;

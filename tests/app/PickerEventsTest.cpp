@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "EventsFixture.h"
 #include "app/EventRunner.h"
 #include "foundation/Log.h"
 #include "support/TestContext.h"
@@ -27,7 +28,7 @@ struct Delegate : ui::ImagePickerControllerDelegate {
   }
 };
 
-class PickerEventsTest : public ui::test::UiTest {
+class PickerEventsTest : public test::EventsTest {
  protected:
   PickerEventsTest() {
     for (int w : {3, 5}) {
@@ -37,13 +38,6 @@ class PickerEventsTest : public ui::test::UiTest {
     window = std::make_shared<ui::Window>(ui::Rect{0, 0, 375, 667});
     window->setRootViewController(root);
     window->makeKeyAndVisible();
-  }
-  std::vector<std::string> run(std::string_view script) {
-    traces.clear();
-    EventRunner runner(loop, *ctx, EventRunner::linesOf(script));
-    runner.start();
-    loop.runUntilIdle();
-    return traces.lines();
   }
   void present() {
     auto picker = std::make_shared<ui::ImagePickerController>(&library);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "EventsFixture.h"
 #include "app/EventRunner.h"
 #include "ui/ScrollView.h"
 #include "ui/UiFixture.h"
@@ -14,18 +15,8 @@
 namespace qvb::app {
 namespace {
 
-class SwipeEventTest : public ui::test::UiTest {
+class SwipeEventTest : public test::EventsTest {
  protected:
-  std::vector<std::string> run(std::string_view script) {
-    traces.clear();
-    EventRunner runner(loop, *ctx, EventRunner::linesOf(script));
-    runner.start();
-    loop.runUntilIdle();
-    return traces.lines();
-  }
-  static bool has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
   // A window showing a paging scroll view of three pages across and two down.
   std::shared_ptr<ui::ScrollView> pagesIn(const std::shared_ptr<ui::Window>& window) {
     auto pages = std::make_shared<ui::ScrollView>(window->bounds());
