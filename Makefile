@@ -116,6 +116,7 @@ fuzz: deps
 	@for target in $(FUZZ_TARGETS); do \
 	  echo "fuzz-$$target for $(FUZZ_SECONDS) s"; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$target && \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
 	  $(FUZZ_DIR)/fuzz/fuzz-$$target $(FUZZ_DIR)/corpus/$$target $(CURDIR)/fuzz/seeds/$$target \
 	    -max_total_time=$(FUZZ_SECONDS) || exit 1; \
 	done

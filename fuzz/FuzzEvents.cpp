@@ -13,6 +13,7 @@
 #include "app/EventRunner.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Text.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -69,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto lines = qvb::app::EventRunner::linesOf(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t events = 0;
   for (const auto& line : lines) {
-    std::string_view l = line;
-    auto first = l.find_first_not_of(" \t");
-    if (first != std::string_view::npos && l[first] != '#') ++events;
+    // The runner's own blank rule: ASCII spaces, a carriage return too.
+    std::string_view l = qvb::fnd::trimAsciiSpace(line);
+    if (!l.empty() && l.front() != '#') ++events;
   }
   runner = std::make_unique<qvb::app::EventRunner>(screen.loop, screen.ui, std::move(lines));
   runner->start();

@@ -82,8 +82,9 @@ void answerPosts(httplib::Server& server, const fs::path& root) {
 }
 
 void answerFrom(httplib::Server& server, const Json& answers) {
-  for (const auto& [path, reply] : answers.items()) {
-    auto handler = [reply](const httplib::Request&, httplib::Response& res) {
+  for (const auto& item : answers.items()) {
+    const std::string& path = item.key();
+    auto handler = [reply = item.value()](const httplib::Request&, httplib::Response& res) {
       if (reply.is_string())
         res.set_content(reply.get<std::string>(), "text/plain; charset=utf-8");
       else
