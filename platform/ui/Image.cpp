@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "foundation/Files.h"
 
@@ -99,6 +100,11 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path, bool& ok) 
 ImagePtr Image::decode(const std::uint8_t* data, std::size_t size, double scale, int maxPixelSize,
                        std::int64_t maxPixels) {
   if (!data || size == 0 || !(scale > 0)) return nullptr;
+  // The GIF decoder makes the whole logical screen before it reports a size,
+  // whatever its frames measure: cap the screen first.
+  if (maxPixels > 0 && size >= 10 && std::string_view(reinterpret_cast<const char*>(data), 4) == "GIF8" &&
+      static_cast<std::int64_t>(data[6] | (data[7] << 8)) * (data[8] | (data[9] << 8)) > maxPixels)
+    return nullptr;
   std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
   SizeLimits limits{maxPixelSize, maxPixels, false};
   if (maxPixelSize > 0 || maxPixels > 0)
