@@ -271,10 +271,16 @@ void LaunchPages::showAdvImage(const fnd::Value& adv) {
     fadeLaunchImage();
     return;
   }
+  showAdvPicture(ui::Image::fromFile(advImageFile()), static_cast<long long>(delay));
+}
+
+// The picture over the launch image, tappable, with its countdown; it goes
+// after `seconds` by itself.
+void LaunchPages::showAdvPicture(ui::ImagePtr picture, long long seconds) {
   ui::View* root = containerView();
   if (!root) return;
-  count_ = static_cast<long long>(delay);
-  advImageView_ = fullScreenImage(ui::Image::fromFile(advImageFile()), "advertisement");
+  count_ = seconds;
+  advImageView_ = fullScreenImage(std::move(picture), "advertisement");
   std::weak_ptr<LaunchPages> weak = weak_from_this();
   advImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
       [weak](ui::GestureRecognizer&) {
@@ -284,7 +290,7 @@ void LaunchPages::showAdvImage(const fnd::Value& adv) {
   root->addSubview(advImageView_);
   addTimeButton(*advImageView_);
   startCountdown();
-  after(static_cast<double>(count_), [](LaunchPages& self) {
+  after(static_cast<double>(seconds), [](LaunchPages& self) {
     std::weak_ptr<LaunchPages> weak = self.weak_from_this();
     ui::View::animate(
         1, [] {},
@@ -306,30 +312,7 @@ void LaunchPages::showLocalAdvGif() {
     fadeLaunchImage();
     return;
   }
-  ui::View* root = containerView();
-  if (!root) return;
-  count_ = seconds;
-  advImageView_ = fullScreenImage(gif, "advertisement");
-  std::weak_ptr<LaunchPages> weak = weak_from_this();
-  advImageView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-      [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->goToAdv();
-      },
-      "goToAdv"));
-  root->addSubview(advImageView_);
-  addTimeButton(*advImageView_);
-  startCountdown();
-  after(static_cast<double>(seconds), [](LaunchPages& self) {
-    std::weak_ptr<LaunchPages> weak = self.weak_from_this();
-    ui::View::animate(
-        1, [] {},
-        [weak](bool) {
-          if (auto again = weak.lock()) {
-            again->startPageTime_ = 0;
-            again->removeAD();
-          }
-        });
-  });
+  showAdvPicture(std::move(gif), seconds);
 }
 
 // ---- the video ----

@@ -73,6 +73,7 @@ class LaunchPages : public std::enable_shared_from_this<LaunchPages> {
   void showAdvImage(const fnd::Value& adv);
   void showVideoAdv(const fnd::Value& adv);
   void showLocalAdvGif();
+  void showAdvPicture(ui::ImagePtr picture, long long seconds);
   void loadAdvImage(const std::string& url);
   void loadVideoADV(const std::string& url);
   void refreshCache(const fnd::Value& datas);
