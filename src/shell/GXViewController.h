@@ -79,6 +79,8 @@ class GXViewController : public ui::TabBarController,
       std::function<ui::ViewControllerPtr(const std::string& sceneId, const WebTabPage& page)>;
   static void setWebPageMaker(WebPageMaker maker);
   // The same page maker, for pages the container presents.
+  // A page for the secondary web page, its bar styled as the app's bars are.
+  static WebTabPage secondaryPage(const std::string& url);
   static ui::ViewControllerPtr webPageForScene(const std::string& sceneId, const WebTabPage& page) {
     return makeWebPageForScene(sceneId, page);
   }

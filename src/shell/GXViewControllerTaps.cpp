@@ -223,10 +223,9 @@ void GXViewController::jumpToWUVO() {
   getHongBao();
 }
 
-void GXViewController::pushToQRCodeResultControllerWithUrl(const std::string& url, const std::string& title) {
+WebTabPage GXViewController::secondaryPage(const std::string& url) {
   WebTabPage page;
   page.beginUrl = url;
-  page.title = title;
   double alpha = configFloat("NavBarAlpha");
   if (configOn("is_nav_menu")) {
     std::string type = configText("navBackgroundType");
@@ -241,6 +240,12 @@ void GXViewController::pushToQRCodeResultControllerWithUrl(const std::string& ur
     page.navBgColor = configColor("StatusBarColor", alpha);
   }
   page.titleColor = configColor("NavBarTitleColor", 1);
+  return page;
+}
+
+void GXViewController::pushToQRCodeResultControllerWithUrl(const std::string& url, const std::string& title) {
+  WebTabPage page = secondaryPage(url);
+  page.title = title;
   ui::ViewControllerPtr controller = makeWebPageForScene("qrcode", page);
   auto* nav = dynamic_cast<ui::NavigationController*>(selectedViewController().get());
   if (!controller || !nav) {

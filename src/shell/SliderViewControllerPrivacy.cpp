@@ -79,22 +79,7 @@ void SliderViewController::didSelectRightUrl() {
 }
 
 void SliderViewController::goToQRVCWithURL(const std::string& url) {
-  WebTabPage page;
-  page.beginUrl = url;
-  double alpha = configFloat("NavBarAlpha");
-  if (configOn("is_nav_menu")) {
-    std::string type = configText("navBackgroundType");
-    if (type == "1") {
-      if (auto image = ui::Image::named(AppContext::current().bundle(), configText("navBackgroundImageiOS"),
-                                        ui::Screen::main().scale()))
-        page.navBackgroundImage = image->withAlpha(alpha);
-    } else if (type == "0") {
-      page.navBgColor = configColor("NavBarBgColor", alpha);
-    }
-  } else {
-    page.navBgColor = configColor("StatusBarColor", alpha);
-  }
-  page.titleColor = configColor("NavBarTitleColor", 1);
+  WebTabPage page = GXViewController::secondaryPage(url);
   ui::ViewControllerPtr controller = GXViewController::webPageForScene("qrcode", page);
   if (!controller) {
     fnd::log("privacy statement: the clause page cannot be shown");
