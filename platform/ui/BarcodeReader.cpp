@@ -5,10 +5,27 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <exception>
+
+#include "foundation/Log.h"
 
 namespace qvb::ui {
 
 namespace {
+
+// The decoder throws on some pictures (an index out of range in a detector):
+// any picture gives a code or none, so a throw is none.
+template <class Read>
+auto guarded(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::exception& error) {
+    fnd::log(std::string("barcode reader: the decoder failed: ") + error.what());
+  } catch (...) {
+    fnd::log("barcode reader: the decoder failed");
+  }
+  return {};
+}
 
 BarcodeFormat formatOf(ZXing::BarcodeFormat f) {
   switch (f) {
@@ -69,9 +86,11 @@ std::optional<Barcode> BarcodeReader::readImage(const Image& image, Mode mode) {
   hints.setFormats(mode == Mode::QRCodeOnly ? ZXing::BarcodeFormat::QRCode : ZXing::BarcodeFormat::Any);
   hints.setTryHarder(true);
   hints.setTryRotate(true);
-  ZXing::Result result = ZXing::ReadBarcode(view, hints);
-  if (!result.isValid()) return std::nullopt;
-  return barcodeOf(result);
+  return guarded([&]() -> std::optional<Barcode> {
+    ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) return std::nullopt;
+    return barcodeOf(result);
+  });
 }
 
 std::optional<Barcode> BarcodeReader::readImageData(std::string_view bytes, Mode mode,
@@ -103,12 +122,14 @@ std::vector<Barcode> BarcodeReader::readFrame(const std::uint8_t* bgra, std::siz
   ZXing::DecodeHints hints;
   hints.setFormats(wanted);
   hints.setTryHarder(true);
-  std::vector<Barcode> out;
-  for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
-    if (!r.isValid()) continue;
-    out.push_back(barcodeOf(r, left, top));
-  }
-  return out;
+  return guarded([&] {
+    std::vector<Barcode> out;
+    for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints)) {
+      if (!r.isValid()) continue;
+      out.push_back(barcodeOf(r, left, top));
+    }
+    return out;
+  });
 }
 
 }  // namespace qvb::ui

@@ -2,7 +2,8 @@
 // Finds barcodes in pictures and camera frames (zxing-cpp). A still picture
 // gives its first code; a camera frame gives every code of the asked formats
 // inside its rectangle of interest, as a phone's metadata output reports
-// them. Pure functions: any thread.
+// them. A picture the decoder fails on (it throws on some) gives none.
+// Pure functions: any thread.
 
 #include <cstdint>
 #include <optional>

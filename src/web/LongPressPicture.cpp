@@ -29,7 +29,9 @@ std::shared_ptr<LongPressPicture> LongPressPicture::read(std::string bytes, std:
   auto picture = std::make_shared<LongPressPicture>();
   picture->image = ui::Image::fromDataLimited(bytes, maxPixels);
   if (!picture->image) return picture;
-  if (auto found = ui::BarcodeReader::readImage(*picture->image)) picture->code = found->text;
+  // The menu offers to read a QR code, and only that.
+  if (auto found = ui::BarcodeReader::readImage(*picture->image, ui::BarcodeReader::Mode::QRCodeOnly))
+    picture->code = found->text;
   picture->bytes = std::move(bytes);
   return picture;
 }

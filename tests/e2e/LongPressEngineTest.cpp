@@ -47,6 +47,12 @@ class LongPressEngineTest : public AppEngineTest {
       }
       res.set_content(png_, "image/png");
     });
+    site_.server().Get("/thrower.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(fnd::readFile(sourceDir() / "tests/ui/fixtures/aztec-throws.png").value_or(""),
+                      "image/png");
+    });
+    site_.page("/thrower.html",
+               std::string(kStyle) + "<a href='/linked'><img style='top:0' src='/thrower.png'></a>");
     site_.page("/slow.html",
                std::string(kStyle) + "<a href='/linked'><img style='top:0' src='/slow.png'></a>");
     site_.start();
@@ -106,6 +112,17 @@ TEST_F(LongPressEngineTest, APressInASameOriginFrameReadsThePictureThere) {
   EXPECT_GE(run.first("pasteboard text \"" + site_.url("/framelink") + "\""), 0) << run.out;
   // The reply goes to the top page's function: the press asked the top web view.
   EXPECT_EQ(reportOf(run, site_.origin()), (fnd::Value{{"qr", kHostile}})) << run.out;
+}
+
+// A picture the barcode decoder throws on: the menu comes, without the code
+// entry, and the app runs on to the end of the events.
+TEST_F(LongPressEngineTest, APictureTheDecoderThrowsOnLeavesTheAppRunning) {
+  AppRun run = launch(site_.url("/thrower.html"),
+                      "wait-for web loaded " + site_.url("/thrower.html") +
+                          "\nlong-press 100 100\nwait-for sheet\ntap 取消\nend\n",
+                      kSwitches);
+  if (HasFatalFailure()) return;
+  EXPECT_GE(run.first("sheet \"\" \"\" [保存图片] [复制网址] [取消]"), 0) << run.out;
 }
 
 // The press's picture is fetched off the main loop: while the server holds

@@ -77,6 +77,16 @@ TEST(BarcodeReaderTest, NoCodeNoPictureNoResult) {
   EXPECT_FALSE(BarcodeReader::readImageData(""));
 }
 
+TEST(BarcodeReaderTest, APictureTheDecoderThrowsOnGivesNoCode) {
+  // Found by fuzz-barcode: the Aztec detector indexes past its points.
+  auto bytes = qvb::fnd::readFile(qvb::test::sourceDir() / "tests/ui/fixtures/aztec-throws.png");
+  ASSERT_TRUE(bytes);
+  auto picture = Image::fromData(*bytes);
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(BarcodeReader::readImage(*picture));
+  EXPECT_FALSE(BarcodeReader::readImageData(*bytes));
+}
+
 TEST(BarcodeReaderTest, AFrameReportsOnlyAskedFormatsInsideItsRectOfInterest) {
   qvb::test::TempDir dir;
   // A QR code on the left half of the frame, an EAN-13 on the right.

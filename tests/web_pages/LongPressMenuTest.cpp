@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "bridge/BridgeFixture.h"
@@ -273,6 +274,22 @@ TEST(LongPressPictureTest, DataAddressesAndWhatIsNoPicture) {
   auto none = LongPressPicture::read("not a picture", 1000);
   EXPECT_FALSE(none->image);
   EXPECT_FALSE(none->code);
+}
+
+TEST(LongPressPictureTest, OnlyAQrCodeIsReadAndAPictureTheDecoderThrowsOnIsStillAPicture) {
+  auto thrower = fnd::readFile(sourceDir() / "tests/ui/fixtures/aztec-throws.png");
+  ASSERT_TRUE(thrower);
+  auto picture = LongPressPicture::read(*thrower, 1000);
+  EXPECT_TRUE(picture->image);
+  EXPECT_FALSE(picture->code);
+
+  TempDir dir;
+  std::string command = (binaryDir() / "tools/qvb-qr/qvb-qr").string() + " --format ean13 4006381333931 " +
+                        (dir / "ean.png").string() + " 300 150";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto ean = LongPressPicture::read(fnd::readFile(dir / "ean.png").value_or(""), 1'000'000);
+  EXPECT_TRUE(ean->image);
+  EXPECT_FALSE(ean->code) << "the menu reads QR codes only";
 }
 
 }  // namespace
