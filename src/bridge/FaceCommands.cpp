@@ -58,9 +58,16 @@ std::string codeAndMessage(const fnd::Value& reply) {
          FaceCommands::describe(fnd::member(reply, "error_msg"));
 }
 
+// The cloud's code reads as a number whether it comes as one or as text
+// ("0"); a text without digits is no code at all, so no success.
 bool succeeded(const fnd::Value& reply) {
   const fnd::Value* code = fnd::member(reply, "error_code");
-  return code && fnd::integerValue(code) == 0 && code->is_number();
+  if (!code || fnd::integerValue(code) != 0) return false;
+  if (code->is_number()) return true;
+  if (!code->is_string()) return false;
+  const std::string& text = code->get_ref<const std::string&>();
+  auto digit = text.find_first_not_of(" \t\n\r+-");
+  return digit != std::string::npos && text[digit] == '0';
 }
 
 }  // namespace

@@ -82,9 +82,15 @@ TEST_F(FaceCommandsTest, ARegistrationAnswersAndKeepsThePictureUnderThePlainAcco
   ASSERT_TRUE(pump([&] { return replies().size() == 2; }));
   EXPECT_FALSE(std::filesystem::exists(f.tc.ctx().sandbox().caches() / "a"));
 
+  reply = R"({"error_code":"0","error_msg":"SUCCESS"})";
+  command("FaceRegister", {{"account", "carol"}});
+  ASSERT_TRUE(pump([&] { return replies().size() == 3; }));
+  EXPECT_EQ(replies().back(), "0,注册完毕!");
+  EXPECT_TRUE(std::filesystem::exists(f.tc.ctx().sandbox().caches() / "carol"));
+
   reply = R"({"error_code":223105,"error_msg":"face is already exist"})";
   command("FaceRegister", {{"account", "alice"}});
-  ASSERT_TRUE(pump([&] { return replies().size() == 3; }));
+  ASSERT_TRUE(pump([&] { return replies().size() == 4; }));
   EXPECT_EQ(replies().back(), "223105,face is already exist");
 }
 
@@ -111,6 +117,15 @@ TEST_F(FaceCommandsTest, SearchesAnswerOnlyAMatchAboveEighty) {
       {"FaceAccountVerify", "not json", "(null),(null)"},
       {"FaceDetectLogin", R"({"error_code":0,"error_msg":"SUCCESS","result":{"user_list":[]}})",
        std::nullopt},
+      // The code as text is read as the number it holds.
+      {"FaceDetectLogin", R"({"error_code":"0","error_msg":"SUCCESS","result":{"user_list":[{"score":10}]}})",
+       "-1,识别失败，请重试(10.0)"},
+      {"FaceAccountVerify",
+       R"({"error_code":"0","error_msg":"SUCCESS","result":{"user_list":[{"score":"95.5"}]}})", "0,SUCCESS"},
+      {"FaceAccountVerify", R"({"error_code":"0","error_msg":"SUCCESS","result":{"user_list":[]}})",
+       "-1,识别失败，请重试(0.0)"},
+      {"FaceAccountVerify", R"({"error_code":"none","error_msg":"SUCCESS","result":{"user_list":[{}]}})",
+       "none,SUCCESS"},
   };
   for (const auto& c : cases) {
     reply = c.reply;
