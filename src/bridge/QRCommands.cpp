@@ -40,6 +40,18 @@ class ScanAnswer : public QRCodeDelegate, public ui::ImagePickerControllerDelega
   CommandCall call_;
 };
 
+// Something shown over the page (an open scanner or picker) refuses another,
+// as the platform refuses its presentation: the one on screen keeps its
+// callback, mode and delegate.
+bool refusedOverShown(const CommandCall& call, const char* command) {
+  auto host = call.lockHost();
+  ui::ViewController* from = host ? host->viewController() : nullptr;
+  if (!from || !from->rootAncestor()->presentedViewController()) return false;
+  fnd::log(std::string(command) + ": refused, the page already shows " +
+           from->rootAncestor()->presentedViewController()->className());
+  return true;
+}
+
 void setMode(const CommandCall& call) {
   if (auto host = call.lockHost()) host->bridgeState().controlQRCodeResult = QRCommands::modeOf(call);
 }
@@ -64,6 +76,7 @@ void QRCommands::threeWay(const CommandCall& call, const std::string& text, cons
 }
 
 void QRCommands::qrcoder(const CommandCall& call) {
+  if (refusedOverShown(call, "qrcoder")) return;
   setMode(call);
   jsScanQRCodeWithCallback(call, call.text("callbackMethod"));
 }
@@ -83,10 +96,12 @@ void QRCommands::jsScanQRCodeWithCallback(const CommandCall& call,
   if (!host->checkAuthStatus()) return;
   ui::ViewController* from = host->viewController();
   if (!from) return;
+  // The answer lives with its scanner: a second scan cannot take the open
+  // scanner's result away.
   auto answer = std::make_shared<ScanAnswer>(call);
-  host->bridgeState().qrDelegate = answer;
   auto scanner = std::make_shared<BarCodeViewController>();
   scanner->delegate = answer;
+  scanner->delegateOwner = answer;
   scanner->callBackName = callbackName;
   scanner->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
   from->presentViewController(scanner, true);
@@ -106,6 +121,7 @@ void QRCommands::QRCodeScanFinishiResult(const CommandCall& call, const std::str
 }
 
 void QRCommands::QRCodeAlbum(const CommandCall& call) {
+  if (refusedOverShown(call, "QRCodeAlbum")) return;
   setMode(call);
   jsQrcodeFormImg(call, call.callbackMethod());
 }
@@ -117,12 +133,12 @@ void QRCommands::jsQrcodeFormImg(const CommandCall& call, const std::string& cal
   ui::ViewController* from = host->viewController();
   if (!from) return;
   auto answer = std::make_shared<ScanAnswer>(call);
-  host->bridgeState().qrDelegate = answer;
   auto picker = std::make_shared<ui::ImagePickerController>();
   picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
   picker->setDelegate(answer);
   picker->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
   from->presentViewController(picker, true);
+  if (picker->presentingViewController()) host->bridgeState().qrDelegate = answer;
 }
 
 void QRCommands::QRCodeImgUrl(const CommandCall& call) {

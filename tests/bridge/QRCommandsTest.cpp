@@ -104,6 +104,25 @@ TEST(QRCommands, TheResultModeDecidesBetweenReplyLoadAndAlert) {
   }
 }
 
+TEST(QRCommands, AScanOrAlbumWhileTheScannerIsOpenIsRefusedAndTheOpenOneStillAnswers) {
+  QRFixture q;
+  q.f.post("local_tarvex_obj",
+           {{"methodName", "qrcoder"}, {"controlQRCodeResult", "0"}, {"callbackMethod", "first"}});
+  auto scanner = q.scanner();
+  ASSERT_TRUE(scanner);
+  q.f.post("local_tarvex_obj",
+           {{"methodName", "qrcoder"}, {"controlQRCodeResult", "1"}, {"callbackMethod", "second"}});
+  q.f.post("local_tarvex_obj",
+           {{"methodName", "QRCodeAlbum"}, {"controlQRCodeResult", "1"}, {"callbackMethod", "third"}});
+  EXPECT_EQ(q.scanner(), scanner);
+  scanner->captureOutput({"hello"});
+  q.f.tc.loop().advance(1);
+  EXPECT_EQ(repliesTo(q.f.page->evaluatedScripts(), "first"), std::vector<std::string>{"hello"});
+  EXPECT_FALSE(lastReplyTo(q.f.page->evaluatedScripts(), "second"));
+  EXPECT_TRUE(q.f.alertViews().empty());
+  EXPECT_FALSE(q.scanner());
+}
+
 TEST(QRCommands, ADeniedCameraShowsTheConfiguredAlertAndNoScanner) {
   QRFixture q(fnd::Value{{"is_qcode", "1"},
                          {"cameraappname", "相机"},
@@ -189,10 +208,22 @@ TEST(QRCommands, TheScannerLayoutLineAndTorch) {
   q.f.tc.loop().advance(3);
   EXPECT_LE(scanner->line().frame().origin.y, 250);
 
+  // The app's own pictures: frame, line and the torch's two states.
+  ASSERT_TRUE(scanner->imageView().image());
+  EXPECT_EQ(scanner->imageView().image()->pixelWidth(), 250);
+  ASSERT_TRUE(scanner->line().image());
+  EXPECT_EQ(scanner->line().image()->pixelWidth(), 493);
+  EXPECT_EQ(scanner->line().image()->pixelHeight(), 23);
+  auto torchPicture = [&] { return scanner->torchButton().imageForState(ui::ControlState::Normal); };
+  auto off = torchPicture();
+  ASSERT_TRUE(off);
   scanner->torchButton().tap();
   EXPECT_TRUE(q.camera->isTorchOn());
+  ASSERT_TRUE(torchPicture());
+  EXPECT_NE(torchPicture()->pngData(), off->pngData());
   scanner->torchButton().tap();
   EXPECT_FALSE(q.camera->isTorchOn());
+  EXPECT_EQ(torchPicture()->pngData(), off->pngData());
 }
 
 TEST(QRCommands, APickedPhotoWithOrWithoutACode) {

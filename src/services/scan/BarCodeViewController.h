@@ -32,6 +32,9 @@ class BarCodeViewController : public ui::ViewController, public ui::ImagePickerC
 
   // Held weakly.
   std::weak_ptr<QRCodeDelegate> delegate;
+  // What an opener with nowhere else to keep its delegate hands over: it
+  // lives as long as this scanner.
+  std::shared_ptr<QRCodeDelegate> delegateOwner;
   std::optional<std::string> callBackName;
 
   void viewDidLoad() override;
