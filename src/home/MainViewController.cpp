@@ -98,6 +98,8 @@ void MainViewController::initHeadView() {
   navView_->setTitleColor(colorFromHexText(configText("nativeMainNavTitleColor")));
   navView_->setLeftBtnImage(NativePageActions::barButtonImage(configText("nativeMainNavLeftImg")));
   navView_->setRightBtnImage(NativePageActions::barButtonImage(configText("nativeMainNavRightImg")));
+  navView_->leftButton().setAccessibilityIdentifier("nav-left");
+  navView_->rightButton().setAccessibilityIdentifier("nav-right");
   view()->addSubview(navView_);
 }
 

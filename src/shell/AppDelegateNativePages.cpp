@@ -29,16 +29,31 @@ namespace qvb {
 namespace {
 
 // The camera scanner of the native pages: it hands its text to the page's
-// block itself, so no other object has to outlive it as its delegate.
+// block itself, so no other object has to outlive it as its delegate. The
+// page hears of the text once the scanner has gone: an alert the page put
+// over a scanner still on screen would leave with it.
 class NativePageScanner : public BarCodeViewController, public QRCodeDelegate {
  public:
   explicit NativePageScanner(std::function<void(const std::string&)> result) : result_(std::move(result)) {}
   void QRCodeScanFinishiResult(const std::string& text, const std::optional<std::string>&) override {
+    if (presentingViewController()) {
+      pending_ = text;
+      return;
+    }
+    if (result_) result_(text);
+  }
+  void viewDidDisappear(bool animated) override {
+    BarCodeViewController::viewDidDisappear(animated);
+    // Covered by the album picker, it is still presented.
+    if (!pending_ || presentingViewController()) return;
+    std::string text = std::move(*pending_);
+    pending_.reset();
     if (result_) result_(text);
   }
 
  private:
   std::function<void(const std::string&)> result_;
+  std::optional<std::string> pending_;
 };
 
 }  // namespace
