@@ -97,10 +97,19 @@ std::string cameraFrames(const fnd::Value& value, dev::FakeCamera& camera) {
   return {};
 }
 
+std::string cameraPrompt(const fnd::Value& value, dev::FakeCamera& camera) {
+  auto word = readWord(value, kPromptAnswers);
+  if (auto* fault = std::get_if<std::string>(&word)) return *fault;
+  camera.setAccessAnswer(std::get<bool>(word) ? dev::CameraAuthorization::Authorized
+                                              : dev::CameraAuthorization::Denied);
+  return {};
+}
+
 std::string readCamera(const fnd::Value& body, dev::Devices& devices) {
-  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCamera>>, 4> kKeys{{
+  static constexpr std::array<std::pair<std::string_view, KeyReader<dev::FakeCamera>>, 5> kKeys{{
       {"present", cameraPresent},
       {"authorization", cameraAuthorization},
+      {"prompt", cameraPrompt},
       {"torch", cameraTorch},
       {"frames", cameraFrames},
   }};

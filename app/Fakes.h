@@ -9,6 +9,8 @@
 //       "present": true,          // a boolean; the phone has a camera (default false)
 //       "authorization": "denied", // "not-determined" (default), "restricted",
 //                                  // "denied" or "authorized"
+//       "prompt": "refuse",       // the user's answer when asked: "accept" (default)
+//                                 // or "refuse"
 //       "torch": true,            // a boolean; the camera has a torch (default false)
 //       "frames": ["a.png", "b.jpg"] // PNG or JPEG files (paths from the current
 //                                 // folder) the camera shows in turn, looping;

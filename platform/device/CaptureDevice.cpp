@@ -107,10 +107,14 @@ bool FakeCamera::setTorchOn(bool on) {
 }
 
 void FakeCamera::requestAccess(fnd::RunLoop& mainLoop, std::function<void(bool granted)> granted) {
+  bool asked = false;
   {
     std::lock_guard lock(mutex_);
-    if (status_ == CameraAuthorization::NotDetermined) status_ = accessAnswer_;
+    asked = status_ == CameraAuthorization::NotDetermined;
+    if (asked) status_ = accessAnswer_;
   }
+  // The system's prompt, shown once.
+  if (asked) fnd::trace("camera access request");
   CaptureDevice::requestAccess(mainLoop, std::move(granted));
 }
 

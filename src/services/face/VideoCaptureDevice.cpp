@@ -21,9 +21,27 @@ void VideoCaptureDevice::startSession() {
   if (isRunning() || isSessionBegin_) return;
   isSessionBegin_ = true;
   auto camera = ctx_.devices().camera;
+  // A user never asked is asked first, as opening the camera asks on a
+  // phone; only a refusal is the camera's error.
+  if (camera && camera->authorizationStatus() == dev::CameraAuthorization::NotDetermined) {
+    asking_ = std::make_shared<bool>(true);
+    std::weak_ptr<bool> asked = asking_;
+    camera->requestAccess(ctx_.runLoop(), [this, asked](bool) {
+      // Stopped, or gone, while the user was asked: nothing to open.
+      if (asked.expired()) return;
+      asking_.reset();
+      open();
+    });
+    return;
+  }
+  open();
+}
+
+void VideoCaptureDevice::open() {
+  auto camera = ctx_.devices().camera;
   auto status = camera ? camera->authorizationStatus() : dev::CameraAuthorization::Denied;
   if (camera && camera->hasCamera() && status != dev::CameraAuthorization::Denied &&
-      status != dev::CameraAuthorization::Restricted) {
+      status != dev::CameraAuthorization::Restricted && status != dev::CameraAuthorization::NotDetermined) {
     std::weak_ptr<CaptureDataOutputProtocol> reader = delegate;
     std::atomic<bool>* running = &runningStatus;
     session_ = camera->startSession(position, ctx_.runLoop(), queue_,
@@ -43,6 +61,12 @@ void VideoCaptureDevice::startSession() {
 }
 
 void VideoCaptureDevice::stopSession() {
+  if (asking_) {
+    // The answer that comes later opens nothing.
+    asking_.reset();
+    isSessionBegin_ = false;
+    return;
+  }
   if (!isRunning() || !isSessionBegin_) return;
   isSessionBegin_ = false;
   session_->stopRunning();

@@ -35,8 +35,9 @@ class VideoCaptureDevice {
   bool isSessionBegin() const { return isSessionBegin_; }
   dev::CameraPosition position = dev::CameraPosition::Front;
 
-  // Opens the camera at `position`; a camera that cannot be opened (none,
-  // or no access) tells the delegate's captureError. Nothing while running.
+  // Opens the camera at `position`, asking the user first when they were
+  // never asked; a camera that cannot be opened (none, or no access) tells
+  // the delegate's captureError. Nothing while running.
   void startSession();
   void stopSession();
   bool isRunning() const { return session_ && session_->isRunning(); }
@@ -45,7 +46,11 @@ class VideoCaptureDevice {
   static ui::ImagePtr imageFromSamplePlanerPixelBuffer(const dev::VideoFrame& frame);
 
  private:
+  void open();
+
   AppContext& ctx_;
+  // While the user is asked; dropping it makes the answer open nothing.
+  std::shared_ptr<bool> asking_;
   bool isSessionBegin_ = false;
   std::shared_ptr<fnd::SerialQueue> queue_;
   std::shared_ptr<dev::CaptureSession> session_;

@@ -225,6 +225,27 @@ TEST_F(FaceScreensTest, ACameraThatCannotOpenClosesTheScreenWithTheReason) {
   }
 }
 
+TEST_F(FaceScreensTest, AUserNeverAskedIsAskedAndOnlyARefusalShowsTheCameraAlert) {
+  for (auto answer : {dev::CameraAuthorization::Authorized, dev::CameraAuthorization::Denied}) {
+    auto cam = std::make_shared<dev::FakeCamera>();
+    cam->setHasCamera(true);
+    cam->setAccessAnswer(answer);
+    tc.ctx().devices().camera = cam;
+    auto screen = present<DetectionViewController>();
+    if (answer == dev::CameraAuthorization::Authorized) {
+      EXPECT_TRUE(pump([&] { return screen->videoCapture->isRunning(); }, 3));
+      EXPECT_FALSE(alert());
+      screen->closeAction();
+    } else {
+      ASSERT_TRUE(pump([&] { return alert() != nullptr; }, 3));
+      EXPECT_EQ(alert()->message(), "相机权限受限,请在设置中启用");
+      alert()->tapAction("知道啦");
+    }
+    EXPECT_EQ(cam->authorizationStatus(), answer);
+    pump([&] { return !root->presentedViewController(); }, 2);
+  }
+}
+
 TEST_F(FaceScreensTest, FramesWithPaddedRowsBecomeImages) {
   dev::VideoFrame frame{2, 2, 12, std::vector<std::uint8_t>(24, 0)};
   // Blue, green, red, alpha: one red pixel at (1, 1), after 4 bytes of padding.
