@@ -2,15 +2,20 @@
 // A container that shows one page (a child controller) at a time and turns
 // to the page before or after, which its data source makes on demand. The
 // scroll style keeps the two neighbours of the shown page ready (their
-// views loaded), and no more. Nothing turns by itself: testSwipe stands for the finger and calls
-// the delegate as the platform would; the turn's end comes after
-// Animation::kTransitionDuration on the run loop. Main thread only.
+// views loaded), and no more; its page lies on a paging scroll view with
+// room for them, a page and the spacing apart, so a finger's pan that
+// settles on a neighbour turns to it (the delegate hears of the turn's
+// start as the pan heads for a page, and of its end once the pan has
+// settled). testSwipe stands for a finger in tests and calls the delegate
+// as the platform would; its turn ends after Animation::kTransitionDuration
+// on the run loop. Main thread only.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ui/ScrollView.h"
 #include "ui/ViewController.h"
 
 namespace qvb::ui {
@@ -71,6 +76,9 @@ class PageViewController : public ViewController {
   // The pages kept ready beside the shown one (scroll style), if any.
   const ViewControllerPtr& pageBefore() const { return before_; }
   const ViewControllerPtr& pageAfter() const { return after_; }
+  // The scroll style's paging scroll view, which holds the shown page; none
+  // before the view loads or in the page curl style.
+  const std::shared_ptr<ScrollView>& pagingScrollView() const { return paging_; }
 
   // ---- Test driver: the finger ----
   // A swipe to the next (Forward) or previous page. False, with nothing
@@ -83,9 +91,15 @@ class PageViewController : public ViewController {
   void viewDidLayoutSubviews() override;
 
  private:
+  class Pan;
   void show(const ViewControllerPtr& page);
   void prepareNeighbours();
   void placePage();
+  // Where the pages stand along the paging axis.
+  double pitch();
+  int shownSlot() const { return before_ ? 1 : 0; }
+  void panMoved();
+  void panSettled();
 
   PageViewControllerTransitionStyle style_;
   PageViewControllerNavigationOrientation orientation_;
@@ -95,6 +109,11 @@ class PageViewController : public ViewController {
   std::vector<ViewControllerPtr> shown_;
   ViewControllerPtr before_, after_;
   bool turning_ = false;
+  std::shared_ptr<ScrollView> paging_;
+  std::shared_ptr<Pan> pan_;
+  // While a finger pans the pages: the page it heads for, once told.
+  bool panning_ = false;
+  ViewControllerPtr pending_;
 };
 
 }  // namespace qvb::ui

@@ -95,8 +95,43 @@ Point ScrollView::clampedForDrag(Point p) const {
 
 void ScrollView::testDrag(Point from, Point to, bool decelerate) { testDragAlong(from, {to}, decelerate); }
 
+namespace {
+
+bool scrollsAlong(const ScrollView& view, bool horizontal) {
+  Point min = view.minimumContentOffset(), max = view.maximumContentOffset();
+  // A pull-down header makes a list take vertical pans however short it is.
+  return horizontal ? max.x > min.x : (max.y > min.y || view.refreshHeader() != nullptr);
+}
+
+// A finger moving along an axis a scroll view cannot scroll (its content no
+// larger than itself that way, as a picture at its smallest zoom) moves the
+// nearest enclosing scroll view that can, as nested scroll views share one
+// pan.
+ScrollView* panTaker(ScrollView& view, Point delta) {
+  if (delta.x == 0 && delta.y == 0) return &view;
+  const bool horizontal = std::abs(delta.x) >= std::abs(delta.y);
+  if (scrollsAlong(view, horizontal)) return &view;
+  for (View* v = view.superview(); v; v = v->superview())
+    if (auto* outer = dynamic_cast<ScrollView*>(v);
+        outer && outer->isScrollEnabled() && scrollsAlong(*outer, horizontal))
+      return outer;
+  return &view;
+}
+
+}  // namespace
+
 void ScrollView::testDragAlong(Point from, const std::vector<Point>& path, bool decelerate) {
   if (!scrollEnabled_) return;
+  ScrollView* outer = path.empty() ? this : panTaker(*this, {path.back().x - from.x, path.back().y - from.y});
+  if (outer != this) {
+    // The finger's moves, from where the outer content stands.
+    const Point start = outer->contentOffset();
+    std::vector<Point> moved;
+    moved.reserve(path.size());
+    for (Point p : path) moved.push_back({start.x + p.x - from.x, start.y + p.y - from.y});
+    outer->testDragAlong(start, moved, decelerate);
+    return;
+  }
   // Keep this view alive while its delegate runs.
   auto self = weak_from_this().lock();
   Rect b = bounds();

@@ -92,6 +92,43 @@ TEST_F(PageViewControllerTest, SwipesTurnThroughThePagesWithTheTwoNeighboursRead
   EXPECT_EQ(pages->journal.back(), "did from 1 (taken back)");
 }
 
+TEST_F(PageViewControllerTest, APanThatSettlesOnANeighbourTurnsToIt) {
+  auto pages = std::make_shared<Pages>(3);
+  auto pager = showPager(pages, 0);
+  ASSERT_TRUE(pager->pagingScrollView());
+  ScrollView& paging = *pager->pagingScrollView();
+  const double w = pager->view()->bounds().width();
+  // A page's own scroll view that cannot move sideways (a picture at its
+  // smallest zoom) leaves the pan to the pages.
+  auto inner = std::make_shared<ScrollView>(pager->view()->bounds());
+  pager->viewControllers()[0]->view()->addSubview(inner);
+  inner->testDrag({0, 0}, {w, 0});
+  EXPECT_EQ(shown(*pager), 1);
+  EXPECT_EQ(pages->journal, (std::vector<std::string>{"will 1", "did from 0"}));
+  EXPECT_EQ(inner->contentOffset(), (Point{0, 0}));
+  EXPECT_EQ(paging.contentOffset(), (Point{w + 10, 0})) << "the shown page between its neighbours";
+
+  // A short pan springs back: the turn is taken back.
+  paging.testDrag(paging.contentOffset(), {paging.contentOffset().x + 50, 0});
+  EXPECT_EQ(shown(*pager), 1);
+  EXPECT_EQ(pages->journal.back(), "did from 1 (taken back)");
+  // Back to the first, then past it: nothing is there.
+  paging.testDrag(paging.contentOffset(), {paging.contentOffset().x - w, 0});
+  EXPECT_EQ(shown(*pager), 0);
+  EXPECT_EQ(pages->journal.back(), "did from 1");
+  paging.testDrag(paging.contentOffset(), {paging.contentOffset().x - w, 0});
+  EXPECT_EQ(shown(*pager), 0);
+  EXPECT_EQ(pages->journal.back(), "did from 1");
+
+  // A page's scroll view with room to move sideways (zoomed in) keeps it.
+  auto zoomed = std::make_shared<ScrollView>(pager->view()->bounds());
+  zoomed->setContentSize({2 * w, pager->view()->bounds().height()});
+  pager->viewControllers()[0]->view()->addSubview(zoomed);
+  zoomed->testDrag({0, 0}, {w, 0});
+  EXPECT_EQ(zoomed->contentOffset(), (Point{w, 0}));
+  EXPECT_EQ(shown(*pager), 0);
+}
+
 TEST_F(PageViewControllerTest, TheZoomingViewScalesBetweenItsLimits) {
   class Zoom : public ScrollViewDelegate {
    public:

@@ -136,10 +136,11 @@ void ZRQPhotoPageController::viewDidLoad() {
   });
   navView_->addSubview(backBtn_);
 
-  pageLabel_ = std::make_shared<ui::Label>(
+  pageLabel_ = std::make_shared<ui::TracedLabel>(
       ui::Rect(0, height - kCounterBottom - kCounterHeight, width, kCounterHeight));
   pageLabel_->setTextColor(ui::Color::white());
   pageLabel_->setTextAlignment(ui::TextAlignment::Center);
+  pageLabel_->setTraceName("photo counter");
   pageLabel_->setText(counterText(selectIndex_));
   view()->addSubview(pageLabel_);
 }

@@ -13,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/PageViewController.h"
+#include "ui/TracedLabel.h"
 
 namespace qvb {
 
@@ -59,7 +60,7 @@ class ZRQPhotoPageController : public ui::PageViewController,
 
   const std::shared_ptr<ui::View>& navView() const { return navView_; }
   const std::shared_ptr<ui::Label>& imgTitleLabel() const { return imgTitleLabel_; }
-  const std::shared_ptr<ui::Label>& pageLabel() const { return pageLabel_; }
+  const std::shared_ptr<ui::TracedLabel>& pageLabel() const { return pageLabel_; }
   const std::shared_ptr<ui::Button>& backBtn() const { return backBtn_; }
   // The page on screen.
   std::shared_ptr<ZRQPhotoViewerController> currentViewer() const;
@@ -97,7 +98,7 @@ class ZRQPhotoPageController : public ui::PageViewController,
   int orientation_ = 0;
   std::shared_ptr<ui::View> navView_;
   std::shared_ptr<ui::Label> imgTitleLabel_;
-  std::shared_ptr<ui::Label> pageLabel_;
+  std::shared_ptr<ui::TracedLabel> pageLabel_;
   std::shared_ptr<ui::Button> backBtn_;
   double barTop_ = 0;
   bool hiding_ = false;
