@@ -78,6 +78,29 @@ TEST_F(PhotoBrowserEngineTest, AMarkedPicturesClickOpensTheBrowserOnIt) {
   EXPECT_GE(run.first("transition push fromRight 0.3 UIWindow"), 0) << run.out;
 }
 
+// A person turns the pages with swipes: each settles on the next picture,
+// whose counter shows, and the page after it is fetched ahead.
+TEST_F(PhotoBrowserEngineTest, TwoSwipesLeftTurnToTheThirdOfThree) {
+  MediaSite site;
+  site.page("/page.html", std::string(kMarked) +
+                              "<script>window.addEventListener('load', function () {"
+                              "  document.querySelectorAll('img')[0].click(); });</script>");
+  site.start();
+  const std::string third = "request GET " + site.url("/pictures/3.png");
+  AppRun run = launch(site.url("/page.html"),
+                      "wait-for present ZRQPhotoPageController\nswipe left\n"
+                      "wait-for view photo counter text=\"2/3\"\nwait-for " +
+                          third +
+                          "\nswipe left\n"
+                          "wait-for view photo counter text=\"3/3\"\nend\n");
+  if (HasFatalFailure()) return;
+  long second = run.first("view photo counter text=\"2/3\"");
+  long fetched = run.first(third);
+  EXPECT_GE(second, 0) << run.out;
+  EXPECT_GT(fetched, run.first("event swipe left")) << "fetched ahead, while the second shows\n" << run.out;
+  EXPECT_GT(run.first("view photo counter text=\"3/3\""), fetched) << run.out;
+}
+
 TEST_F(PhotoBrowserEngineTest, AFrameOfAnotherOriginOpensNothing) {
   MediaSite site, other;
   // The frame clicks its own marked picture, then tells the top window,
