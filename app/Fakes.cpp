@@ -832,7 +832,12 @@ std::string readPeers(const fnd::Value& body, Fakes& fakes) {
     }
     std::string fault;
     auto script = sdk::PeerScript::read(*it, client->kinds(), client->switches, fault);
-    if (!script) return where + " " + fault;
+    if (!script) {
+      std::string out = where;
+      out += " ";
+      out += fault;
+      return out;
+    }
     fakes.peers[key] = std::move(*script);
   }
   return {};
