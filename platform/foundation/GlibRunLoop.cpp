@@ -17,13 +17,20 @@ class GlibRunLoop final : public RunLoop {
         loop_(g_main_loop_new(context_, FALSE)),
         mainThread_(std::this_thread::get_id()) {}
 
+  // Destroying a source destroys its task, and a task may hold the last
+  // reference to a timer or an owner that cancels or posts from its
+  // destructor: the lock is never held across that, and what those
+  // destructors add is dropped in turn.
   ~GlibRunLoop() override {
-    std::lock_guard lock(mutex_);
-    for (auto& [id, source] : sources_) {
-      g_source_destroy(source);
-      g_source_unref(source);
+    for (;;) {
+      std::unordered_map<TimerId, GSource*> sources;
+      {
+        std::lock_guard lock(mutex_);
+        sources.swap(sources_);
+      }
+      if (sources.empty()) break;
+      for (auto& [id, source] : sources) release(source);
     }
-    sources_.clear();
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);
   }
@@ -48,12 +55,15 @@ class GlibRunLoop final : public RunLoop {
   }
 
   void cancel(TimerId id) override {
-    std::lock_guard lock(mutex_);
-    auto it = sources_.find(id);
-    if (it == sources_.end()) return;
-    g_source_destroy(it->second);
-    g_source_unref(it->second);
-    sources_.erase(it);
+    GSource* source = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = sources_.find(id);
+      if (it == sources_.end()) return;
+      source = it->second;
+      sources_.erase(it);
+    }
+    release(source);
   }
 
   double now() const override { return static_cast<double>(g_get_monotonic_time()) / 1e6; }
@@ -98,6 +108,12 @@ class GlibRunLoop final : public RunLoop {
     sources_.emplace(id, source);
     g_source_attach(source, context_);
     return id;
+  }
+
+  // Outside the lock: destroying the source destroys its task.
+  static void release(GSource* source) {
+    g_source_destroy(source);
+    g_source_unref(source);
   }
 
   void forget(TimerId id) {

@@ -5,7 +5,21 @@
 namespace qvb::fnd {
 
 VirtualRunLoop::VirtualRunLoop() : mainThread_(std::this_thread::get_id()) {}
-VirtualRunLoop::~VirtualRunLoop() = default;
+// A dropped task may hold the last reference to a timer or an owner that
+// cancels or posts from its destructor: tasks are destroyed outside the lock,
+// and what their destructors add is dropped in turn.
+VirtualRunLoop::~VirtualRunLoop() {
+  for (;;) {
+    std::deque<Task> queue;
+    std::multimap<std::pair<double, TimerId>, Task> timers;
+    {
+      std::lock_guard lock(mutex_);
+      queue.swap(queue_);
+      timers.swap(timers_);
+    }
+    if (queue.empty() && timers.empty()) break;
+  }
+}
 
 void VirtualRunLoop::post(Task task) {
   {
@@ -23,10 +37,11 @@ RunLoop::TimerId VirtualRunLoop::postAfter(double seconds, Task task) {
 }
 
 void VirtualRunLoop::cancel(TimerId id) {
+  decltype(timers_)::node_type cancelled;  // its task dies after the lock is let go
   std::lock_guard lock(mutex_);
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
     if (it->first.second == id) {
-      timers_.erase(it);
+      cancelled = timers_.extract(it);
       return;
     }
   }

@@ -40,6 +40,8 @@ AboutViewController::~AboutViewController() {
 
 void AboutViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  navBarH_.setView(view());
+  leftBtnL_.setView(view());
   // The nib's views.
   view()->setBackgroundColor(ui::Color::white());
   titleLabel_->setText("关于我们");

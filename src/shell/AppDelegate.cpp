@@ -20,7 +20,7 @@ AppDelegate::AppDelegate(AppContext& ctx) : ctx_(ctx) {
   fields.setAudioPlayBG = [&ctx](bool on) { ctx.shared<AppDelegate>().AudioPlayBG = on; };
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() { stopRamp(); }
 
 const fnd::Value* AppDelegate::plistDic() const { return ctx_.shared<ConfigStore>().dic(); }
 

@@ -205,8 +205,9 @@ void AppDelegate::setLeftView() {
   auto left = std::make_shared<LeftViewController>();
   slider.LeftVC = left;
   slider.canShowLeft = configInt("is_left_menu") != 0;
+  // The root container presents secondary pages with or without a tab bar.
+  GXViewController::setWebPageMaker(tabPageMaker());
   if (configOn("is_bottom_menu")) {
-    GXViewController::setWebPageMaker(tabPageMaker());
     slider.MainVC = std::make_shared<GXViewController>();
   } else {
     if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))

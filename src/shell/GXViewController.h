@@ -57,6 +57,9 @@ struct WebTabPage {
   std::optional<ui::Color> navBgColor;
   // The configured bar image, drawn at "NavBarAlpha", for the bar's layer.
   ui::ImagePtr navBackgroundImage;
+  // The secondary page's close-style bar, for the pages the root container
+  // presents.
+  bool showNavView = false;
 };
 
 class GXViewController : public ui::TabBarController,
@@ -78,9 +81,9 @@ class GXViewController : public ui::TabBarController,
   using WebPageMaker =
       std::function<ui::ViewControllerPtr(const std::string& sceneId, const WebTabPage& page)>;
   static void setWebPageMaker(WebPageMaker maker);
-  // The same page maker, for pages the container presents.
   // A page for the secondary web page, its bar styled as the app's bars are.
   static WebTabPage secondaryPage(const std::string& url);
+  // The same page maker, for pages the root container presents.
   static ui::ViewControllerPtr webPageForScene(const std::string& sceneId, const WebTabPage& page) {
     return makeWebPageForScene(sceneId, page);
   }

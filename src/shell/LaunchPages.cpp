@@ -36,6 +36,11 @@ std::string skipTitle(long long seconds) { return configText("jumpCanRedeploy") 
 
 LaunchPages::LaunchPages(AppContext& context) : context_(context) {}
 
+LaunchPages::~LaunchPages() {
+  stopCountdown();
+  if (videoTimer_) videoTimer_->invalidate();
+}
+
 LaunchPages& LaunchPages::shared() { return AppContext::current().shared<LaunchPages>(); }
 
 std::filesystem::path LaunchPages::advImageFile() const {
@@ -544,7 +549,10 @@ void LaunchPages::removeStartView() {
         if (auto self = weak.lock()) self->startHomepageDisappear();
       },
       [weak](bool) {
-        if (auto self = weak.lock(); self && !configOn("is_adve")) self->launchPagesGone();
+        auto self = weak.lock();
+        if (!self) return;
+        if (!configOn("is_adve")) self->launchPagesGone();
+        if (configInt("isFloatMenu") != 0 && self->addFloatButton) self->addFloatButton();
       });
 }
 

@@ -25,6 +25,9 @@ class AppContext;
 class LaunchPages : public std::enable_shared_from_this<LaunchPages> {
  public:
   explicit LaunchPages(AppContext& context);
+  // Stops the countdown and the video's clock: a timer the run loop still
+  // holds must not outlive its owner.
+  ~LaunchPages();
   LaunchPages(const LaunchPages&) = delete;
   LaunchPages& operator=(const LaunchPages&) = delete;
   static LaunchPages& shared();
@@ -34,6 +37,9 @@ class LaunchPages : public std::enable_shared_from_this<LaunchPages> {
   // Shows the privacy statement; called whenever the launch image leaves or
   // an advertisement takes its place. Set by the container.
   std::function<void()> alertPrivacyView;
+  // Adds the floating button again, on top, once the plain launch image has
+  // left. Set by the container.
+  std::function<void()> addFloatButton;
   // Guide pages are shown at this launch: no launch image, no advertisement.
   bool showIntroductionView = false;
   // The guide view while it is up; the launch is over only once it is gone.

@@ -1,5 +1,7 @@
 #include "shell/PrivacyView.h"
 
+#include <algorithm>
+
 #include "shell/ColorCategories.h"
 #include "shell/Config.h"
 #include "ui/Screen.h"
@@ -96,7 +98,9 @@ void PrivacyView::creatView(double w) {
 void PrivacyView::textViewDidChange() {
   auto& tv = *myContentView;
   tv.flashScrollIndicators();
-  double most = ui::Screen::main().bounds().height() - 400;
+  // On a short screen (a phone on its side) the room left is small or
+  // negative: the text keeps a few readable lines and scrolls.
+  double most = std::max(ui::Screen::main().bounds().height() - 400, kLeastTextHeight);
   double needed = tv.heightThatFits(tv.frame().width());
   bool tooLong = most <= needed;
   tv.setScrollEnabled(tooLong);

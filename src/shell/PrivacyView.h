@@ -29,6 +29,9 @@ class PrivacyView : public ui::View, public ui::TextViewDelegate {
   // The link values of the two clauses.
   static constexpr const char* kLeftLink = "2";
   static constexpr const char* kRightLink = "3";
+  // The text's least height: a few lines of the statement, scrolled where
+  // the screen leaves less room.
+  static constexpr double kLeastTextHeight = 60;
 
   // Builds the card for the frame's width; the height follows the content.
   static std::shared_ptr<PrivacyView> make(ui::Rect frame);

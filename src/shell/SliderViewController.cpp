@@ -257,6 +257,9 @@ void SliderViewController::addFunction() {
   launch.alertPrivacyView = [weak] {
     if (auto self = std::static_pointer_cast<SliderViewController>(weak.lock())) self->alertPrivacyView();
   };
+  launch.addFloatButton = [weak] {
+    if (auto self = std::static_pointer_cast<SliderViewController>(weak.lock())) self->addFloatButton();
+  };
   launch.showIntroductionView = configInt("is_guid_images") != 0 && setIntroductionView();
   if (launch.showIntroductionView) {
     launch.getAD();

@@ -80,6 +80,7 @@ void SliderViewController::didSelectRightUrl() {
 
 void SliderViewController::goToQRVCWithURL(const std::string& url) {
   WebTabPage page = GXViewController::secondaryPage(url);
+  page.showNavView = true;
   ui::ViewControllerPtr controller = GXViewController::webPageForScene("qrcode", page);
   if (!controller) {
     fnd::log("privacy statement: the clause page cannot be shown");

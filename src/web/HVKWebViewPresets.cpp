@@ -12,6 +12,8 @@
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
+#include "ui/Image.h"
+#include "ui/Screen.h"
 #include "ui/ViewController.h"
 #include "web/HVKWebView.h"
 
@@ -207,13 +209,20 @@ void HVKWebView::restoreDefaultChrome(bool fromResetLastPage) {
   auto* controller = viewController();
   auto* tabs = controller ? dynamic_cast<GXViewController*>(controller->tabBarController()) : nullptr;
   if (!tabs) return;
-  // The image variants of the bar's background come with the tab bar; the
-  // colour and alpha are restored here.
   std::string type = configText("tabBackgroundType");
   auto& bar = *tabs->tabBarView;
+  // An image background without a lasting colour: the configured image at
+  // the bar's lasting alpha.
+  auto configuredImage = [&bar, tabs] {
+    auto image = ui::Image::named(AppContext::current().bundle(), configText("tabBackgroundImage"),
+                                  ui::Screen::main().scale());
+    bar.setImage(GXViewController::imageChangeAlpha(tabs->tabAlpha, image));
+  };
   if (tabs->changeTabbarAlpha) {
-    if (type == "1" && tabs->tabForeverColor) {
-      if (fromResetLastPage)
+    if (type == "1") {
+      if (!tabs->tabForeverColor)
+        configuredImage();
+      else if (fromResetLastPage)
         bar.setAlpha(tabs->tabAlpha);
       else
         bar.setBackgroundColor(*tabs->tabForeverColor);
@@ -224,8 +233,13 @@ void HVKWebView::restoreDefaultChrome(bool fromResetLastPage) {
     }
   }
   if (tabs->changeTabbarColor) {
-    if (type == "1" && tabs->tabForeverColor) {
-      bar.setBackgroundColor(*tabs->tabForeverColor);
+    if (type == "1") {
+      if (tabs->tabForeverColor) {
+        bar.setBackgroundColor(*tabs->tabForeverColor);
+      } else {
+        bar.setBackgroundColor(ui::Color::clear());
+        configuredImage();
+      }
       tabs->changeTabbarColor = false;
     } else if (type == "0") {
       if (tabs->tabForeverColor) bar.setBackgroundColor(*tabs->tabForeverColor);

@@ -123,6 +123,7 @@ void QRCodeResultController::loadView() {
   root->addSubview(myWebView_);
   root->addSubview(navView_);
   root->addSubview(navBarLineView_);
+  for (auto* c : {&navHight, &navBtnTop, &leftBtnL, &webViewTop, &webViewBottom}) c->setView(root);
   setView(std::move(root));
 }
 

@@ -76,6 +76,9 @@ void ViewController::loadView() {
   root->addSubview(showMenuView_);
   root->addSubview(navView_);
   root->addSubview(navBarLineView_);
+  for (auto* c : {&navHight, &webViewTop, &webViewBottom, &leftBtnTop, &rightBtnTop, &titleLabelTop,
+                  &leftBtnL, &rightBtnR})
+    c->setView(root);
   setView(std::move(root));
 }
 

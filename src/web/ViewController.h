@@ -344,8 +344,8 @@ class ViewController : public ui::ViewController,
   // The promotion this page keeps: "" until "setCopyrightBtn" or a report
   // reply fills them.
   std::string hongbaoTitle, hongbaoURL, redpacketID;
-  // Code "13": the red-packet page when its address is known, then the
-  // report.
+  // Code "13": the red-packet page in the secondary page when its address
+  // is known, then the report.
   void openRedPacket();
   // "setCopyrightBtn": the promotion the launch received.
   void setCopyrightBtn(const fnd::Notification& note);
@@ -353,20 +353,16 @@ class ViewController : public ui::ViewController,
   void jumpToWUVO();
   // The red-packet report ("99"); a "200" reply refreshes the promotion.
   void getHongBao();
-  // Opens an address under a title in the secondary web page, from `page`.
-  using SecondaryPageOpener =
-      std::function<void(ViewController& page, const std::string& url, const std::string& title)>;
-  // Replaces the opener (none: the built-in one).
-  static void setSecondaryPageOpener(SecondaryPageOpener opener);
 
-  // ---- Members whose behaviour comes with later work ----
+  // ---- Share and scan codes, the network notifier, address notices ----
   // Code "0": the share panel.
   void share();
   // Code "1": the scanner.
   void gotoBarCode();
   // Network watch: the monitor's notifier.
   void startHostReachNotifier();
-  // Notification handlers.
+  // "QRCodeResult" (the side menu) and "QRCodeResult12" (the launch
+  // advertisement's link).
   void QRCodeResult(const fnd::Notification& note);
   void QRCodeResult12(const fnd::Notification& note);
 

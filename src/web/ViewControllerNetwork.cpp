@@ -56,8 +56,10 @@ void ViewController::functionHVKWebview(const fnd::Notification& note) {
   network();
 }
 
+// Whichever monitor sent the notice: the page's own, or the app's (which a
+// change of the phone's network reports).
 void ViewController::reachabilityChanged(const fnd::Notification& note) {
-  if (!isObserver || !hostReach_ || !hostReach_->posted(note)) return;
+  if (!isObserver) return;
   auto status = fnd::Reachability::statusOf(note);
   if (!status) return;
   if (*status != fnd::Reachability::Status::NotReachable) {

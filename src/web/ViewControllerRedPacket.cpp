@@ -4,13 +4,12 @@
 // builder platform named and reports the opening ("99"), whose reply
 // refreshes the button.
 
-#include "foundation/Log.h"
+#include "pages/PageAddress.h"
 #include "shell/Config.h"
 #include "shell/RedPacketReport.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
-#include "ui/NavigationController.h"
-#include "ui/Storyboard.h"
+#include "web/QRCodeResultController.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -19,36 +18,7 @@ namespace {
 
 bool copyrightMode() { return fnd::textValue(config("WebAppCodeVersion")) == "3"; }
 
-// Until the secondary page has its own controller, a web page that loads the
-// address under the title stands in: pushed when the page has a navigation
-// stack, else presented full screen.
-void openInStandInPage(ViewController& from, const std::string& url, const std::string& title) {
-  if (!ui::Storyboard::hasScene(ViewController::kStoryboard, ViewController::kSceneId))
-    ViewController::registerScene();
-  auto page = std::dynamic_pointer_cast<ViewController>(
-      ui::Storyboard::instantiate(ViewController::kStoryboard, ViewController::kSceneId));
-  if (!page) return;
-  page->setBeginUrl(url);
-  page->loadUrl = true;
-  page->setTitle(title);
-  if (auto* nav = from.navigationController()) {
-    nav->pushViewController(page, true);
-    return;
-  }
-  page->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-  from.presentViewController(page, true);
-}
-
-ViewController::SecondaryPageOpener& secondaryPageOpener() {
-  static ViewController::SecondaryPageOpener opener;
-  return opener;
-}
-
 }  // namespace
-
-void ViewController::setSecondaryPageOpener(SecondaryPageOpener opener) {
-  secondaryPageOpener() = std::move(opener);
-}
 
 void ViewController::setCopyrightBtn(const fnd::Notification& note) {
   if (copyrightMode()) {
@@ -75,13 +45,11 @@ void ViewController::jumpToWUVO() {
   openRedPacket();
 }
 
+// The secondary page, pushed on this page's stack; a page without a tab bar
+// has none, and the page is presented full screen instead.
 void ViewController::openRedPacket() {
-  if (!hongbaoURL.empty()) {
-    if (auto& opener = secondaryPageOpener())
-      opener(*this, hongbaoURL, hongbaoTitle);
-    else
-      openInStandInPage(*this, hongbaoURL, hongbaoTitle);
-  }
+  if (auto url = pageLink(hongbaoURL, "red packet"))
+    openSecondaryPage(*url, {.title = hongbaoTitle, .showNavView = false, .from = this});
   getHongBao();
 }
 

@@ -1,6 +1,7 @@
 // qvb-app in the real engine with the promotion button under the main page:
 // the launch's "98" reply gives the button its title, and a tap opens the
-// red-packet page while the counter receives "99" with its "redpacket_id".
+// red-packet page in the secondary page, which its back button closes, while
+// the counter receives "99" with its "redpacket_id".
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,16 @@ TEST(PromotionEngine, TheButtonTakesTheLaunchTitleAndATapOpensTheRedPacketPage) 
                              redPacket +
                              "\n"
                              "wait-for view copyrightBtn title=再领一个\n"
+                             "tap secondaryBack\n"
+                             "wait-for dismiss QRCodeResultController\n"
                              "end\n");
   EXPECT_EQ(run.status, 0) << run.both();
   EXPECT_GE(run.first("event end"), 0) << run.both();
   EXPECT_GT(run.first("web loaded " + redPacket), run.first("event tap 领红包")) << run.both();
+  // The secondary page, presented: the page without a tab bar has no stack.
+  EXPECT_EQ(run.with("present QRCodeResultController").size(), 1u) << run.both();
+  EXPECT_TRUE(run.with("present ViewController").empty()) << run.both();
+  EXPECT_TRUE(run.with("event refused").empty()) << run.both();
   std::lock_guard lock(mutex);
   ASSERT_EQ(reports.size(), 2u) << run.both();
   EXPECT_EQ(reports[0]["type"], "98");

@@ -66,10 +66,14 @@ inline std::string shellQuoted(const std::string& s) {
 // Runs the built qvb-app with `args`; `input`, when given, is its standard
 // input. `dir` holds the files that carry standard input and error.
 // `onLine`, when given, sees each trace line as it comes, while the app runs.
+// `killAfter`, when positive, kills a process still running after that many
+// seconds (a hang that outlives --run-for, in teardown), which then counts
+// as not exited.
 inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesystem::path& dir,
                         const std::optional<std::string>& input = std::nullopt,
-                        const std::function<void(const std::string&)>& onLine = {}) {
+                        const std::function<void(const std::string&)>& onLine = {}, int killAfter = 0) {
   std::string command = shellQuoted((binaryDir() / "app" / "qvb-app").string());
+  if (killAfter > 0) command = "exec timeout -s KILL " + std::to_string(killAfter) + " " + command;
   for (const auto& a : args) command += " " + shellQuoted(a);
   if (input) {
     std::ofstream(dir / "stdin", std::ios::binary | std::ios::trunc) << *input;
@@ -97,6 +101,7 @@ inline AppRun runQvbApp(const std::vector<std::string>& args, const std::filesys
   int raw = pclose(pipe);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (killAfter > 0 && run.status == 137) run.status = -1;  // timeout's own status for a killed child
   run.err = fnd::readFile(dir / "stderr").value_or("");
   return run;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "bridge/BridgeState.h"
 #include "support/LogCapture.h"
+#include "support/TestContext.h"
+#include "ui/ImageView.h"
 #include "web_pages/TabPagesFixture.h"
 
 namespace qvb::test {
@@ -34,7 +38,9 @@ Value tabBarConfig() {
 }
 
 struct TabCommands {
-  explicit TabCommands(Value config = tabBarConfig()) : tabs(std::move(config)) {
+  explicit TabCommands(Value config = tabBarConfig(),
+                       const std::function<void(const std::filesystem::path&)>& addFiles = {})
+      : tabs(std::move(config), kPlain, addFiles) {
     page = tabs.page(0);
     web = pageWebView(*page);
     web->simulateLoad("http://127.0.0.1/a");
@@ -160,6 +166,32 @@ TEST(ChromeTabBar, ThePageHidesShowsAndRecoloursTheBar) {
   t.post("tabbarForeverHidden");
   EXPECT_TRUE(t.page->myWebView()->bridgeState().isTabbarForeverHidden);
   EXPECT_EQ(bar.y(), 667);
+}
+
+// A colour for one page on an image bar: the next page without a preset
+// gets the configured image back, at the bar's lasting opacity, and no
+// colour over it.
+TEST(ChromeTabBar, ThePageOnlyColourOfAnImageBarGivesWayToTheConfiguredImage) {
+  Value config = tabBarConfig();
+  config["TabbarAlpha"] = "0.8";
+  config["tabBackgroundImage"] = "tabbg.png";
+  TabCommands t(config, [](const std::filesystem::path& bundle) {
+    std::filesystem::copy_file(sourceDir() / "tests/shell/fixtures/picture-30x20.png", bundle / "tabbg.png");
+  });
+  auto* bar = dynamic_cast<ui::ImageView*>(&t.tabs.bar());
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(bar->image());
+  t.post("tabbarColor", Value{{"color", "#FF0000"}});
+  ASSERT_EQ(bar->backgroundColor(), ui::Color::rgb255(255, 0, 0));
+  ASSERT_TRUE(t.tabs.tabs->changeTabbarColor);
+
+  t.web->simulateLoad("http://127.0.0.1/a2");
+  t.tabs.loop().advance(1);
+  EXPECT_EQ(bar->backgroundColor(), ui::Color::clear());
+  ASSERT_TRUE(bar->image());
+  EXPECT_EQ(bar->image()->path().filename(), "tabbg.png");
+  EXPECT_DOUBLE_EQ(bar->image()->drawnAlpha(), 0.8);
+  EXPECT_FALSE(t.tabs.tabs->changeTabbarColor);
 }
 
 }  // namespace

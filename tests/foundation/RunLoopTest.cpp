@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,4 +115,90 @@ TEST(NotificationCenter, DeliversByNameAndNotToRemovedObservers) {
   center.post("TabBarClick", "2", {{"refreshMode", "1"}});
   EXPECT_EQ(got, (std::vector<std::string>{"first:2"}));
   EXPECT_EQ(center.observerCount("TabBarClick"), 1u);
+}
+
+namespace {
+
+// Runs `step` on its own thread; a step still running after `seconds` is a
+// deadlock, which no test can join, so the run ends there.
+void endsWithin(double seconds, const std::function<void()>& step) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  std::thread([step, done] {
+    step();
+    done->set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
+    std::fprintf(stderr, "the run loop's teardown did not end: deadlock\n");
+    std::_Exit(1);
+  }
+}
+
+// What the app leaves pending at exit: a one-shot and a repeating timer the
+// loop alone keeps, timers whose owner is kept only by another pending task
+// (its destructor stops them), and a task whose destruction cancels a timer
+// and posts more work.
+void leaveEveryKindOfPendingWork(RunLoop& loop) {
+  Timer::scheduled(loop, 5, false, [](Timer&) {});
+  Timer::scheduled(loop, 1, true, [](Timer&) {});
+  struct Owner {
+    std::shared_ptr<Timer> countDown, video;
+    ~Owner() {
+      countDown->invalidate();
+      video->invalidate();
+    }
+  };
+  auto owner = std::make_shared<Owner>();
+  owner->countDown = Timer::scheduled(loop, 1, true, [](Timer&) {});
+  owner->video = Timer::scheduled(loop, 3, false, [](Timer&) {});
+  loop.postAfter(20, [owner] {});
+  auto other = loop.postAfter(30, [] {});
+  struct OnDrop {
+    std::function<void()> run;
+    ~OnDrop() { run(); }
+  };
+  auto onDrop = std::make_shared<OnDrop>(OnDrop{[&loop, other] {
+    loop.cancel(other);
+    loop.post([] {});
+    loop.postAfter(1, [] {});
+  }});
+  loop.post([onDrop] {});
+  loop.postAfter(2, [onDrop] {});
+}
+
+}  // namespace
+
+TEST(RunLoopTeardown, EndsWithEveryKindOfWorkPendingOnBothLoops) {
+  endsWithin(5, [] {
+    auto loop = std::make_unique<VirtualRunLoop>();
+    leaveEveryKindOfPendingWork(*loop);
+    loop->advance(0.5);
+    loop.reset();
+  });
+  endsWithin(5, [] {
+    auto loop = makeMainRunLoop();
+    leaveEveryKindOfPendingWork(*loop);
+    loop.reset();
+  });
+}
+
+// Cancelling a task that holds the last reference to an owner of timers
+// stops them from the owner's destructor, under no lock of the loop.
+TEST(RunLoopTeardown, CancelDropsATaskWhoseOwnerStopsItsTimers) {
+  endsWithin(5, [] {
+    VirtualRunLoop loop;
+    int fired = 0;
+    struct Owner {
+      std::shared_ptr<Timer> timer;
+      ~Owner() { timer->invalidate(); }
+    };
+    auto owner = std::make_shared<Owner>();
+    owner->timer = Timer::scheduled(loop, 1, true, [&fired](Timer&) { ++fired; });
+    auto id = loop.postAfter(10, [owner] {});
+    owner.reset();
+    loop.cancel(id);
+    loop.advance(5);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(loop.pendingTimers(), 0u);
+  });
 }

@@ -8,9 +8,13 @@
 
 #include "shell/AppContext.h"
 #include "shell/AppDelegateLaunchFixture.h"
+#include "shell/GXViewController.h"
+#include "shell/PrivacyView.h"
+#include "shell/SliderViewController.h"
 #include "support/TestContext.h"
 #include "ui/Image.h"
 #include "web/BaseOnRedirectRequestURLProtocol.h"
+#include "web/QRCodeResultController.h"
 #include "web/WebViewFactory.h"
 
 namespace qvb {
@@ -62,6 +66,31 @@ TEST(AppDelegateLaunchWeb, WithoutAHomeImageTheLogoIsLeftToTheNetwork) {
   LaunchFixture launch{LaunchBundle()};
   ASSERT_TRUE(launch.launch());
   EXPECT_TRUE(launch.ctx().webViewFactory().urlCache().urls().empty());
+}
+
+// Without a tab bar the privacy statement's clause opens in the secondary
+// page, with the close-style bar of the pages the container presents.
+TEST(AppDelegateLaunchWeb, AClauseLinkWithoutATabBarOpensTheSecondaryPage) {
+  LaunchFixture launch(
+      LaunchBundle(Value{{"is_bottom_menu", "0"},
+                         {"MainUrl", "http://127.0.0.1:1/main"},
+                         {"isOpenPrivacyStatement", "1"},
+                         {"privacy_statement_content", "请阅读《协议》"},
+                         {"privacy_statement_clause_left", "《协议》"},
+                         {"privacy_statement_clause_url_left", "http://127.0.0.1:1/terms"}}));
+  ASSERT_TRUE(launch.launch());
+  launch.loop().advance(1);
+  SliderViewController& slider = SliderViewController::sharedSliderController();
+  ASSERT_TRUE(slider.pView);
+  ASSERT_EQ(slider.pView->myContentView->links().size(), 1u);
+  slider.pView->myContentView->tapLink(0);
+  launch.loop().advance(1);
+  auto page = std::dynamic_pointer_cast<QRCodeResultController>(slider.presentedViewController());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->beginUrl, "http://127.0.0.1:1/terms");
+  EXPECT_TRUE(page->showNavView);
+  EXPECT_EQ(page->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  GXViewController::setWebPageMaker({});
 }
 
 }  // namespace

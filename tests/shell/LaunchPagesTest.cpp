@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -16,6 +17,7 @@
 #include "support/TestContext.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
+#include "views/SuspersionBtn.h"
 
 using qvb::IntroductionView;
 using qvb::LaunchPages;
@@ -146,6 +148,24 @@ TEST_F(Launch, WithoutAdvertisementsTheImageLeavesWhenTheTimeIsUp) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(advRequests, 0);
   }
+}
+
+// The button starts under the launch image and is added again once the
+// image has left, after the privacy card: it ends on top, above the card.
+TEST_F(Launch, TheFloatingButtonIsAddedAgainAboveThePrivacyCardWhenTheLaunchImageLeaves) {
+  launch({{"isRemoveLaunchImg", "1"}, {"isFloatMenu", "1"}, {"isOpenPrivacyStatement", "1"}});
+  auto& slider = SliderViewController::sharedSliderController();
+  const auto& subviews = slider.view()->subviews();
+  auto at = [&subviews](const ui::View* view) {
+    return std::find_if(subviews.begin(), subviews.end(), [view](const auto& s) { return s.get() == view; }) -
+           subviews.begin();
+  };
+  ASSERT_LT(at(slider.suBtn().get()), at(pages().imageView().get()));
+  advance(7);
+  ASSERT_FALSE(launchImage());
+  ASSERT_TRUE(slider.pView);
+  EXPECT_EQ(subviews.back().get(), slider.suBtn().get());
+  EXPECT_LT(at(slider.pView.get()), at(slider.suBtn().get()));
 }
 
 TEST_F(Launch, RemovedLaunchImageTellsThePageAtOnce) {

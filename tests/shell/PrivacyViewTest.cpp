@@ -132,6 +132,25 @@ TEST_F(Privacy, HeightFollowsTheTextUpToTheScreenLessFourHundred) {
   }
 }
 
+// On its side a phone leaves less than nothing of screen height minus 400:
+// the text keeps a readable height and scrolls, and the buttons stay below
+// it on the card.
+TEST_F(Privacy, OnAShortScreenTheTextKeepsAReadableHeightAndScrolls) {
+  std::string content;
+  for (int i = 0; i < 20; ++i) content += "隐私条款第" + std::to_string(i) + "行[n]";
+  launch({{"privacy_statement_content", content}});
+  ui::Screen::main().setInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  ASSERT_LT(screen().height() - 400, 0);
+  auto card = show();
+  ASSERT_TRUE(card);
+  auto& tv = *card->myContentView;
+  EXPECT_DOUBLE_EQ(tv.frame().height(), PrivacyView::kLeastTextHeight);
+  EXPECT_TRUE(tv.isScrollEnabled());
+  EXPECT_GT(tv.contentSize().height, tv.frame().height());
+  EXPECT_DOUBLE_EQ(card->sureButton()->frame().y(), tv.frame().maxY() + 10);
+  EXPECT_LE(card->frame().height(), screen().height());
+}
+
 TEST_F(Privacy, RefusingEndsTheAppAfterTheWindowLeaves) {
   launch(Value::object());
   auto card = show();

@@ -237,11 +237,16 @@ TEST(OrientationLayout, APageSetUpUnderAHiddenStatusBarCoversItOnceShown) {
   }
 }
 
+// What the bar's slide lays out at once: the bar's and the page's frames,
+// not only the constants they are laid out from.
 TEST(OrientationLayout, TheBarHidesAndShowsAt44PointsPerHalfSecond) {
   struct Case {
     const char* profile;
     const char* alpha;
     double hiddenHeight, shownTop, showDuration;
+  };
+  struct Frames {
+    double bar, pageTop, pageHeight;
   };
   // A see-through bar folds away whole but comes back from 0, over its
   // whole height.
@@ -254,16 +259,28 @@ TEST(OrientationLayout, TheBarHidesAndShowsAt44PointsPerHalfSecond) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.profile) + " alpha " + c.alpha);
     Turning t(c.profile, opaqueBar(Value{{"NavBarAlpha", c.alpha}}));
+    t.vc->view()->layoutIfNeeded();
     const double full = t.vc->navHight.constant();
+    const double height = t.vc->view()->bounds().height() - t.vc->webViewBottom.constant();
+    auto frames = [&t] {
+      return Frames{t.vc->navView()->frame().height(), t.vc->myWebView()->frame().minY(),
+                    t.vc->myWebView()->frame().height()};
+    };
+    auto expectFrames = [&frames](Frames want) {
+      Frames got = frames();
+      EXPECT_EQ(got.bar, want.bar);
+      EXPECT_EQ(got.pageTop, want.pageTop);
+      EXPECT_EQ(got.pageHeight, want.pageHeight);
+    };
+    const Frames shown = frames();
     t.durations();
     t.vc->jsHiddenNavBar(true);
-    EXPECT_EQ(t.vc->navHight.constant(), c.hiddenHeight);
-    EXPECT_EQ(t.vc->webViewTop.constant(), 0);
+    expectFrames({c.hiddenHeight, c.hiddenHeight, height - c.hiddenHeight});
     EXPECT_TRUE(t.vc->navBarLineView()->isHidden());
     t.vc->jsHiddenNavBar(true);
     t.vc->jsHiddenNavBar(false);
-    EXPECT_EQ(t.vc->navHight.constant(), full);
-    EXPECT_EQ(t.vc->webViewTop.constant(), c.shownTop);
+    expectFrames({full, full + c.shownTop, height - full - c.shownTop});
+    expectFrames(shown);
     t.vc->jsHiddenNavBar(false);
     const std::vector<double> durations = t.durations();
     ASSERT_EQ(durations.size(), 4u);

@@ -10,6 +10,7 @@
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
+#include "web/QRCodeResultController.h"
 #include "web_pages/PageFixture.h"
 
 namespace qvb::test {
@@ -24,21 +25,24 @@ Value promotionConfig(const char* mode) {
                {"hb_mark", "m1"}};
 }
 
-// A main page (no tab bar) on a key window; the secondary page opener
-// records what it was asked.
+// A main page (no tab bar) on a key window.
 struct PromotionPage {
   explicit PromotionPage(const char* mode, std::string reply = R"({"code":"500"})")
       : counter(std::move(reply)), page(promotionConfig(mode)) {
     page.ctx().settings().builderHost = counter.host();
-    ViewController::setSecondaryPageOpener(
-        [this](ViewController&, const std::string& url, const std::string& title) {
-          opened.push_back({url, title});
-        });
     vc = page.load();
     window->setRootViewController(vc);
     window->makeKeyAndVisible();
   }
-  ~PromotionPage() { ViewController::setSecondaryPageOpener({}); }
+  // The secondary page the main page presents now, noted (address and
+  // title) and closed, so the next opening can present again.
+  void noteOpened() {
+    auto shown = std::dynamic_pointer_cast<QRCodeResultController>(vc->presentedViewController());
+    if (!shown) return;
+    opened.push_back({shown->beginUrl, shown->title()});
+    vc->dismissViewControllerAnimated(false);
+    page.loop().runUntilIdle();
+  }
   void promotion(Value object) { page.ctx().notificationCenter().post("setCopyrightBtn", std::move(object)); }
   // Waits for the report's answer to have been handled (or dropped).
   bool reported(LogCapture& log, const std::string& title) {
@@ -65,6 +69,7 @@ TEST(RedPacket, CopyrightModeKeepsTheCreditTitleAndOpensTheCreditOutsideWithoutA
   EXPECT_EQ(p.vc->hongbaoURL, "");
   p.vc->copyrightBtn()->tap();
   p.page.loop().advance(1);
+  p.noteOpened();
   EXPECT_EQ(ui::Application::shared().openedURLs(), (std::vector<std::string>{"https://credit.example/"}));
   EXPECT_TRUE(p.opened.empty());
   EXPECT_EQ(p.counter.hits(), 0);
@@ -88,6 +93,7 @@ TEST(RedPacket, TheButtonOpensThePageOnceTheLaunchNamedItAndTheReplyRefreshesIt)
   EXPECT_EQ(p.vc->copyrightBtn()->currentTitle(), "领红包");
   LogCapture log(LogCapture::Log);
   p.vc->copyrightBtn()->tap();
+  p.noteOpened();
   EXPECT_EQ(p.opened, (std::vector<std::pair<std::string, std::string>>{{"https://r.example/1", "领红包"}}));
   ASSERT_TRUE(p.reported(log, "再领一个"));
   auto fields = p.counter.fields();
@@ -103,6 +109,7 @@ TEST(RedPacket, TheButtonOpensThePageOnceTheLaunchNamedItAndTheReplyRefreshesIt)
   // A reply without "url" empties the address: the next tap alerts again.
   p.counter.setReply(R"({"code":"200","title":"没有了"})");
   p.vc->copyrightBtn()->tap();
+  p.noteOpened();
   ASSERT_TRUE(p.reported(log, "没有了"));
   EXPECT_EQ(p.vc->hongbaoURL, "");
   p.vc->copyrightBtn()->tap();
@@ -123,6 +130,7 @@ TEST(RedPacket, CodeThirteenWithoutAnAddressOpensNothingButReportsAndFailuresCha
     LogCapture log(LogCapture::Log);
     p.vc->navBarFuntion("13");
     ASSERT_TRUE(p.page.loop().waitUntil([&] { return log.contains("red-packet report"); }));
+    p.noteOpened();
     EXPECT_TRUE(p.opened.empty());
     EXPECT_FALSE(p.alert());
     auto fields = p.counter.fields();
@@ -135,7 +143,10 @@ TEST(RedPacket, CodeThirteenWithoutAnAddressOpensNothingButReportsAndFailuresCha
   }
 }
 
-TEST(RedPacket, TheBuiltInOpenerPushesOnAStackAndPresentsFullScreenWithoutOne) {
+// The secondary page itself, not a second web page controller with its own
+// promotion and page functions: pushed on a stack, presented without one,
+// and its back button closes it either way.
+TEST(RedPacket, TheSecondaryPageIsPushedOnAStackOrPresentedWithoutOneAndItsBackClosesIt) {
   for (bool stacked : {false, true}) {
     SCOPED_TRACE(stacked);
     Page page(promotionConfig("1"));
@@ -153,16 +164,37 @@ TEST(RedPacket, TheBuiltInOpenerPushesOnAStackAndPresentsFullScreenWithoutOne) {
                                          Value{{"urlStr", "领红包"}, {"url", "https://r.example/1"}});
     vc->openRedPacket();
     page.loop().advance(1);
-    std::shared_ptr<ViewController> shown = std::dynamic_pointer_cast<ViewController>(
-        stacked ? nav->topViewController() : vc->presentedViewController());
+    auto shown = std::dynamic_pointer_cast<QRCodeResultController>(stacked ? nav->topViewController()
+                                                                           : vc->presentedViewController());
     ASSERT_TRUE(shown);
-    ASSERT_NE(shown, vc);
-    EXPECT_EQ(shown->beginUrl(), "https://r.example/1");
+    EXPECT_EQ(shown->beginUrl, "https://r.example/1");
     EXPECT_EQ(shown->title(), "领红包");
-    EXPECT_TRUE(shown->loadUrl);
+    EXPECT_EQ(shown->titleLabel()->text(), "领红包");
     if (!stacked) {
       EXPECT_EQ(shown->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
     }
+    shown->leftButton()->tap();
+    page.loop().advance(1);
+    if (stacked)
+      EXPECT_EQ(nav->topViewController(), vc);
+    else
+      EXPECT_FALSE(vc->presentedViewController());
+  }
+}
+
+// An address from the builder platform that would run script or show raw
+// data opens nothing; the report still goes.
+TEST(RedPacket, AnAddressThatIsNoWebPageOpensNothing) {
+  for (const char* url : {"javascript:alert(1)", "data:text/html,<p>x</p>", "file:///etc/passwd"}) {
+    SCOPED_TRACE(url);
+    PromotionPage p("1");
+    p.promotion(Value{{"urlStr", "领红包"}, {"url", url}, {"redpacketID", "r1"}});
+    LogCapture log(LogCapture::Log);
+    p.vc->copyrightBtn()->tap();
+    ASSERT_TRUE(p.page.loop().waitUntil([&] { return log.contains("red-packet report"); }));
+    p.noteOpened();
+    EXPECT_TRUE(p.opened.empty());
+    EXPECT_EQ(p.counter.hits(), 1);
   }
 }
 

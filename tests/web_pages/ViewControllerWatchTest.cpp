@@ -174,6 +174,21 @@ TEST(ViewControllerNetworkWatch, ALostConnectionIsToldOnlyAfter999AndOnce) {
   EXPECT_EQ(ui::Application::shared().openedURLs().back(), "app-settings:");
 }
 
+// The phone's network is watched by the app's own monitor too: its notice
+// counts as the page's own does.
+TEST(ViewControllerNetworkWatch, TheAppsMonitorReportingALossShowsTheAlert) {
+  Watched w;
+  w.post999();
+  fnd::Reachability& app = w.page.ctx().reachability();
+  ASSERT_TRUE(app.startNotifier(w.page.loop(), w.page.ctx().notificationCenter()));
+  app.setForcedStatus(Status::NotReachable);
+  w.settle();
+  app.stopNotifier();
+  auto alert = w.alert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "网络连接异常");
+}
+
 TEST(ViewControllerNetworkWatch, AFailedFirstLoadReloadsTheStartPageWhenTheNetworkReturns) {
   Watched w;
   w.post999();

@@ -27,6 +27,7 @@ std::shared_ptr<DownloadCell> DownloadCell::loadFromNib(const std::string& reuse
   cell->setFrame(ui::Rect(0, 0, 375, 60));
   cell->slideView = std::make_shared<ui::View>(ui::Rect(0, 0, 375, 60));
   cell->right = std::make_shared<ui::LayoutConstraint>(0, "right");
+  cell->right->setView(cell);
   cell->progressView = std::make_shared<ui::ProgressView>(ui::Rect(60, 50, 250, 2));
   cell->nameLabel = std::make_shared<ui::Label>(ui::Rect(60, 8, 250, 20));
   cell->stateLabel = std::make_shared<ui::Label>(ui::Rect(60, 30, 150, 16));

@@ -1,0 +1,129 @@
+// The app ends when the version check shuts it down, whatever the launch
+// still has running: the launch image's countdown, a cached advertisement
+// with its own, or nothing at all. The process is gone soon after it traced
+// its exit.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "e2e/AppEngineFixture.h"
+#include "foundation/UserDefaults.h"
+#include "shell/LaunchPages.h"
+
+namespace qvb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class ExitEngineTest : public AppEngineTest {
+ protected:
+  // The version check answers with a message whose one button ends the app.
+  void SetUp() override {
+    AppEngineTest::SetUp();
+    if (IsSkipped()) return;
+    site.page("/page.html", "<p>page</p>");
+    site.server().Post("/version", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"code":"0","msg":"停用","datas":{"force":"1","close":"1"}})", "text/html");
+    });
+    site.server().Post("/adv", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(fnd::toJson(fnd::Value{{"code", "200"}, {"datas", advertisement()}}), "text/html");
+    });
+    site.start();
+  }
+
+  fnd::Value advertisement() const {
+    return {{"ad_type", "1"},
+            {"is_video", false},
+            {"ad_pic", site.url("/adv.png")},
+            {"ad_url", site.url("/page.html")},
+            {"ad_delay_time", 20000}};
+  }
+
+  // What the previous launch left: the advertisement's description and its
+  // picture, where the launch reads them.
+  void cacheAdvertisement() {
+    AppContext::Options options;
+    options.bundleDir = dir_ / "bundle";
+    options.dataDir = dir_ / "data";
+    options.runLoop = std::make_shared<fnd::VirtualRunLoop>();
+    AppContext ctx(std::move(options));
+    AppContext::Scope scope(ctx);
+    ctx.userDefaults().setObject("advdata", advertisement());
+    ctx.userDefaults().setObject("localImgStr", site.url("/adv.png"));
+    const fs::path picture = LaunchPages::shared().advImageFile();
+    fs::create_directories(picture.parent_path());
+    fs::copy_file(sourceDir() / "examples" / "start" / "MyNewlauchImg.png", picture);
+  }
+
+  // Runs until the app exits through the check's button; the run is killed
+  // if it outlives its bound.
+  AppRun runToExit(const std::string& shownFirst) {
+    std::vector<std::string> args = {
+        "--bundle",
+        (dir_ / "bundle").string(),
+        "--data",
+        (dir_ / "data").string(),
+        "--engine",
+        "webkit",
+        "--trace",
+        "--run-for",
+        kBound,
+        "--events",
+        writeText(dir_ / "events", "wait-for " + shownFirst + "\nwait-for 停用\ntap 确定\nwait 600\n")};
+    for (const auto& a : localHostSettings()) args.push_back(a);
+    AppRun run = runQvbApp(
+        args, dir_.path(), std::nullopt,
+        [this](const std::string& line) {
+          if (line == "exit 0") exitedAt = Clock::now();
+        },
+        90);
+    ended = Clock::now();
+    return run;
+  }
+
+  PageServer site;
+  std::optional<Clock::time_point> exitedAt;
+  Clock::time_point ended;
+};
+
+TEST_F(ExitEngineTest, TheProcessEndsSoonAfterItsExitWhateverTheLaunchHasRunning) {
+  struct Case {
+    const char* name;
+    fnd::Value config;
+    bool cachedAdvertisement;
+    std::string shownFirst;  // what is on screen when the check shuts the app
+  };
+  const std::vector<Case> cases = {
+      {"the launch image's countdown",
+       {{"isRemoveLaunchImg", "1"}, {"isShowSkip", "1"}, {"startPageTime", "20"}},
+       false,
+       "view shown skip"},
+      {"a cached advertisement",
+       {{"isRemoveLaunchImg", "1"}, {"is_adve", "1"}, {"adveType", "2"}, {"startPageTime", "20"}},
+       true,
+       "view shown advertisement"},
+      {"nothing of the launch", fnd::Value::object(), false, "web loaded " + site.url("/page.html")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    exitedAt.reset();
+    fnd::Value config = c.config;
+    config["is_bottom_menu"] = "0";
+    config["CheckVersionURL"] = site.url("/version");
+    config["api_adve"] = site.url("/adv");
+    writeBundle(site.url("/page.html"), config);
+    if (c.cachedAdvertisement) cacheAdvertisement();
+    AppRun run = runToExit(c.shownFirst);
+
+    EXPECT_EQ(run.status, 0) << run.both();
+    EXPECT_LT(run.first(c.shownFirst), run.first("exit 0")) << run.both();
+    ASSERT_TRUE(exitedAt) << run.both();
+    EXPECT_LT(std::chrono::duration<double>(ended - *exitedAt).count(), 2.0) << run.both();
+  }
+}
+
+}  // namespace
+}  // namespace qvb::test
