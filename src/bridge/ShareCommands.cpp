@@ -248,8 +248,11 @@ void ShareCommands::screenshot(std::function<void(ui::ImagePtr)> completion) {
                       [completion = std::move(completion)](const ui::ImagePtr& image) {
                         // Kept as the app has always done: every screenshot
                         // share leaves a copy in the album.
-                        if (image && !ui::PhotoLibrary::shared().saveImage(*image).ok())
-                          fnd::log("screenshot: not saved to the album");
+                        if (image)
+                          ui::PhotoLibrary::shared().saveImage(
+                              image, [](const ui::PhotoLibrary::SaveResult& saved) {
+                                if (!saved.ok()) fnd::log("screenshot: not saved to the album");
+                              });
                         completion(image);
                       });
 }

@@ -440,8 +440,8 @@ TEST(ShareCommands, AScreenshotIsTheUprightScreenAtItsPixelSizeAndStaysInTheAlbu
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("qq share kind=image imageBytes=", 0), 0u) << lines[0];
     EXPECT_EQ(s.waitReply("done"), "1");
+    ASSERT_TRUE(s.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
     auto album = ui::PhotoLibrary::shared().items();
-    ASSERT_EQ(album.size(), 1u);
     auto picture = ui::Image::fromFile(album[0].path);
     ASSERT_TRUE(picture);
     const auto& screen = ui::Screen::main();
