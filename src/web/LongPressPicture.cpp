@@ -13,10 +13,10 @@ namespace {
 
 using Done = std::function<void(std::shared_ptr<LongPressPicture>)>;
 
-// Decodes on the global queue and answers on the main one.
+// Decodes on the picture queue and answers on the main one.
 void readOffMain(std::string bytes, std::int64_t maxPixels, Done done) {
   AppContext& ctx = AppContext::current();
-  ctx.globalQueue().async(
+  ctx.pictureQueue().async(
       [&loop = ctx.runLoop(), bytes = std::move(bytes), maxPixels, done = std::move(done)] {
         auto picture = LongPressPicture::read(bytes, maxPixels);
         loop.post([picture, done] { done(picture); });

@@ -9,6 +9,7 @@
 #include "bridge/ShareCommands.h"
 #include "sdk/PeerScript.h"
 #include "services/social/WXLoginAndShare.h"
+#include "support/MainLoopGap.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
@@ -422,6 +423,34 @@ TEST(ShareCommands, SeveralPicturesOpenOneSheetOfThoseThatDecodeScaledDown) {
     EXPECT_EQ(sheet->activityItems()[0].image->size().width, 739);
     EXPECT_EQ(sheet->excludedActivityTypes.size(), moments ? 15u : 0u);
   }
+}
+
+// 6000 x 6000 pixels of one colour: about 140 KB of PNG, 144 MB decoded.
+// Made once per run; encoding it is the slow part.
+const std::string& hugePlainPng() {
+  static const std::string png = [] {
+    auto image =
+        ui::Image::fromRGBA(6000, 6000, std::vector<std::uint8_t>(std::size_t{6000} * 6000 * 4, 180));
+    auto bytes = image->pngData();
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  return png;
+}
+
+TEST(ShareCommands, AHugePictureIsDecodedAndFittedWhileTheMainLoopTurns) {
+  ShareFixture s;
+  s.picture = hugePlainPng();
+  s.f.post("local_tarvex_obj", {{"methodName", "ShareMultiImage"},
+                                {"data", fnd::Value::array({s.pictureUrl(), s.pictureUrl()})}});
+  auto gap =
+      longestMainLoopGap(s.f.tc.loop(), [&] { return s.f.root->presentedViewController() != nullptr; });
+  ASSERT_TRUE(gap.done);
+  EXPECT_LT(gap.longestSeconds, 0.05);
+  auto sheet = std::dynamic_pointer_cast<ui::ActivityViewController>(s.f.root->presentedViewController());
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(sheet->activityItems().size(), 2u);
+  // At most 1280 / sqrt(2) points a side, as before.
+  for (const auto& item : sheet->activityItems()) EXPECT_EQ(item.image->size().width, 905);
 }
 
 TEST(ShareCommands, AScreenshotIsTheUprightScreenAtItsPixelSizeAndStaysInTheAlbum) {
