@@ -10,6 +10,7 @@
 #include "sdk/PeerScript.h"
 #include "services/social/WXLoginAndShare.h"
 #include "support/MainLoopGap.h"
+#include "support/PlainPicture.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
@@ -425,21 +426,9 @@ TEST(ShareCommands, SeveralPicturesOpenOneSheetOfThoseThatDecodeScaledDown) {
   }
 }
 
-// 6000 x 6000 pixels of one colour: about 140 KB of PNG, 144 MB decoded.
-// Made once per run; encoding it is the slow part.
-const std::string& hugePlainPng() {
-  static const std::string png = [] {
-    auto image =
-        ui::Image::fromRGBA(6000, 6000, std::vector<std::uint8_t>(std::size_t{6000} * 6000 * 4, 180));
-    auto bytes = image->pngData();
-    return std::string(bytes.begin(), bytes.end());
-  }();
-  return png;
-}
-
 TEST(ShareCommands, AHugePictureIsDecodedAndFittedWhileTheMainLoopTurns) {
   ShareFixture s;
-  s.picture = hugePlainPng();
+  s.picture = plainPng(6000, 6000);
   s.f.post("local_tarvex_obj", {{"methodName", "ShareMultiImage"},
                                 {"data", fnd::Value::array({s.pictureUrl(), s.pictureUrl()})}});
   auto gap =
