@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto header = qvb::ui::Image::probe(bytes);
+  auto header = qvb::ui::probePicture(bytes);
   if (!header) return 0;
   if (header->pixelWidth <= 0 || header->pixelHeight <= 0) __builtin_trap();
   // Small pictures only: the fuzzer looks for faults, not for slow decodes.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "foundation/FileCopy.h"
 #include "foundation/Plist.h"
 
 namespace qvb::fnd {

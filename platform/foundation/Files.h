@@ -2,7 +2,6 @@
 // Files, the sandbox folders and the app bundle.
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,17 +32,6 @@ struct [[nodiscard]] WriteResult {
 WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes,
                             fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                                              fs::perms::group_read | fs::perms::others_read);
-// The same durable write, of a copy of the file `from`, read and written a
-// chunk at a time so memory stays small whatever its size. `keepGoing`, asked
-// before each chunk, gives up the copy when it answers false (nothing is
-// written then). Any thread; blocks for as long as the copy takes.
-WriteResult copyFileAtomic(const fs::path& from, const fs::path& to,
-                           const std::function<bool()>& keepGoing = {},
-                           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read | fs::perms::others_read);
-// At most the first `maxBytes` of the file (less when it is shorter), or
-// nullopt when it cannot be read.
-std::optional<std::string> readFilePrefix(const fs::path& path, std::size_t maxBytes);
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 bool isPlainFileName(std::string_view name);
 

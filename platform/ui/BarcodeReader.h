@@ -36,7 +36,7 @@ class BarcodeReader {
   // The same from encoded picture bytes; nullopt for bytes that are no
   // picture, or one over `maxPixels`.
   static std::optional<Barcode> readImageData(std::string_view bytes, Mode mode = Mode::AnyFormat,
-                                              std::int64_t maxPixels = kMaxPicturePixels);
+                                              std::int64_t maxPixels = 40'000'000);
 
   // Every code of `formats` found inside `interest`, in the
   // frame's unit coordinates ((0,0,1,1) is the whole frame, x along its

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/Files.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb::ui {
 
@@ -159,7 +160,7 @@ void headerSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
 
 }  // namespace
 
-std::optional<PictureHeader> Image::probe(std::string_view head) {
+std::optional<PictureHeader> probePicture(std::string_view head) {
   const auto* bytes = reinterpret_cast<const guchar*>(head.data());
   // The GIF decoder makes its whole logical screen before it tells a size.
   if (head.size() >= 10 && head.substr(0, 4) == "GIF8")

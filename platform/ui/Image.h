@@ -24,19 +24,6 @@ namespace qvb::ui {
 class Image;
 using ImagePtr = std::shared_ptr<const Image>;
 
-// The most pixels (width x height) a picture from outside may have: a larger
-// one is refused from its header, before its pixels are decoded (36 MP
-// cameras fit; 160 MB of decoded pixels at most).
-inline constexpr std::int64_t kMaxPicturePixels = 40'000'000;
-
-// What a picture's first bytes tell of it.
-struct PictureHeader {
-  // The decoder's name of the format ("png", "jpeg", "gif", ...).
-  std::string format;
-  int pixelWidth = 0, pixelHeight = 0;
-  std::int64_t pixels() const { return static_cast<std::int64_t>(pixelWidth) * pixelHeight; }
-};
-
 class Image {
  public:
   // Null when the bytes are not an image the decoder reads.
@@ -64,11 +51,6 @@ class Image {
   // Null as well for a picture over `maxPixels` pixels (width x height),
   // found from its header before the pixels are decoded. Any thread.
   static ImagePtr fromDataLimited(std::string_view data, std::int64_t maxPixels, double scale = 1);
-
-  // The format and pixel size from the first bytes of a picture (a few KiB
-  // hold the header of every format the decoder reads), decoding none of its
-  // pixels; nullopt when they start no picture. Any thread.
-  static std::optional<PictureHeader> probe(std::string_view head);
 
   // Scale read from a file name's stem: "a@2x.png" -> 2, "a.png" -> 1.
   static double scaleForFileName(std::string_view fileName);

@@ -33,7 +33,7 @@ class ImageLoader {
     // Bytes of body taken at most.
     std::size_t maxBytes = 20u << 20;
     // Width x height at most.
-    std::int64_t maxPixels = kMaxPicturePixels;
+    std::int64_t maxPixels = 40'000'000;
     // Seconds a connection may stay idle.
     double timeout = 30;
     // Pixels on the longer side at most: a larger picture is decoded smaller

@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cstdio>
 
+#include "foundation/FileCopy.h"
 #include "foundation/Files.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
+#include "ui/PictureHeader.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui {
@@ -149,7 +151,7 @@ PhotoLibrary::SaveResult PhotoLibrary::saveImageFileNow(const std::filesystem::p
 
 PhotoLibrary::SaveResult PhotoLibrary::savePicture(std::string_view bytes) {
   // The header first: pixels over the cap are never decoded.
-  std::optional<PictureHeader> header = Image::probe(bytes.substr(0, kHeaderBytes));
+  std::optional<PictureHeader> header = probePicture(bytes.substr(0, kHeaderBytes));
   if (!header) return refuse("not a picture");
   if (header->pixels() > kMaxPicturePixels) return refuse("the picture is too large");
   ImagePtr image = Image::fromDataLimited(bytes, kMaxPicturePixels);

@@ -9,6 +9,7 @@
 #include "services/social/PageImage.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/PictureQueue.h"
 #include "ui/AlertView.h"
 #include "ui/BarcodeReader.h"
 #include "ui/ImagePickerController.h"
@@ -145,7 +146,7 @@ void QRCommands::qrcodeFromIMGUrl(const CommandCall& call, const std::string& ur
     }
     // Decoded and searched off the main thread; the answer comes back to it.
     AppContext& ctx = AppContext::current();
-    ctx.pictureQueue().async([call, callbackName, bytes, &loop = ctx.runLoop()] {
+    PictureQueue::of(ctx).async([call, callbackName, bytes, &loop = ctx.runLoop()] {
       std::string text;
       if (bytes) {
         std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -6,17 +6,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "shell/PictureQueue.h"
 #include "ui/ImageLoader.h"
 #include "ui/PhotoLibrary.h"
 #include "web/HeadlessWebView.h"
 
 namespace qvb {
-
-namespace {
-// Pictures decoded and files copied at once: a share's picture and an album
-// save go side by side; more would only add memory.
-constexpr unsigned kPictureThreads = 2;
-}  // namespace
 
 AppContext::AppContext(Options options)
     : settings_(std::move(options.settings)), runLoop_(std::move(options.runLoop)) {
@@ -37,7 +32,7 @@ AppContext::AppContext(Options options)
   if (auto motion = dev::IioMotionManager::probe(settings_.sysfsRoot))
     devices_.motionManager = std::move(motion);
   globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
-  pictureQueue_ = std::make_unique<fnd::GlobalQueue>(kPictureThreads);
+  fnd::GlobalQueue& pictures = PictureQueue::of(*this);
   ui::UIContext::Options uiOptions;
   if (!options.deviceProfile.empty()) {
     auto profile = ui::DeviceProfile::named(options.deviceProfile);
@@ -51,9 +46,8 @@ AppContext::AppContext(Options options)
       sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
   httpClient_->setTrustedCaFile(settings_.trustedCa);
-  ui_->setPhotoLibrary(
-      std::make_shared<ui::PhotoLibrary>(sandbox_->photoLibrary(), *runLoop_, *pictureQueue_));
-  ui_->setImageLoader(std::make_shared<ui::ImageLoader>(*runLoop_, *pictureQueue_, *httpClient_,
+  ui_->setPhotoLibrary(std::make_shared<ui::PhotoLibrary>(sandbox_->photoLibrary(), *runLoop_, pictures));
+  ui_->setImageLoader(std::make_shared<ui::ImageLoader>(*runLoop_, pictures, *httpClient_,
                                                         sandbox_->caches() / "ImageCache"));
 }
 
@@ -65,7 +59,6 @@ AppContext::~AppContext() {
   uiScope.emplace(*ui_);
   // Background work ends first: its tasks may reach the system's objects, the
   // HTTP client and the loop (transfers give up once the queue is stopping).
-  pictureQueue_.reset();
   globalQueue_.reset();
   // Then the system's objects, newest first, while the platform still stands.
   while (!sharedOrder_.empty()) sharedOrder_.pop_back();

@@ -76,9 +76,6 @@ class AppContext {
   Settings& settings() { return settings_; }
   fnd::RunLoop& runLoop() { return *runLoop_; }
   fnd::GlobalQueue& globalQueue() { return *globalQueue_; }
-  // Long work on pictures and files (decoding, re-encoding, album copies),
-  // kept off the global queue so its short work never waits behind them.
-  fnd::GlobalQueue& pictureQueue() { return *pictureQueue_; }
   const fnd::Bundle& bundle() const { return *bundle_; }
   const fnd::Sandbox& sandbox() const { return *sandbox_; }
   fnd::NotificationCenter& notificationCenter() { return notifications_; }
@@ -133,7 +130,6 @@ class AppContext {
   std::unique_ptr<fnd::Reachability> reachability_;
   std::unique_ptr<fnd::Reachability> internetReachability_ = fnd::Reachability::forInternetConnection();
   std::unique_ptr<fnd::GlobalQueue> globalQueue_;
-  std::unique_ptr<fnd::GlobalQueue> pictureQueue_;
   std::unique_ptr<fnd::HttpClient> httpClient_;
   std::shared_ptr<web::WebViewFactory> webViewFactory_;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 

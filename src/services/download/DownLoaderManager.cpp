@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "foundation/FileCopy.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "services/download/ProgressText.h"

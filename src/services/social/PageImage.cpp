@@ -4,7 +4,9 @@
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
+#include "shell/PictureQueue.h"
 #include "ui/ImageLoader.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 
@@ -31,7 +33,7 @@ void PageImage::fetch(const std::string& url, Done done) {
 
 void PageImage::decode(const std::optional<fnd::Bytes>& bytes, std::function<void(ui::ImagePtr)> done) {
   auto& ctx = AppContext::current();
-  ctx.pictureQueue().async([bytes, done = std::move(done), &loop = ctx.runLoop()] {
+  PictureQueue::of(ctx).async([bytes, done = std::move(done), &loop = ctx.runLoop()] {
     ui::ImagePtr image;
     if (bytes && !bytes->empty())
       image = ui::Image::fromDataLimited(

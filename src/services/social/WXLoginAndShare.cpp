@@ -10,8 +10,10 @@
 #include "services/social/PeerReply.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/PictureQueue.h"
 #include "shell/ReadUrlScheme.h"
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 
@@ -228,7 +230,7 @@ void WXLoginAndShare::sendPrepared(std::function<sdk::WeChatMessage()> prepare) 
   auto slot = std::make_shared<std::optional<sdk::WeChatMessage>>();
   pending_.push_back(slot);
   std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
-  ctx_.pictureQueue().async([weak, slot, prepare = std::move(prepare), &loop = ctx_.runLoop()] {
+  PictureQueue::of(ctx_).async([weak, slot, prepare = std::move(prepare), &loop = ctx_.runLoop()] {
     auto message = std::make_shared<sdk::WeChatMessage>(prepare());
     loop.post([weak, slot, message] {
       *slot = std::move(*message);
@@ -310,7 +312,7 @@ void WXLoginAndShare::shareWithImageAndTitle(const fnd::Value& dic) {
                      // Re-encoded off the main thread, then shared as the
                      // page card's picture.
                      AppContext& ctx = self->ctx_;
-                     ctx.pictureQueue().async([weak, dic, scene, bytes, &loop = ctx.runLoop()] {
+                     PictureQueue::of(ctx).async([weak, dic, scene, bytes, &loop = ctx.runLoop()] {
                        auto image = bytes ? decodeCapped(*bytes) : nullptr;
                        std::optional<fnd::Bytes> jpeg;
                        if (image) jpeg = bytesOf(image->jpegData(0.7));

@@ -6,8 +6,10 @@
 #include "foundation/RunLoop.h"
 #include "services/social/PageImage.h"
 #include "shell/AppContext.h"
+#include "shell/PictureQueue.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
+#include "ui/PictureHeader.h"
 #include "ui/ProgressHUD.h"
 #include "ui/Window.h"
 
@@ -61,7 +63,7 @@ void fetchNext(const std::shared_ptr<Gathering>& g, std::size_t index) {
       fetchNext(g, index + 1);
       return;
     }
-    ctx.pictureQueue().async([g, index, bytes, &loop = ctx.runLoop()] {
+    PictureQueue::of(ctx).async([g, index, bytes, &loop = ctx.runLoop()] {
       ui::ImagePtr picture;
       std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
       if (auto image = ui::Image::fromDataLimited(data, ui::kMaxPicturePixels))
