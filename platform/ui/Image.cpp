@@ -176,6 +176,9 @@ std::optional<PictureHeader> probePicture(std::string_view head) {
     if (error) g_error_free(error);
     if (!ok) break;
   }
+  // A picture shorter than the loader's sniffing window is only read at the
+  // close.
+  if (!probe.found) gdk_pixbuf_loader_close(loader.get(), nullptr);
   if (!probe.found || probe.header.pixelWidth <= 0 || probe.header.pixelHeight <= 0) return std::nullopt;
   if (GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get())) {
     gchar* name = gdk_pixbuf_format_get_name(format);

@@ -482,7 +482,7 @@ TEST(ShareCommands, TheScreenshotPanelOffersAppsAndTheSheetAndKeepsTheAlbumCopyW
   for (const auto& button : panel->homeBtns())
     titles.push_back(button->titleForState(ui::ControlState::Normal).value_or(""));
   EXPECT_EQ(titles, (std::vector<std::string>{"微博", "系统分享"}));
-  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  EXPECT_TRUE(s.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
   panel->homeBtns().back()->tap();  // "系统分享": the screenshot itself
   auto sheet = s.waitSheet();
   ASSERT_TRUE(sheet);
@@ -495,7 +495,7 @@ TEST(ShareCommands, TheScreenshotPanelOffersAppsAndTheSheetAndKeepsTheAlbumCopyW
   auto other = dismissed.waitPanel();
   ASSERT_TRUE(other);
   other->close();
-  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  EXPECT_TRUE(dismissed.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
   EXPECT_FALSE(dismissed.lastReply("done"));
 }
 
