@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # Each runs FUZZ_SECONDS from its seeds in fuzz/seeds/NAME: the configuration
 # decoder and the other readers of outside input in fuzz/CMakeLists.txt.
-FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face device version member lists deeplink
+FUZZ_TARGETS := config url events fakes routes cookies replace policy redpacket barcode outside browse media home peer longpress face device version member lists deeplink picture
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache python3 clang-format clang-tidy \
             libssl-dev libcurl4-openssl-dev libplist-dev nlohmann-json3-dev libicu-dev \

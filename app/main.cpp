@@ -196,7 +196,7 @@ void installPeers(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::Ap
     if (!bytes) throw std::runtime_error("--fakes: cannot read the photo " + photo.string());
     auto* library = ctx.ui().photoLibrary();
     if (!library) continue;
-    auto saved = library->saveImageData(*bytes);
+    auto saved = library->saveImageDataNow(*bytes);
     if (!saved.ok()) throw std::runtime_error("--fakes: the photo " + photo.string() + ": " + saved.error);
   }
 }

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
+#include "foundation/FileCopy.h"
 #include "foundation/Plist.h"
 
 namespace qvb::fnd {
@@ -38,7 +42,12 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
+namespace {
+
+// The durable write's steps around `fill`, which writes the content to the
+// temporary file and answers the failed step's name, or nullptr.
+WriteResult writeAtomicWith(const fs::path& path, fs::perms mode,
+                            const std::function<const char*(int fd)>& fill) {
   auto failed = [&](const char* step, int error) {
     return WriteResult{std::string(step) + " " + path.string() + ": " + std::strerror(error)};
   };
@@ -52,12 +61,9 @@ WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes, fs::pe
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return failed("cannot create a temporary file for", errno);
   const char* step = nullptr;
-  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-    step = "cannot set the mode of";
-  else if (!writeAll(fd, bytes))
-    step = "cannot write";
-  else if (::fsync(fd) != 0)
-    step = "cannot flush";
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) step = "cannot set the mode of";
+  if (!step) step = fill(fd);
+  if (!step && ::fsync(fd) != 0) step = "cannot flush";
   int error = step ? errno : 0;
   if (::close(fd) != 0 && !step) {
     step = "cannot close";
@@ -77,6 +83,52 @@ WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes, fs::pe
     ::close(dirFd);
   }
   return {};
+}
+
+}  // namespace
+
+WriteResult writeFileAtomic(const fs::path& path, std::string_view bytes, fs::perms mode) {
+  return writeAtomicWith(path, mode,
+                         [bytes](int fd) { return writeAll(fd, bytes) ? nullptr : "cannot write"; });
+}
+
+WriteResult copyFileAtomic(const fs::path& from, const fs::path& to, const std::function<bool()>& keepGoing,
+                           fs::perms mode) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return WriteResult{"cannot read " + from.string() + ": " + std::strerror(errno)};
+  // One chunk in memory at a time, whatever the file's size.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  WriteResult result = writeAtomicWith(to, mode, [&](int out) -> const char* {
+    for (;;) {
+      if (keepGoing && !keepGoing()) {
+        errno = ECANCELED;
+        return "stopped copying to";
+      }
+      ssize_t n = ::read(in, buffer.get(), kChunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return "cannot read the source of";
+      if (n == 0) return nullptr;
+      if (!writeAll(out, std::string_view(buffer.get(), static_cast<std::size_t>(n)))) return "cannot write";
+    }
+  });
+  ::close(in);
+  return result;
+}
+
+std::optional<std::string> readFilePrefix(const fs::path& path, std::size_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  // Room for what the file holds, not for the whole allowance.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) return std::nullopt;
+  std::string bytes(std::min(maxBytes, static_cast<std::size_t>(size)), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 bool isPlainFileName(std::string_view name) {

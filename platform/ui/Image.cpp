@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundation/Files.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb::ui {
 
@@ -138,6 +139,53 @@ ImagePtr Image::decode(const std::uint8_t* data, std::size_t size, double scale,
     }
   }
   return image;
+}
+
+namespace {
+
+struct Probe {
+  PictureHeader header;
+  bool found = false;
+};
+
+void headerSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto& probe = *static_cast<Probe*>(data);
+  probe.found = true;
+  probe.header.pixelWidth = width;
+  probe.header.pixelHeight = height;
+  // Whatever is decoded after this is thrown away: keep it as small as the
+  // loader allows.
+  gdk_pixbuf_loader_set_size(loader, 1, 1);
+}
+
+}  // namespace
+
+std::optional<PictureHeader> probePicture(std::string_view head) {
+  const auto* bytes = reinterpret_cast<const guchar*>(head.data());
+  // The GIF decoder makes its whole logical screen before it tells a size.
+  if (head.size() >= 10 && head.substr(0, 4) == "GIF8")
+    return PictureHeader{"gif", bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)};
+  std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
+  Probe probe;
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(headerSize), &probe);
+  // Small pieces, so the loader stops soon after the header.
+  constexpr std::size_t kPiece = 4096;
+  for (std::size_t at = 0; at < head.size() && !probe.found; at += kPiece) {
+    GError* error = nullptr;
+    bool ok = gdk_pixbuf_loader_write(loader.get(), bytes + at, std::min(kPiece, head.size() - at), &error);
+    if (error) g_error_free(error);
+    if (!ok) break;
+  }
+  // A picture shorter than the loader's sniffing window is only read at the
+  // close.
+  if (!probe.found) gdk_pixbuf_loader_close(loader.get(), nullptr);
+  if (!probe.found || probe.header.pixelWidth <= 0 || probe.header.pixelHeight <= 0) return std::nullopt;
+  if (GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get())) {
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    probe.header.format = name ? name : "";
+    g_free(name);
+  }
+  return probe.header;
 }
 
 ImagePtr Image::fromData(const std::vector<std::uint8_t>& data, double scale) {

@@ -11,10 +11,14 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
+#include "ui/PictureHeader.h"
 #include "ui/PictureMemory.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui {
+
+static_assert(ImageLoader::Limits{}.maxPixels == kMaxPicturePixels,
+              "one pixel cap for pictures from outside");
 
 namespace {
 // Decoded pictures kept in memory, in bytes of pixels.

@@ -5,22 +5,28 @@
 // reaches a path. Each file is written whole (a reader never sees half of
 // one) and the items list in the order they were saved. Saves are traced
 // ("photo-library saved IMG_0001.png", "photo-library refused: …").
-// Any thread; the authorisation request answers on the main queue.
+// A save reads, checks and writes on the library's worker, never on the main
+// thread: videos are copied a chunk at a time, pictures are checked from
+// their size and first bytes before they are read, then decoded within the
+// pixel cap. Any thread; answers come on the main queue.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/Files.h"
 #include "ui/Image.h"
 
 namespace qvb::fnd {
+class GlobalQueue;
 class RunLoop;
-}
+}  // namespace qvb::fnd
 
 namespace qvb::ui {
 
@@ -45,8 +51,15 @@ class PhotoLibrary {
     bool ok() const { return item.has_value(); }
   };
 
-  // The folder is created at the first save.
-  explicit PhotoLibrary(std::filesystem::path folder);
+  // Main queue: the file is written whole, or the save was refused.
+  using SaveDone = std::function<void(const SaveResult&)>;
+
+  // A picture larger than this is refused from its size alone.
+  static constexpr std::uintmax_t kMaxPictureBytes = std::uintmax_t{64} << 20;
+
+  // The folder is created at the first save. Saves run on `worker` and
+  // answer on `mainLoop`; both outlive the library's saves.
+  PhotoLibrary(std::filesystem::path folder, fnd::RunLoop& mainLoop, fnd::GlobalQueue& worker);
   PhotoLibrary(const PhotoLibrary&) = delete;
   PhotoLibrary& operator=(const PhotoLibrary&) = delete;
 
@@ -66,13 +79,23 @@ class PhotoLibrary {
 
   // Encoded picture bytes (PNG, JPEG, GIF, ...) kept as given, named by what
   // they decode as. Refused unless authorised, and for bytes that are no
-  // picture.
-  SaveResult saveImageData(std::string_view bytes);
+  // picture or over the caps (kMaxPictureBytes, ui::kMaxPicturePixels).
+  void saveImageData(std::string bytes, SaveDone done);
+  // The same for the picture in a file, which stays where it is. A file over
+  // the caps is refused without being read past its header.
+  void saveImageFile(const std::filesystem::path& file, SaveDone done);
   // The picture as PNG.
-  SaveResult saveImage(const Image& image);
+  void saveImage(ImagePtr image, SaveDone done);
   // A copy of a video file, kept with its extension when it is a video one
   // (mp4, mov, m4v, 3gp), else as ".mp4". Refused for a missing or empty file.
-  SaveResult saveVideoFile(const std::filesystem::path& file);
+  void saveVideoFile(const std::filesystem::path& file, SaveDone done);
+
+  // The same saves, blocking the calling thread until the file is written:
+  // for the worker, and before the main loop runs (set-up, tests).
+  SaveResult saveImageDataNow(std::string_view bytes);
+  SaveResult saveImageFileNow(const std::filesystem::path& file);
+  SaveResult saveImageNow(const Image& image);
+  SaveResult saveVideoFileNow(const std::filesystem::path& file);
 
   // Every item, oldest first.
   std::vector<PhotoItem> items() const;
@@ -81,11 +104,22 @@ class PhotoLibrary {
   void setFailingSaves(std::optional<std::string> error);
 
  private:
-  SaveResult save(PhotoItem::Kind kind, std::string_view extension, std::string_view bytes);
+  // Runs `work` on the worker and hands its result to `done` on the main queue.
+  void onWorker(std::function<SaveResult()> work, SaveDone done);
+  // Checked and decoded picture bytes saved.
+  SaveResult savePicture(std::string_view bytes);
+  // Names the item under the lock, then has `write` put the file at its path
+  // with the lock released, so a long copy holds up no other caller.
+  SaveResult store(PhotoItem::Kind kind, std::string_view extension,
+                   const std::function<fnd::WriteResult(const std::filesystem::path&)>& write);
   SaveResult refuse(std::string error);
 
   const std::filesystem::path folder_;
+  fnd::RunLoop& mainLoop_;
+  fnd::GlobalQueue& worker_;
   mutable std::mutex mutex_;
+  // Numbers taken by saves still writing.
+  std::set<long> writing_;
   PhotoAuthorization status_ = PhotoAuthorization::Authorized;
   std::optional<std::string> failure_;
 };

@@ -1,11 +1,15 @@
 #include "bridge/QRCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Text.h"
 #include "services/scan/BarCodeViewController.h"
 #include "services/social/PageImage.h"
+#include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/PictureQueue.h"
 #include "ui/AlertView.h"
 #include "ui/BarcodeReader.h"
 #include "ui/ImagePickerController.h"
@@ -156,13 +160,17 @@ void QRCommands::qrcodeFromIMGUrl(const CommandCall& call, const std::string& ur
       hud->setRemoveFromSuperViewOnHide(true);
       hud->hideAnimated(true);
     }
-    std::string text;
-    if (bytes) {
-      std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-      if (auto code = ui::BarcodeReader::readImageData(data, ui::BarcodeReader::Mode::QRCodeOnly))
-        text = code->text;
-    }
-    threeWay(call, text, callbackName, "确定");
+    // Decoded and searched off the main thread; the answer comes back to it.
+    AppContext& ctx = AppContext::current();
+    PictureQueue::of(ctx).async([call, callbackName, bytes, &loop = ctx.runLoop()] {
+      std::string text;
+      if (bytes) {
+        std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (auto code = ui::BarcodeReader::readImageData(data, ui::BarcodeReader::Mode::QRCodeOnly))
+          text = code->text;
+      }
+      loop.post([call, callbackName, text] { threeWay(call, text, callbackName, "确定"); });
+    });
   });
 }
 

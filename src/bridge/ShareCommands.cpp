@@ -80,10 +80,6 @@ void presentSheet(const CommandCall& call, std::vector<ui::ActivityItem> items) 
   from->presentViewController(sheet, true);
 }
 
-ui::ImagePtr imageOf(const std::optional<fnd::Bytes>& bytes) {
-  return bytes && !bytes->empty() ? ui::Image::fromData(*bytes) : nullptr;
-}
-
 // A page text as it reads in the page's charset; one that is not valid
 // percent-encoding stays as it is ("满100%减").
 std::string decodedText(const std::string& text, bool utf8) {
@@ -120,19 +116,25 @@ void panelChoice(const CommandCall& call, const std::shared_ptr<PanelContext>& c
   else if (title == "微博")
     ShareCommands::shareToPlatform(call, "SINA", msg, context->imageData, context->isLocal);
   else if (title == "系统分享") {
-    std::vector<ui::ActivityItem> items;
-    ui::ImagePtr image = context->screenshot ? context->screenshot : imageOf(context->imageData);
-    if (!image && !startsWithHttp(msg.imageurl.value_or("")))
-      image = ui::Image::named(AppContext::current().bundle(), msg.imageurl.value_or(""),
-                               ui::Screen::main().scale());
-    if (!context->linkPanel) {
-      if (image) items.push_back(ui::ActivityItem::ofImage(image));
-    } else {
-      if (!msg.title.empty()) items.push_back(ui::ActivityItem::ofText(msg.title));
-      if (image) items.push_back(ui::ActivityItem::ofImage(image));
-      if (fnd::Url::parse(msg.targetUrl)) items.push_back(ui::ActivityItem::ofUrl(msg.targetUrl));
-    }
-    presentSheet(call, std::move(items));
+    auto present = [call, context](ui::ImagePtr image) {
+      const ShareMsg& msg = context->msg;
+      if (!image && !startsWithHttp(msg.imageurl.value_or("")))
+        image = ui::Image::named(AppContext::current().bundle(), msg.imageurl.value_or(""),
+                                 ui::Screen::main().scale());
+      std::vector<ui::ActivityItem> items;
+      if (!context->linkPanel) {
+        if (image) items.push_back(ui::ActivityItem::ofImage(image));
+      } else {
+        if (!msg.title.empty()) items.push_back(ui::ActivityItem::ofText(msg.title));
+        if (image) items.push_back(ui::ActivityItem::ofImage(image));
+        if (fnd::Url::parse(msg.targetUrl)) items.push_back(ui::ActivityItem::ofUrl(msg.targetUrl));
+      }
+      presentSheet(call, std::move(items));
+    };
+    if (context->screenshot)
+      present(context->screenshot);
+    else
+      PageImage::decode(context->imageData, present);
   } else if (title == "浏览器打开") {
     auto host = call.lockHost();
     if (!configOn("JSControlOpenUrl"))
@@ -248,8 +250,11 @@ void ShareCommands::screenshot(std::function<void(ui::ImagePtr)> completion) {
                       [completion = std::move(completion)](const ui::ImagePtr& image) {
                         // Kept as the app has always done: every screenshot
                         // share leaves a copy in the album.
-                        if (image && !ui::PhotoLibrary::shared().saveImage(*image).ok())
-                          fnd::log("screenshot: not saved to the album");
+                        if (image)
+                          ui::PhotoLibrary::shared().saveImage(
+                              image, [](const ui::PhotoLibrary::SaveResult& saved) {
+                                if (!saved.ok()) fnd::log("screenshot: not saved to the album");
+                              });
                         completion(image);
                       });
 }
@@ -289,17 +294,18 @@ void ShareCommands::ShareCImgByPlatform(const CommandCall& call) {
 void ShareCommands::systemShare(const CommandCall& call) {
   auto target = call.textForm("targetUrl");
   auto title = call.textForm("title");
-  auto build = [call, target, title](const std::optional<fnd::Bytes>& bytes) {
+  auto build = [call, target, title](const ui::ImagePtr& image) {
     std::vector<ui::ActivityItem> items;
     if (target && fnd::Url::parse(*target)) items.push_back(ui::ActivityItem::ofUrl(*target));
-    if (auto image = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(image));
+    if (image) items.push_back(ui::ActivityItem::ofImage(image));
     if (title) items.push_back(ui::ActivityItem::ofText(*title));
     presentSheet(call, std::move(items));
   };
   if (auto imageurl = call.textForm("imageurl"))
-    PageImage::fetch(*imageurl, build);
+    PageImage::fetch(*imageurl,
+                     [build](const std::optional<fnd::Bytes>& bytes) { PageImage::decode(bytes, build); });
   else
-    build(std::nullopt);
+    build(nullptr);
 }
 
 void ShareCommands::systemShareTxt(const CommandCall& call) {
@@ -312,9 +318,11 @@ void ShareCommands::systemShareImg(const CommandCall& call) {
   std::string image = bodyText(call, "image");
   if (!startsWithHttp(image)) return;
   PageImage::fetch(image, [call](const std::optional<fnd::Bytes>& bytes) {
-    std::vector<ui::ActivityItem> items;
-    if (auto picture = imageOf(bytes)) items.push_back(ui::ActivityItem::ofImage(picture));
-    presentSheet(call, std::move(items));
+    PageImage::decode(bytes, [call](const ui::ImagePtr& picture) {
+      std::vector<ui::ActivityItem> items;
+      if (picture) items.push_back(ui::ActivityItem::ofImage(picture));
+      presentSheet(call, std::move(items));
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "shell/PictureQueue.h"
 #include "ui/ImageLoader.h"
 #include "ui/PhotoLibrary.h"
 #include "web/HeadlessWebView.h"
@@ -31,6 +32,7 @@ AppContext::AppContext(Options options)
   if (auto motion = dev::IioMotionManager::probe(settings_.sysfsRoot))
     devices_.motionManager = std::move(motion);
   globalQueue_ = std::make_unique<fnd::GlobalQueue>(options.backgroundThreads);
+  fnd::GlobalQueue& pictures = PictureQueue::of(*this);
   ui::UIContext::Options uiOptions;
   if (!options.deviceProfile.empty()) {
     auto profile = ui::DeviceProfile::named(options.deviceProfile);
@@ -44,8 +46,8 @@ AppContext::AppContext(Options options)
       sdk::Clients::standIns([loop = runLoop_](std::function<void()> task) { loop->post(std::move(task)); });
   httpClient_ = std::make_unique<fnd::HttpClient>(*runLoop_, *globalQueue_);
   httpClient_->setTrustedCaFile(settings_.trustedCa);
-  ui_->setPhotoLibrary(std::make_shared<ui::PhotoLibrary>(sandbox_->photoLibrary()));
-  ui_->setImageLoader(std::make_shared<ui::ImageLoader>(*runLoop_, *globalQueue_, *httpClient_,
+  ui_->setPhotoLibrary(std::make_shared<ui::PhotoLibrary>(sandbox_->photoLibrary(), *runLoop_, pictures));
+  ui_->setImageLoader(std::make_shared<ui::ImageLoader>(*runLoop_, pictures, *httpClient_,
                                                         sandbox_->caches() / "ImageCache"));
 }
 

@@ -167,12 +167,8 @@ void HVKWebView::saveLongPressedImage() {
   auto picture = saveImage_;
   if (!picture || !picture->image) return;
   // The album names the file and writes it whole, off the main thread.
-  AppContext& ctx = context();
-  ctx.globalQueue().async([picture, library = &ui::PhotoLibrary::shared(), &loop = ctx.runLoop()] {
-    auto saved = library->saveImageData(picture->bytes);
-    loop.post([saved] {
-      if (!saved.ok()) fnd::log("long press: the picture was not saved: " + saved.error);
-    });
+  ui::PhotoLibrary::shared().saveImageData(picture->bytes, [](const ui::PhotoLibrary::SaveResult& saved) {
+    if (!saved.ok()) fnd::log("long press: the picture was not saved: " + saved.error);
   });
 }
 

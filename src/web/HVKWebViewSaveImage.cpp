@@ -6,7 +6,7 @@ namespace qvb {
 void HVKWebView::saveImage(const ui::ImagePtr& image) {
   if (!image) return;
   // The save's completion does nothing: a failure is only traced.
-  (void)ui::PhotoLibrary::shared().saveImage(*image);
+  ui::PhotoLibrary::shared().saveImage(image, {});
 }
 
 }  // namespace qvb

@@ -4,6 +4,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
+#include "shell/PictureQueue.h"
 #include "ui/BarcodeReader.h"
 #include "ui/ImageLoader.h"
 
@@ -13,10 +14,10 @@ namespace {
 
 using Done = std::function<void(std::shared_ptr<LongPressPicture>)>;
 
-// Decodes on the global queue and answers on the main one.
+// Decodes on the picture queue and answers on the main one.
 void readOffMain(std::string bytes, std::int64_t maxPixels, Done done) {
   AppContext& ctx = AppContext::current();
-  ctx.globalQueue().async(
+  PictureQueue::of(ctx).async(
       [&loop = ctx.runLoop(), bytes = std::move(bytes), maxPixels, done = std::move(done)] {
         auto picture = LongPressPicture::read(bytes, maxPixels);
         loop.post([picture, done] { done(picture); });

@@ -3,7 +3,7 @@
 // picture must not hold every window. http(s) addresses are fetched with a
 // time-out and a size cap, "data:" addresses read in place, anything else
 // gives no picture. The picture is decoded and searched for a code on the
-// global queue; the answer arrives on the main queue.
+// picture queue; the answer arrives on the main queue.
 
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 
@@ -25,7 +26,7 @@ struct LongPressPicture {
   struct Limits {
     double timeout = 15;
     std::size_t maxBytes = 20u << 20;
-    std::int64_t maxPixels = 40'000'000;
+    std::int64_t maxPixels = ui::kMaxPicturePixels;
   };
 
   // Main thread; `done` runs later on the main queue, once.

@@ -7,6 +7,7 @@
 
 #include "EventsFixture.h"
 #include "app/EventRunner.h"
+#include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
 #include "support/TestContext.h"
 #include "ui/ImagePickerController.h"
@@ -33,7 +34,7 @@ class PickerEventsTest : public test::EventsTest {
   PickerEventsTest() {
     for (int w : {3, 5}) {
       auto png = ui::Image::fromRGBA(w, 1, std::vector<std::uint8_t>(w * 4, 9))->pngData();
-      EXPECT_TRUE(library.saveImageData(std::string(png.begin(), png.end())).ok());
+      EXPECT_TRUE(library.saveImageDataNow(std::string(png.begin(), png.end())).ok());
     }
     window = std::make_shared<ui::Window>(ui::Rect{0, 0, 375, 667});
     window->setRootViewController(root);
@@ -47,7 +48,8 @@ class PickerEventsTest : public test::EventsTest {
   }
 
   qvb::test::TempDir dir;
-  ui::PhotoLibrary library{dir / "PhotoLibrary"};
+  fnd::GlobalQueue worker{1};
+  ui::PhotoLibrary library{dir / "PhotoLibrary", loop, worker};
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
   std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();

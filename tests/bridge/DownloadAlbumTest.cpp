@@ -122,7 +122,7 @@ TEST_F(DownloadAlbumTest, TheWrapperSavesAPresentPictureIntoTheAlbum) {
   HVKWebView::saveImage(nullptr);
   EXPECT_TRUE(albumNames().empty());
   HVKWebView::saveImage(ui::Image::fromRGBA(3, 3, std::vector<std::uint8_t>(36, 200)));
-  ASSERT_EQ(albumNames().size(), 1u);
+  ASSERT_TRUE(f.tc.loop().waitUntil([&] { return albumNames().size() == 1; }));
   EXPECT_EQ(ui::PhotoLibrary::shared().items()[0].kind, ui::PhotoItem::Kind::Image);
 }
 

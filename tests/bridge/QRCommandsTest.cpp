@@ -237,7 +237,7 @@ TEST(QRCommands, APickedPhotoWithOrWithoutACode) {
     ASSERT_TRUE(library);
     std::string bytes = c.withCode ? bytesOf(codeFile(q.dir.path(), "from <photo> 'x'", "300 300"))
                                    : bytesOf(codeFile(q.dir.path(), "x", "300 300", "code128"));
-    ASSERT_TRUE(library->saveImageData(bytes).ok());
+    ASSERT_TRUE(library->saveImageDataNow(bytes).ok());
     q.f.post("local_tarvex_obj",
              {{"methodName", "QRCodeAlbum"}, {"controlQRCodeResult", "0"}, {"callbackMethod", "album"}});
     auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(q.f.root->presentedViewController());

@@ -9,6 +9,8 @@
 #include "bridge/ShareCommands.h"
 #include "sdk/PeerScript.h"
 #include "services/social/WXLoginAndShare.h"
+#include "support/MainLoopGap.h"
+#include "support/PlainPicture.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
@@ -424,6 +426,22 @@ TEST(ShareCommands, SeveralPicturesOpenOneSheetOfThoseThatDecodeScaledDown) {
   }
 }
 
+TEST(ShareCommands, AHugePictureIsDecodedAndFittedWhileTheMainLoopTurns) {
+  ShareFixture s;
+  s.picture = plainPng(6000, 6000);
+  s.f.post("local_tarvex_obj", {{"methodName", "ShareMultiImage"},
+                                {"data", fnd::Value::array({s.pictureUrl(), s.pictureUrl()})}});
+  auto gap =
+      longestMainLoopGap(s.f.tc.loop(), [&] { return s.f.root->presentedViewController() != nullptr; });
+  ASSERT_TRUE(gap.done);
+  EXPECT_LT(gap.longestSeconds, 0.05);
+  auto sheet = std::dynamic_pointer_cast<ui::ActivityViewController>(s.f.root->presentedViewController());
+  ASSERT_TRUE(sheet);
+  ASSERT_EQ(sheet->activityItems().size(), 2u);
+  // At most 1280 / sqrt(2) points a side, as before.
+  for (const auto& item : sheet->activityItems()) EXPECT_EQ(item.image->size().width, 905);
+}
+
 TEST(ShareCommands, AScreenshotIsTheUprightScreenAtItsPixelSizeAndStaysInTheAlbum) {
   struct Case {
     ui::InterfaceOrientation orientation;
@@ -440,8 +458,8 @@ TEST(ShareCommands, AScreenshotIsTheUprightScreenAtItsPixelSizeAndStaysInTheAlbu
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("qq share kind=image imageBytes=", 0), 0u) << lines[0];
     EXPECT_EQ(s.waitReply("done"), "1");
+    ASSERT_TRUE(s.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
     auto album = ui::PhotoLibrary::shared().items();
-    ASSERT_EQ(album.size(), 1u);
     auto picture = ui::Image::fromFile(album[0].path);
     ASSERT_TRUE(picture);
     const auto& screen = ui::Screen::main();
@@ -464,7 +482,7 @@ TEST(ShareCommands, TheScreenshotPanelOffersAppsAndTheSheetAndKeepsTheAlbumCopyW
   for (const auto& button : panel->homeBtns())
     titles.push_back(button->titleForState(ui::ControlState::Normal).value_or(""));
   EXPECT_EQ(titles, (std::vector<std::string>{"微博", "系统分享"}));
-  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  EXPECT_TRUE(s.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
   panel->homeBtns().back()->tap();  // "系统分享": the screenshot itself
   auto sheet = s.waitSheet();
   ASSERT_TRUE(sheet);
@@ -477,7 +495,7 @@ TEST(ShareCommands, TheScreenshotPanelOffersAppsAndTheSheetAndKeepsTheAlbumCopyW
   auto other = dismissed.waitPanel();
   ASSERT_TRUE(other);
   other->close();
-  EXPECT_EQ(ui::PhotoLibrary::shared().items().size(), 1u);
+  EXPECT_TRUE(dismissed.f.tc.loop().waitUntil([] { return ui::PhotoLibrary::shared().items().size() == 1; }));
   EXPECT_FALSE(dismissed.lastReply("done"));
 }
 

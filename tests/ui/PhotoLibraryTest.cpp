@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "foundation/Files.h"
+#include "foundation/GlobalQueue.h"
+#include "support/MainLoopGap.h"
 #include "support/TestContext.h"
 #include "ui/ImagePickerController.h"
 #include "ui/PhotoLibrary.h"
@@ -22,7 +24,8 @@ std::string pngBytes(int w, int h) {
 class PhotoLibraryTest : public test::UiTest {
  protected:
   qvb::test::TempDir dir;
-  PhotoLibrary library{dir / "PhotoLibrary"};
+  fnd::GlobalQueue worker{1};
+  PhotoLibrary library{dir / "PhotoLibrary", loop, worker};
 
   std::vector<std::string> names() {
     std::vector<std::string> out;
@@ -32,16 +35,16 @@ class PhotoLibraryTest : public test::UiTest {
 };
 
 TEST_F(PhotoLibraryTest, NamesEachFileItselfAndListsThemInTheOrderSaved) {
-  auto png = library.saveImageData(pngBytes(4, 3));
+  auto png = library.saveImageDataNow(pngBytes(4, 3));
   ASSERT_TRUE(png.ok()) << png.error;
   auto jpeg = Image::fromRGBA(5, 5, std::vector<std::uint8_t>(100, 90))->jpegData(0.6);
-  ASSERT_TRUE(library.saveImageData(std::string(jpeg.begin(), jpeg.end())).ok());
+  ASSERT_TRUE(library.saveImageDataNow(std::string(jpeg.begin(), jpeg.end())).ok());
   std::ofstream(dir / "clip.MOV") << "movie bytes";
   std::filesystem::create_directories(dir / "a");
   std::ofstream(dir / "a/../evil name.sh") << "not a video";
-  ASSERT_TRUE(library.saveVideoFile(dir / "clip.MOV").ok());
-  ASSERT_TRUE(library.saveImage(*Image::fromRGBA(2, 2, std::vector<std::uint8_t>(16, 1))).ok());
-  ASSERT_TRUE(library.saveVideoFile(dir / "a/../evil name.sh").ok());
+  ASSERT_TRUE(library.saveVideoFileNow(dir / "clip.MOV").ok());
+  ASSERT_TRUE(library.saveImageNow(*Image::fromRGBA(2, 2, std::vector<std::uint8_t>(16, 1))).ok());
+  ASSERT_TRUE(library.saveVideoFileNow(dir / "a/../evil name.sh").ok());
 
   EXPECT_EQ(names(), (std::vector<std::string>{"IMG_0001.png", "IMG_0002.jpg", "VID_0003.mov", "IMG_0004.png",
                                                "VID_0005.mp4"}));
@@ -59,10 +62,10 @@ TEST_F(PhotoLibraryTest, RefusesWhatIsNoPictureOrVideoAndWritesNothing) {
   };
   std::ofstream(dir / "empty.mp4");
   const Case cases[] = {
-      {"text bytes", [&] { return library.saveImageData("GIF? no, a 404 page"); }},
-      {"empty bytes", [&] { return library.saveImageData(""); }},
-      {"missing video", [&] { return library.saveVideoFile(dir / "none.mp4"); }},
-      {"empty video", [&] { return library.saveVideoFile(dir / "empty.mp4"); }},
+      {"text bytes", [&] { return library.saveImageDataNow("GIF? no, a 404 page"); }},
+      {"empty bytes", [&] { return library.saveImageDataNow(""); }},
+      {"missing video", [&] { return library.saveVideoFileNow(dir / "none.mp4"); }},
+      {"empty video", [&] { return library.saveVideoFileNow(dir / "empty.mp4"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,18 +76,105 @@ TEST_F(PhotoLibraryTest, RefusesWhatIsNoPictureOrVideoAndWritesNothing) {
   EXPECT_TRUE(names().empty());
 }
 
+// A small JPEG whose frame header claims `width` x `height` pixels.
+std::string jpegClaiming(int width, int height) {
+  auto bytes = Image::fromRGBA(8, 8, std::vector<std::uint8_t>(256, 90))->jpegData(0.6);
+  std::string jpeg(bytes.begin(), bytes.end());
+  const auto sof = jpeg.find("\xFF\xC0");
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+  return jpeg;
+}
+
+TEST_F(PhotoLibraryTest, APictureOverTheCapsIsRefusedFromItsSizeOrHeaderWithoutReadingIt) {
+  // 1 GiB on paper: a JPEG header, then zeros the disk does not hold.
+  const auto huge = dir / "huge.jpg";
+  std::ofstream(huge, std::ios::binary) << jpegClaiming(8, 8);
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+  const auto wide = dir / "wide.jpg";
+  std::ofstream(wide, std::ios::binary) << jpegClaiming(10000, 10000);
+  std::string gif = "GIF89a";
+  gif += std::string("\xFF\xFF\xFF\xFF", 4) + std::string(30, '\0');
+
+  const long peakBefore = qvb::test::processStatusKiB("VmHWM");
+  struct Case {
+    const char* name;
+    std::function<PhotoLibrary::SaveResult()> save;
+  };
+  const Case cases[] = {
+      {"1 GiB file", [&] { return library.saveImageFileNow(huge); }},
+      {"100 MP frame", [&] { return library.saveImageFileNow(wide); }},
+      {"100 MP frame as bytes", [&] { return library.saveImageDataNow(jpegClaiming(10000, 10000)); }},
+      {"4 GP GIF screen", [&] { return library.saveImageDataNow(gif); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.save().error, "the picture is too large");
+  }
+  EXPECT_TRUE(names().empty());
+  // Neither the file nor the pixels it claims were ever in memory.
+  EXPECT_LT(qvb::test::processStatusKiB("VmHWM") - peakBefore, 64 * 1024);
+  EXPECT_TRUE(library.saveImageFileNow(dir / "none.jpg").error == "the picture file cannot be read");
+}
+
+TEST_F(PhotoLibraryTest, AHundredMegabyteVideoIsCopiedWhileTheMainLoopTurns) {
+  const auto video = dir / "big.mov";
+  {
+    std::ofstream out(video, std::ios::binary);
+    const std::string chunk(1u << 20, 'v');
+    for (int i = 0; i < 100; ++i) out << chunk;
+    out << "end";
+  }
+  const long residentBefore = qvb::test::processStatusKiB("VmRSS");
+  std::optional<PhotoLibrary::SaveResult> saved;
+  library.saveVideoFile(video, [&](const PhotoLibrary::SaveResult& result) {
+    // The file is whole by the time the answer comes.
+    EXPECT_EQ(std::filesystem::file_size(result.item->path), std::filesystem::file_size(video));
+    saved = result;
+  });
+  EXPECT_FALSE(saved);  // never before the call returns
+  auto gap = qvb::test::longestMainLoopGap(loop, [&] { return saved.has_value(); });
+  ASSERT_TRUE(gap.done);
+  ASSERT_TRUE(saved->ok()) << saved->error;
+  EXPECT_EQ(saved->item->name, "VID_0001.mov");
+  EXPECT_LT(gap.longestSeconds, 0.05);
+  // A chunk at a time: memory grows by far less than the file.
+  EXPECT_LT(qvb::test::processStatusKiB("VmRSS") - residentBefore, 32 * 1024);
+  EXPECT_EQ(names(), std::vector<std::string>{"VID_0001.mov"});
+}
+
+TEST_F(PhotoLibraryTest, PictureSavesAnswerOnTheMainQueueInTheOrderAsked) {
+  std::vector<std::string> answers;
+  auto record = [&](const PhotoLibrary::SaveResult& r) {
+    answers.push_back(r.ok() ? r.item->name : r.error);
+  };
+  const auto file = dir / "p.png";
+  std::ofstream(file, std::ios::binary) << pngBytes(3, 3);
+  library.saveImageFile(file, record);
+  library.saveImageData("no picture", record);
+  library.saveImage(Image::fromRGBA(2, 2, std::vector<std::uint8_t>(16, 1)), record);
+  library.saveImage(nullptr, record);
+  ASSERT_TRUE(loop.waitUntil([&] { return answers.size() == 4; }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"IMG_0001.png", "not a picture", "IMG_0002.png",
+                                               "the picture cannot be encoded"}));
+  EXPECT_EQ(fnd::readFile(library.items()[0].path), pngBytes(3, 3));
+  EXPECT_TRUE(std::filesystem::exists(file));  // the caller's file stays
+}
+
 TEST_F(PhotoLibraryTest, SavesOnlyWhenAuthorisedAndWhileTheSeamLetsThem) {
   for (auto status :
        {PhotoAuthorization::NotDetermined, PhotoAuthorization::Restricted, PhotoAuthorization::Denied}) {
     library.setAuthorizationStatus(status);
-    EXPECT_FALSE(library.saveImageData(pngBytes(1, 1)).ok());
+    EXPECT_FALSE(library.saveImageDataNow(pngBytes(1, 1)).ok());
   }
   library.setAuthorizationStatus(PhotoAuthorization::Authorized);
   library.setFailingSaves("disk full");
-  auto failed = library.saveImageData(pngBytes(1, 1));
+  auto failed = library.saveImageDataNow(pngBytes(1, 1));
   EXPECT_EQ(failed.error, "disk full");
   library.setFailingSaves(std::nullopt);
-  EXPECT_TRUE(library.saveImageData(pngBytes(1, 1)).ok());
+  EXPECT_TRUE(library.saveImageDataNow(pngBytes(1, 1)).ok());
   EXPECT_EQ(names(), std::vector<std::string>{"IMG_0001.png"});
   EXPECT_TRUE(traces.contains("photo-library refused: disk full"));
 }
@@ -103,12 +193,12 @@ TEST_F(PhotoLibraryTest, ARequestAnswersLaterAndGrantsWhatWasNeverAsked) {
 }
 
 TEST_F(PhotoLibraryTest, NumbersGoOnAfterAnotherLaunchAndIgnoreOtherFiles) {
-  ASSERT_TRUE(library.saveImageData(pngBytes(1, 1)).ok());
+  ASSERT_TRUE(library.saveImageDataNow(pngBytes(1, 1)).ok());
   // A writer's leftover and a stranger's file are no items.
   std::ofstream(library.folder() / "IMG_0007.png.tmp-abc123") << "half";
   std::ofstream(library.folder() / "notes.txt") << "x";
-  PhotoLibrary again(library.folder());
-  ASSERT_TRUE(again.saveImageData(pngBytes(1, 1)).ok());
+  PhotoLibrary again(library.folder(), loop, worker);
+  ASSERT_TRUE(again.saveImageDataNow(pngBytes(1, 1)).ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"IMG_0001.png", "IMG_0002.png"}));
 }
 
@@ -133,9 +223,9 @@ struct RecordingPickerDelegate : ImagePickerControllerDelegate {
 };
 
 TEST_F(PhotoLibraryTest, APickerHandsTheChosenPictureToItsDelegate) {
-  ASSERT_TRUE(library.saveImageData(pngBytes(4, 3)).ok());
+  ASSERT_TRUE(library.saveImageDataNow(pngBytes(4, 3)).ok());
   std::ofstream(dir / "v.mp4") << "video";
-  ASSERT_TRUE(library.saveVideoFile(dir / "v.mp4").ok());
+  ASSERT_TRUE(library.saveVideoFileNow(dir / "v.mp4").ok());
   auto window = std::make_shared<Window>();
   auto root = std::make_shared<ViewController>();
   window->setRootViewController(root);
@@ -176,7 +266,7 @@ TEST_F(PhotoLibraryTest, APickerHandsTheChosenPictureToItsDelegate) {
 }
 
 TEST_F(PhotoLibraryTest, APickerShowsNothingWithoutAuthorisation) {
-  ASSERT_TRUE(library.saveImageData(pngBytes(1, 1)).ok());
+  ASSERT_TRUE(library.saveImageDataNow(pngBytes(1, 1)).ok());
   library.setAuthorizationStatus(PhotoAuthorization::Denied);
   ImagePickerController picker(&library);
   EXPECT_TRUE(picker.items().empty());

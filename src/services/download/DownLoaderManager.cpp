@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "foundation/FileCopy.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "services/download/ProgressText.h"
@@ -73,8 +74,9 @@ void DownLoaderManager::startDownloadVedioWithUrl(const std::string& url) {
           fnd::log("video not moved into Caches: " + ec.message());
           return;
         }
-        auto album = ui::PhotoLibrary::shared().saveVideoFile(saved);
-        fnd::log("保存视频有问题吗" + (album.ok() ? std::string("(null)") : album.error));
+        ui::PhotoLibrary::shared().saveVideoFile(saved, [](const ui::PhotoLibrary::SaveResult& album) {
+          fnd::log("保存视频有问题吗" + (album.ok() ? std::string("(null)") : album.error));
+        });
       });
 }
 
@@ -85,13 +87,20 @@ void DownLoaderManager::startDownloadImageWithUrl(const std::string& url) {
   ctx_.httpClient().download(
       rq, temp, fnd::DownloadMode::WholeFile, [this](const fnd::DownloadProgress& p) { report(p); },
       [temp](const std::shared_ptr<const fnd::HttpOperation>&, const fnd::DownloadResult& result) {
-        std::optional<std::string> bytes = result.ok() ? fnd::readFile(temp) : std::nullopt;
+        // Only the first bytes are read here; the album reads and checks the
+        // rest on its worker.
+        std::optional<std::string> head = result.ok() ? fnd::readFilePrefix(temp, 12) : std::nullopt;
         std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        if (!bytes || !contentTypeForImageData(*bytes)) return;
+        if (!head || !contentTypeForImageData(*head)) {
+          std::filesystem::remove(temp, ec);
+          return;
+        }
         fnd::log("下载图片成功");
         // The album's answer is not reported.
-        (void)ui::PhotoLibrary::shared().saveImageData(*bytes);
+        ui::PhotoLibrary::shared().saveImageFile(temp, [temp](const ui::PhotoLibrary::SaveResult&) {
+          std::error_code ec;
+          std::filesystem::remove(temp, ec);
+        });
       });
 }
 

@@ -1,9 +1,12 @@
 #include "services/social/PageImage.h"
 
+#include "foundation/GlobalQueue.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
+#include "shell/PictureQueue.h"
 #include "ui/ImageLoader.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 
@@ -25,6 +28,18 @@ void PageImage::fetch(const std::string& url, Done done) {
     }
     const std::string& body = result.response->body;
     done(fnd::Bytes(std::vector<std::uint8_t>(body.begin(), body.end())));
+  });
+}
+
+void PageImage::decode(const std::optional<fnd::Bytes>& bytes, std::function<void(ui::ImagePtr)> done) {
+  auto& ctx = AppContext::current();
+  PictureQueue::of(ctx).async([bytes, done = std::move(done), &loop = ctx.runLoop()] {
+    ui::ImagePtr image;
+    if (bytes && !bytes->empty())
+      image = ui::Image::fromDataLimited(
+          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+          ui::kMaxPicturePixels);
+    loop.post([done, image] { done(image); });
   });
 }
 

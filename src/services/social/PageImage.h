@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Value.h"
+#include "ui/Image.h"
 
 namespace qvb {
 
@@ -26,6 +27,11 @@ class PageImage {
   // on the main queue too, never before this returns.
   using Done = std::function<void(const std::optional<fnd::Bytes>& bytes)>;
   static void fetch(const std::string& url, Done done);
+
+  // The bytes decoded on the picture queue, refused over the pixel cap from
+  // their header; `done` runs later on the main queue with the picture, or
+  // null for no bytes or no picture.
+  static void decode(const std::optional<fnd::Bytes>& bytes, std::function<void(ui::ImagePtr)> done);
 };
 
 }  // namespace qvb

@@ -2,14 +2,18 @@
 
 #include <cmath>
 
+#include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
+#include "foundation/RunLoop.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
 #include "services/social/PeerReply.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "shell/PictureQueue.h"
 #include "shell/ReadUrlScheme.h"
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb {
 
@@ -162,9 +166,19 @@ std::optional<int> WXLoginAndShare::sceneOf(const std::string& word) {
   return std::nullopt;
 }
 
+namespace {
+
+// A page's picture, refused over the pixel cap before its pixels are decoded.
+ui::ImagePtr decodeCapped(const fnd::Bytes& data) {
+  return ui::Image::fromDataLimited(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                    ui::kMaxPicturePixels);
+}
+
+}  // namespace
+
 fnd::Bytes WXLoginAndShare::thumbnail(const fnd::Bytes& data) {
   if (data.size() <= kLargePicture) return data;
-  auto image = ui::Image::fromData(data);
+  auto image = decodeCapped(data);
   // No picture, or one of no height: the bytes stand for themselves.
   if (!image || image->pixelHeight() <= 0) return data;
   float ratio = static_cast<float>(image->pixelWidth()) / static_cast<float>(image->pixelHeight());
@@ -173,7 +187,7 @@ fnd::Bytes WXLoginAndShare::thumbnail(const fnd::Bytes& data) {
 }
 
 std::optional<fnd::Bytes> WXLoginAndShare::compressImage(const fnd::Bytes& data, std::size_t limit) {
-  auto image = ui::Image::fromData(data);
+  auto image = decodeCapped(data);
   if (!image) return std::nullopt;
   auto bytes = image->jpegData(1.0);
   if (bytes.size() < limit) return bytesOf(bytes);
@@ -205,7 +219,32 @@ std::optional<fnd::Bytes> WXLoginAndShare::compressImage(const fnd::Bytes& data,
 }
 
 void WXLoginAndShare::send(const sdk::WeChatMessage& message) {
-  ctx_.clients().weChat->sendMessage(message, weak_from_this());
+  if (pending_.empty()) {
+    ctx_.clients().weChat->sendMessage(message, weak_from_this());
+    return;
+  }
+  pending_.push_back(std::make_shared<std::optional<sdk::WeChatMessage>>(message));
+}
+
+void WXLoginAndShare::sendPrepared(std::function<sdk::WeChatMessage()> prepare) {
+  auto slot = std::make_shared<std::optional<sdk::WeChatMessage>>();
+  pending_.push_back(slot);
+  std::weak_ptr<WXLoginAndShare> weak = weak_from_this();
+  PictureQueue::of(ctx_).async([weak, slot, prepare = std::move(prepare), &loop = ctx_.runLoop()] {
+    auto message = std::make_shared<sdk::WeChatMessage>(prepare());
+    loop.post([weak, slot, message] {
+      *slot = std::move(*message);
+      if (auto self = weak.lock()) self->sendReady();
+    });
+  });
+}
+
+void WXLoginAndShare::sendReady() {
+  while (!pending_.empty() && pending_.front()->has_value()) {
+    sdk::WeChatMessage message = std::move(**pending_.front());
+    pending_.pop_front();
+    ctx_.clients().weChat->sendMessage(message, weak_from_this());
+  }
 }
 
 void WXLoginAndShare::shareWithTitle(const std::string& title, const std::string& description,
@@ -219,18 +258,23 @@ void WXLoginAndShare::shareWithTitle(const std::string& title, const std::string
     message.title = orDefault(title, "title");
     message.description = orDefault(description, "description");
     message.url = url;
-    if (imageData && !imageData->empty())
-      message.thumbData = thumbnail(*imageData);
-    else
+    if (!imageData || imageData->empty()) {
       message.thumbData = bundleImage(isLocal ? "Icon" : appIconFileName());
+      send(message);
+      return;
+    }
   } else {
     message.kind = sdk::WeChatMessage::Kind::Image;
-    if (imageData) {
-      message.imageData = *imageData;
-      message.thumbData = thumbnail(*imageData);
+    if (!imageData) {
+      send(message);
+      return;
     }
+    message.imageData = *imageData;
   }
-  send(message);
+  sendPrepared([message, data = *imageData]() mutable {
+    message.thumbData = thumbnail(data);
+    return message;
+  });
 }
 
 void WXLoginAndShare::shareWithTitle(const std::string& text, int scene) {
@@ -246,12 +290,14 @@ void WXLoginAndShare::shareWithImage(const std::string& imageUrl, int scene) {
   PageImage::fetch(imageUrl, [weak, scene](const std::optional<fnd::Bytes>& bytes) {
     auto self = weak.lock();
     if (!self) return;
-    sdk::WeChatMessage message;
-    message.kind = sdk::WeChatMessage::Kind::Image;
-    message.scene = scene;
-    auto image = bytes ? ui::Image::fromData(*bytes) : nullptr;
-    if (image) message.imageData = bytesOf(image->jpegData(0.7));
-    self->send(message);
+    self->sendPrepared([scene, bytes] {
+      sdk::WeChatMessage message;
+      message.kind = sdk::WeChatMessage::Kind::Image;
+      message.scene = scene;
+      auto image = bytes ? decodeCapped(*bytes) : nullptr;
+      if (image) message.imageData = bytesOf(image->jpegData(0.7));
+      return message;
+    });
   });
 }
 
@@ -263,12 +309,21 @@ void WXLoginAndShare::shareWithImageAndTitle(const fnd::Value& dic) {
                    [weak, dic, scene = *scene](const std::optional<fnd::Bytes>& bytes) {
                      auto self = weak.lock();
                      if (!self) return;
-                     auto image = bytes ? ui::Image::fromData(*bytes) : nullptr;
-                     std::optional<fnd::Bytes> jpeg;
-                     if (image) jpeg = bytesOf(image->jpegData(0.7));
-                     self->shareWithTitle(fnd::textOrEmpty(fnd::member(dic, "title")),
-                                          fnd::textOrEmpty(fnd::member(dic, "summary")),
-                                          fnd::textOrEmpty(fnd::member(dic, "href")), jpeg, false, scene, "");
+                     // Re-encoded off the main thread, then shared as the
+                     // page card's picture.
+                     AppContext& ctx = self->ctx_;
+                     PictureQueue::of(ctx).async([weak, dic, scene, bytes, &loop = ctx.runLoop()] {
+                       auto image = bytes ? decodeCapped(*bytes) : nullptr;
+                       std::optional<fnd::Bytes> jpeg;
+                       if (image) jpeg = bytesOf(image->jpegData(0.7));
+                       loop.post([weak, dic, scene, jpeg] {
+                         if (auto self = weak.lock())
+                           self->shareWithTitle(fnd::textOrEmpty(fnd::member(dic, "title")),
+                                                fnd::textOrEmpty(fnd::member(dic, "summary")),
+                                                fnd::textOrEmpty(fnd::member(dic, "href")), jpeg, false,
+                                                scene, "");
+                       });
+                     });
                    });
 }
 
@@ -312,9 +367,14 @@ void WXLoginAndShare::shareMiniProgramWithPageUrl(const std::string& pageUrl, co
   message.description = desc;
   message.miniProgramType = 0;
   message.scene = 0;
-  if (imageUrl)
-    if (auto card = compressImage(*imageUrl, kMiniProgramPicture)) message.imageData = *card;
-  send(message);
+  if (!imageUrl) {
+    send(message);
+    return;
+  }
+  sendPrepared([message, data = *imageUrl]() mutable {
+    if (auto card = compressImage(data, kMiniProgramPicture)) message.imageData = *card;
+    return message;
+  });
 }
 
 void WXLoginAndShare::openMiniProgramWithName(const std::string& name, const std::string& path,

@@ -4,6 +4,8 @@
 // information requests to the WeChat open platform) and turns every answer
 // of the WeChat app into a call of one of its result blocks. Main thread.
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +59,12 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   // for any other text.
   static std::optional<int> sceneOf(const std::string& word);
   // Picture bytes as JPEG no longer than `limit` where the picture allows;
-  // nullopt when the bytes hold no picture.
+  // nullopt when the bytes hold no picture or one over the pixel cap. Any
+  // thread; long for a large picture, so the shares run it on the picture
+  // queue.
   static std::optional<fnd::Bytes> compressImage(const fnd::Bytes& data, std::size_t limit);
   // The card thumbnail: bytes of at most 32 KiB as they are, larger ones
-  // redrawn 110 pixels high as JPEG of quality 1.0.
+  // redrawn 110 pixels high as JPEG of quality 1.0. Any thread, as above.
   static fnd::Bytes thumbnail(const fnd::Bytes& data);
 
   // "-5" to "0" for those codes, nullopt for any other.
@@ -83,9 +87,16 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   void endLogin(bool success, const fnd::Value& info = {});
   std::string url(const std::string& path, const std::string& query) const;
   void send(const sdk::WeChatMessage& message);
+  // Makes the message on the picture queue (decoding, thumbnails, JPEG) and
+  // sends it on the main queue, after every share asked before it.
+  void sendPrepared(std::function<sdk::WeChatMessage()> prepare);
+  void sendReady();
 
   AppContext& ctx_;
   std::string state_;
+  // Shares asked and not yet sent, oldest first; a message is set once its
+  // pictures are ready. Main thread.
+  std::deque<std::shared_ptr<std::optional<sdk::WeChatMessage>>> pending_;
 };
 
 }  // namespace qvb

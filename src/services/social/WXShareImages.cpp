@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "foundation/GlobalQueue.h"
+#include "foundation/RunLoop.h"
 #include "services/social/PageImage.h"
+#include "shell/AppContext.h"
+#include "shell/PictureQueue.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
+#include "ui/PictureHeader.h"
 #include "ui/ProgressHUD.h"
 #include "ui/Window.h"
 
@@ -12,12 +17,15 @@ namespace qvb {
 
 namespace {
 
-// The pictures fetched so far, in the addresses' order.
+// The pictures fitted so far, in the addresses' order. Only the fitted
+// copies stay: each picture is decoded and fitted on the picture queue as it
+// arrives, and its full-size pixels are gone before the next one is fetched.
 struct Gathering {
   std::vector<std::string> addresses;
   std::vector<ui::ImagePtr> pictures;
   std::weak_ptr<ui::ViewController> controller;
   bool moments = false;
+  double longest = 1280;
 };
 
 ui::ImagePtr fitted(const ui::ImagePtr& image, double longest) {
@@ -36,10 +44,8 @@ void finish(const std::shared_ptr<Gathering>& g) {
   if (auto window = ui::Application::shared().keyWindow()) ui::ProgressHUD::hideAllHUDsForView(*window, true);
   auto controller = g->controller.lock();
   if (!controller) return;
-  double longest = 1280 / std::sqrt(static_cast<double>(std::max<std::size_t>(g->addresses.size(), 1)));
   std::vector<ui::ActivityItem> items;
-  for (const auto& picture : g->pictures)
-    if (auto image = fitted(picture, longest)) items.push_back(ui::ActivityItem::ofImage(image));
+  for (const auto& picture : g->pictures) items.push_back(ui::ActivityItem::ofImage(picture));
   auto sheet = std::make_shared<ui::ActivityViewController>(std::move(items));
   if (g->moments) sheet->excludedActivityTypes = WXShareImages::momentsExclusions();
   sheet->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -52,9 +58,21 @@ void fetchNext(const std::shared_ptr<Gathering>& g, std::size_t index) {
     return;
   }
   PageImage::fetch(g->addresses[index], [g, index](const std::optional<fnd::Bytes>& bytes) {
-    if (bytes)
-      if (auto image = ui::Image::fromData(*bytes)) g->pictures.push_back(image);
-    fetchNext(g, index + 1);
+    AppContext& ctx = AppContext::current();
+    if (!bytes) {
+      fetchNext(g, index + 1);
+      return;
+    }
+    PictureQueue::of(ctx).async([g, index, bytes, &loop = ctx.runLoop()] {
+      ui::ImagePtr picture;
+      std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      if (auto image = ui::Image::fromDataLimited(data, ui::kMaxPicturePixels))
+        picture = fitted(image, g->longest);
+      loop.post([g, index, picture] {
+        if (picture) g->pictures.push_back(picture);
+        fetchNext(g, index + 1);
+      });
+    });
   });
 }
 
@@ -85,6 +103,7 @@ void WXShareImages::share(const std::shared_ptr<ui::ViewController>& controller,
   g->addresses = images;
   g->controller = controller;
   g->moments = moments;
+  g->longest = 1280 / std::sqrt(static_cast<double>(std::max<std::size_t>(images.size(), 1)));
   fetchNext(g, 0);
 }
 
