@@ -59,20 +59,64 @@ bool anyChild(std::string_view container, Visit visit) {
   return false;
 }
 
-// Bytes [from, from + count) of the file; a 200 is taken only from the start.
-std::optional<std::string> readRange(fnd::HttpClient& client, const std::string& url, std::uint64_t from,
-                                     std::uint64_t count) {
+// Bytes [from, from + count) of the file, or nullopt; a 200 is taken only
+// from the start.
+using RangeAnswer = std::function<void(const std::optional<std::string>& bytes)>;
+
+void readRange(fnd::HttpClient& client, const std::string& url, std::uint64_t from, std::uint64_t count,
+               RangeAnswer answer) {
   fnd::HttpRequest rq;
   rq.url = url;
   rq.headers.set("Range", "bytes=" + std::to_string(from) + "-" + std::to_string(from + count - 1));
   rq.headers.set("Accept-Encoding", "identity");
   rq.probeBytes = count;
-  fnd::HttpResult r = client.sendSynchronous(rq);
-  if (!r.ok()) return std::nullopt;
-  if (r.response->status == 206) return std::move(r.response->body);
-  if (r.response->status == 200 && from == 0) return std::move(r.response->body);
-  return std::nullopt;
+  rq.timeout = MediaProbe::kRequestTimeout;
+  client.send(std::move(rq), [from, answer = std::move(answer)](auto, const fnd::HttpResult& r) {
+    if (!r.ok()) return answer(std::nullopt);
+    if (r.response->status == 206 || (r.response->status == 200 && from == 0))
+      return answer(r.response->body);
+    answer(std::nullopt);
+  });
 }
+
+// One probe: walks the top-level boxes a request at a time.
+struct Probe : std::enable_shared_from_this<Probe> {
+  Probe(fnd::HttpClient& client, std::string url, MediaProbe::Answer answer)
+      : client(client), url(std::move(url)), answer(std::move(answer)) {}
+
+  fnd::HttpClient& client;
+  std::string url;
+  MediaProbe::Answer answer;
+  std::uint64_t offset = 0;
+  int boxes = 0;
+
+  void nextBox() {
+    if (boxes == kMaxTopLevelBoxes) {
+      fnd::log("media probe: no moov among the first boxes of " + url.substr(0, url.find('?')));
+      return answer(false);
+    }
+    readRange(client, url, offset, 16,
+              [self = shared_from_this()](const std::optional<std::string>& head) { self->headRead(head); });
+  }
+
+  void headRead(const std::optional<std::string>& head) {
+    auto h = head ? readHeader(*head) : std::nullopt;
+    if (!h || (boxes == 0 && h->type != "ftyp")) return answer(false);
+    ++boxes;
+    if (h->type == "moov") {
+      if (h->size == 0 || h->size > kMaxMoovBytes) return answer(false);
+      readRange(client, url, offset, h->size,
+                [self = shared_from_this(), h = *h](const std::optional<std::string>& box) {
+                  if (!box || box->size() != h.size) return self->answer(false);
+                  self->answer(MediaProbe::moovHasVideoTrack(std::string_view(*box).substr(h.headerSize)));
+                });
+      return;
+    }
+    if (h->size == 0) return answer(false);  // the last box, and not "moov"
+    offset += h->size;
+    nextBox();
+  }
+};
 
 }  // namespace
 
@@ -87,25 +131,10 @@ bool MediaProbe::moovHasVideoTrack(std::string_view moov) {
   });
 }
 
-bool MediaProbe::hasVideoTrack(fnd::HttpClient& client, const std::string& url) {
-  std::uint64_t offset = 0;
-  for (int i = 0; i < kMaxTopLevelBoxes; ++i) {
-    auto head = readRange(client, url, offset, 16);
-    if (!head) return false;
-    auto h = readHeader(*head);
-    if (!h) return false;
-    if (i == 0 && h->type != "ftyp") return false;
-    if (h->type == "moov") {
-      if (h->size == 0 || h->size > kMaxMoovBytes) return false;
-      auto box = readRange(client, url, offset, h->size);
-      if (!box || box->size() != h->size) return false;
-      return moovHasVideoTrack(std::string_view(*box).substr(h->headerSize));
-    }
-    if (h->size == 0) return false;  // the last box, and not "moov"
-    offset += h->size;
-  }
-  fnd::log("media probe: no moov among the first boxes of " + url.substr(0, url.find('?')));
-  return false;
+void MediaProbe::hasVideoTrack(fnd::HttpClient& client, const std::string& url, Answer answer) {
+  // Every answer comes from a completion of the client: on the main queue,
+  // never at once.
+  std::make_shared<Probe>(client, url, std::move(answer))->nextBox();
 }
 
 }  // namespace qvb::dev

@@ -3,6 +3,7 @@
 // ("ftyp", "moov", ...) with ranged requests: only box headers and the
 // "moov" box are fetched, so a large "mdat" is skipped, never read.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,18 @@ class MediaProbe {
  public:
   MediaProbe() = delete;
 
-  // True when the file at `url` starts with an "ftyp" box and its "moov"
-  // holds a track whose handler is "vide". Anything else (another kind of
-  // file, a status outside 2xx, a broken box) is false. Blocks while it
-  // reads; refused (false) on the main thread.
-  static bool hasVideoTrack(fnd::HttpClient& client, const std::string& url);
+  // Seconds each ranged request may take.
+  static constexpr double kRequestTimeout = 60;
+
+  using Answer = std::function<void(bool isVideo)>;
+
+  // Whether the file at `url` starts with an "ftyp" box and its "moov" holds
+  // a track whose handler is "vide"; anything else (another kind of file, a
+  // status outside 2xx, a broken box, a time-out) is false. The requests go
+  // one after the other and hold no thread. `answer` runs once on the main
+  // queue, never before this returns, unless the client goes away first.
+  // Main thread.
+  static void hasVideoTrack(fnd::HttpClient& client, const std::string& url, Answer answer);
 
   // The "moov" box's contents (after its header): one of its "trak" boxes
   // has a "mdia"/"hdlr" of type "vide".

@@ -60,35 +60,48 @@ void DownloadFileCommands::DownloadFile(const CommandCall& call) {
 
 void DownloadFileCommands::jsSaveImageAndVideoWithArray(const CommandCall& call,
                                                         std::vector<std::string> urls) {
-  AppContext& ctx = AppContext::current();
-  // The probes read from the network: they run on the global queue, one
-  // address after the other, and each download starts on the main queue in
-  // the list's order.
-  ctx.globalQueue().async([&ctx, call, urls = std::move(urls)] {
-    for (const auto& url : urls) {
-      enum class Kind { Video, Image, Other } kind = Kind::Other;
-      if (dev::MediaProbe::hasVideoTrack(ctx.httpClient(), url)) {
-        kind = Kind::Video;
-      } else if (ctx.shared<DownLoaderManager>().judgeImageWithUrl(url)) {
-        kind = Kind::Image;
-      }
-      ctx.runLoop().post([&ctx, call, url, kind] {
-        auto& manager = ctx.shared<DownLoaderManager>();
-        switch (kind) {
-          case Kind::Video:
-            manager.startDownloadVedioWithUrl(url);
-            break;
-          case Kind::Image:
-            manager.startDownloadImageWithUrl(url);
-            break;
-          case Kind::Other:
-            fnd::log(url + "----不是图片");
-            return;
-        }
-        manager.setDownloadManagerFinish(replyToSaveCallback(call));
+  // The probes read from the network: one address after the other, each a
+  // chain of requests that holds no thread; each download starts on the main
+  // queue in the list's order.
+  struct Walk : std::enable_shared_from_this<Walk> {
+    AppContext& ctx;
+    CommandCall call;
+    std::vector<std::string> urls;
+    std::size_t next = 0;
+
+    Walk(AppContext& ctx, CommandCall call, std::vector<std::string> urls)
+        : ctx(ctx), call(std::move(call)), urls(std::move(urls)) {}
+
+    void probeNext() {
+      if (next == urls.size()) return;
+      std::string url = urls[next++];
+      dev::MediaProbe::hasVideoTrack(ctx.httpClient(), url, [self = shared_from_this(), url](bool isVideo) {
+        if (isVideo) return self->start(url, Kind::Video);
+        self->ctx.shared<DownLoaderManager>().judgeImageWithUrl(
+            url, [self, url](bool isImage) { self->start(url, isImage ? Kind::Image : Kind::Other); });
       });
     }
-  });
+
+    enum class Kind { Video, Image, Other };
+    void start(const std::string& url, Kind kind) {
+      auto& manager = ctx.shared<DownLoaderManager>();
+      switch (kind) {
+        case Kind::Video:
+          manager.startDownloadVedioWithUrl(url);
+          manager.setDownloadManagerFinish(replyToSaveCallback(call));
+          break;
+        case Kind::Image:
+          manager.startDownloadImageWithUrl(url);
+          manager.setDownloadManagerFinish(replyToSaveCallback(call));
+          break;
+        case Kind::Other:
+          fnd::log(url + "----不是图片");
+          break;
+      }
+      probeNext();
+    }
+  };
+  std::make_shared<Walk>(AppContext::current(), call, std::move(urls))->probeNext();
 }
 
 void DownloadFileCommands::IOSDownloadOtherFile(const CommandCall& call) {

@@ -20,7 +20,7 @@ class DownloadFileCommands {
   static void IOSDownloadOtherFile(const CommandCall& call);
   static void IOSDownloadShowOtherFile(const CommandCall& call);
 
-  // Probes each address off the main thread, in order: a video goes to the
+  // Probes each address in order, holding no thread: a video goes to the
   // video download, a picture to the picture download, anything else is
   // logged and skipped. Downloads start in list order.
   static void jsSaveImageAndVideoWithArray(const CommandCall& call, std::vector<std::string> urls);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/GlobalQueue.h"
 #include "foundation/RunLoop.h"
 #include "home/HomePictures.h"
 #include "pages/ColorFromHexText.h"
@@ -14,7 +13,6 @@ namespace qvb {
 
 LineTextContext lineTextContext(const LayoutMetrics& metrics) {
   LineTextContext context;
-  context.http = &AppContext::current().httpClient();
   context.screenWidth = metrics.width;
   if (auto* ui = ui::UIContext::currentOrNull()) context.screenScale = ui->screen().scale();
   return context;
@@ -22,38 +20,76 @@ LineTextContext lineTextContext(const LayoutMetrics& metrics) {
 
 namespace {
 
-ui::TextAttachment thumbnail(const std::string& url, float width, float height, const ui::Font& align,
-                             const LineTextContext& context) {
+ui::TextAttachment thumbnail(const ui::ImagePtr& image, const ui::Font& align) {
   ui::TextAttachment attachment;
   attachment.alignFont = align;
-  const auto maxPoints = static_cast<long long>(std::max(width, height));
-  if (context.http && !url.empty())
-    attachment.image = inlinePicture(*context.http, url, maxPoints, context.screenScale);
-  if (attachment.image) attachment.size = attachment.image->size();
+  attachment.image = image;
+  if (image) attachment.size = image->size();
   return attachment;
 }
 
+long long thumbnailPoints(float width, float height) {
+  return static_cast<long long>(std::max(width, height));
+}
+
+// The pictures of one set of lines in flight: each arrival fills its slot,
+// and the last one builds the texts.
+struct LineBuild {
+  std::vector<ListImgItemModel> items;
+  LineTextContext context;
+  std::vector<LinePictures> pictures;
+  std::size_t pending = 0;
+  std::function<void(std::vector<ui::AttributedText>)> done;
+
+  void arrived() {
+    if (--pending > 0) return;
+    std::vector<ui::AttributedText> texts;
+    texts.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      texts.push_back(textWithModel(items[i], pictures[i], context));
+    done(std::move(texts));
+  }
+};
+
 }  // namespace
 
-ui::AttributedText textWithModel(const ListImgItemModel& item, const LineTextContext& context) {
+ui::AttributedText textWithModel(const ListImgItemModel& item, const LinePictures& pictures,
+                                 const LineTextContext& context) {
   const ui::Font align = ui::Font::systemFont(item.textsize * (context.screenWidth / 375));
   ui::AttributedText text;
-  text.appendAttachment(thumbnail(item.imgleft, item.imgleftwidth, item.imgleftheight, align, context));
+  text.appendAttachment(thumbnail(pictures.left, align));
   text.appendText(item.text);
-  text.appendAttachment(thumbnail(item.imgright, item.imgrightwidth, item.imgrightheight, align, context));
+  text.appendAttachment(thumbnail(pictures.right, align));
   return text;
 }
 
 void buildLineTexts(std::vector<ListImgItemModel> items, const LayoutMetrics& metrics,
                     std::function<void(std::vector<ui::AttributedText>)> done) {
   AppContext& app = AppContext::current();
-  app.globalQueue().async([items = std::move(items), context = lineTextContext(metrics),
-                           &loop = app.runLoop(), done = std::move(done)] {
-    std::vector<ui::AttributedText> texts;
-    texts.reserve(items.size());
-    for (const auto& item : items) texts.push_back(textWithModel(item, context));
-    loop.post([texts = std::move(texts), done] { done(texts); });
-  });
+  const InlinePictureSource source{app.httpClient(), app.globalQueue(), app.runLoop()};
+  auto build = std::make_shared<LineBuild>();
+  build->context = lineTextContext(metrics);
+  build->pictures.resize(items.size());
+  build->items = std::move(items);
+  build->done = std::move(done);
+  // One extra count for this function itself, so that texts are never built
+  // before every fetch has started.
+  build->pending = 1;
+  auto fetch = [&](const std::string& url, long long points, ui::ImagePtr& slot) {
+    if (url.empty()) return;
+    ++build->pending;
+    inlinePicture(source, url, points, build->context.screenScale, [build, &slot](ui::ImagePtr image) {
+      slot = std::move(image);
+      build->arrived();
+    });
+  };
+  for (std::size_t i = 0; i < build->items.size(); ++i) {
+    const ListImgItemModel& item = build->items[i];
+    fetch(item.imgleft, thumbnailPoints(item.imgleftwidth, item.imgleftheight), build->pictures[i].left);
+    fetch(item.imgright, thumbnailPoints(item.imgrightwidth, item.imgrightheight), build->pictures[i].right);
+  }
+  // The last step runs on the main queue as well, after this returns.
+  app.runLoop().post([build] { build->arrived(); });
 }
 
 void applyLine(ui::RichLabel& label, const ui::AttributedText& text, const ui::TextContainer& container,

@@ -1,8 +1,9 @@
 #pragma once
 // The rich text lines of the goods, picture-list and two-text cells: a small
 // picture inline before the text, the text, a small picture after it. The
-// texts are built off the main thread (inline pictures are fetched
-// synchronously there) and applied to their labels on the main thread.
+// inline pictures of a set of lines are fetched together, holding no thread,
+// and decoded off the main thread; the texts are then built and applied to
+// their labels on the main thread.
 
 #include <functional>
 #include <memory>
@@ -12,28 +13,32 @@
 #include "home/LayoutModels.h"
 #include "ui/RichLabel.h"
 
-namespace qvb::fnd {
-class HttpClient;
-}
-
 namespace qvb {
 
 // What the builder needs, taken on the main thread when the work starts.
 struct LineTextContext {
-  fnd::HttpClient* http = nullptr;
   double screenWidth = 375;
   double screenScale = 1;
 };
 LineTextContext lineTextContext(const LayoutMetrics& metrics);
 
-// textWithModel: the leading thumbnail (at most the larger of its width and
-// height, cut to a whole number, in points), the text, the trailing one; each
-// aligned to the system font of textsize × W / 375. A missing or failed
-// picture is an empty attachment of zero size. Never on the main thread.
-ui::AttributedText textWithModel(const ListImgItemModel& item, const LineTextContext& context);
+// A line's inline pictures as they arrived: thumbnails at most the larger of
+// their width and height (cut to a whole number) in points; null for none.
+struct LinePictures {
+  ui::ImagePtr left;
+  ui::ImagePtr right;
+};
 
-// Builds the texts of `items` on the global queue and hands them to `done`
-// on the main queue, in order. Main thread.
+// textWithModel: the leading thumbnail, the text, the trailing one; each
+// aligned to the system font of textsize × W / 375. A missing or failed
+// picture is an empty attachment of zero size.
+ui::AttributedText textWithModel(const ListImgItemModel& item, const LinePictures& pictures,
+                                 const LineTextContext& context);
+
+// Fetches the inline pictures of `items` (all at once, each under the home
+// page's caps) and, when the last has arrived or failed, hands the texts to
+// `done` on the main queue, in order; never before this returns. Main
+// thread.
 void buildLineTexts(std::vector<ListImgItemModel> items, const LayoutMetrics& metrics,
                     std::function<void(std::vector<ui::AttributedText>)> done);
 

@@ -62,17 +62,28 @@ bool allowsPortrait(const fnd::Value& info) {
   return false;
 }
 
-// The filter list at `url` as UTF-8 text, read on the calling (background)
-// thread; nullopt when nothing arrived or it is not UTF-8.
-std::optional<std::string> readFilterList(AppContext& ctx, const std::string& url) {
+// A filter list is a few megabytes of text; a larger body is no list.
+constexpr std::size_t kFilterListMaxBytes = 32u << 20;
+
+// Fetches the filter list at `url`, holding no thread; when it arrives as
+// UTF-8 text it is written to Documents (off the main thread) and only then
+// is `version` remembered. Anything else keeps the older list and version.
+void fetchFilterList(AppContext& ctx, const std::string& url, const std::optional<std::string>& version) {
   // The address comes from a server reply; the client reads only http(s),
   // so a reply cannot make the app copy a local file.
   fnd::HttpRequest request;
   request.url = url;
-  fnd::HttpResult result = ctx.httpClient().sendSynchronous(request);
-  if (!result.response || result.response->status < 200 || result.response->status > 299) return std::nullopt;
-  if (result.response->body.empty() || !fnd::isValidUtf8(result.response->body)) return std::nullopt;
-  return std::move(result.response->body);
+  request.maxBodyBytes = kFilterListMaxBytes;
+  ctx.httpClient().send(std::move(request), [&ctx, version](auto, const fnd::HttpResult& result) {
+    if (!result.response || result.response->status < 200 || result.response->status > 299) return;
+    ctx.globalQueue().async([&ctx, text = result.response->body, version] {
+      if (text.empty() || !fnd::isValidUtf8(text)) return;
+      if (!DocumentStore::writeString(text, kFilterListFile)) return;
+      ctx.runLoop().post([&ctx, version] {
+        ctx.userDefaults().setObject("vnoNum", version ? fnd::Value(*version) : fnd::Value());
+      });
+    });
+  });
 }
 
 // The outside portal's logo answers from the bundle's "home" image, so a
@@ -279,13 +290,7 @@ void AppDelegate::getADHost() {
         std::optional<std::string> version = fnd::textValue(fnd::member(*data, "vno"));
         std::optional<fnd::Value> stored = ctx.userDefaults().objectForKey("vnoNum");
         if (stored && fnd::textValue(&*stored) == version) return;
-        std::string url = fnd::textOrEmpty(fnd::member(*data, "url"));
-        ctx.globalQueue().async([&ctx, url, version] {
-          auto text = readFilterList(ctx, url);
-          if (!text) return;
-          if (!DocumentStore::writeString(*text, kFilterListFile)) return;
-          ctx.userDefaults().setObject("vnoNum", version ? fnd::Value(*version) : fnd::Value());
-        });
+        fetchFilterList(ctx, fnd::textOrEmpty(fnd::member(*data, "url")), version);
       },
       [](const DataRequest::Handle&, const fnd::HttpError&) {});
 }

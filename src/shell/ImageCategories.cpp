@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "shell/AppContext.h"
+#include "ui/ImageLoader.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"
 
@@ -22,14 +23,16 @@ double screenScale() {
   return ui ? ui->screen().scale() : 1;
 }
 
-// The body of a successful synchronous reply; nullopt for a network error or
-// a failed status, whose body is no part of the image.
-std::optional<std::string> fetch(const fnd::HttpRequest& request) {
-  auto* ctx = AppContext::currentOrNull();
-  if (!ctx) return std::nullopt;
-  auto result = ctx->httpClient().sendSynchronous(request);
-  if (!result.ok() || result.response->status < 200 || result.response->status > 299) return std::nullopt;
-  return std::move(result.response->body);
+using Body = std::optional<std::string>;
+
+// The body of a successful reply, on the main queue; nullopt for a network
+// error or a failed status, whose body is no part of the image.
+void fetch(AppContext& ctx, fnd::HttpRequest request, std::function<void(Body)> got) {
+  ctx.httpClient().send(std::move(request), [got = std::move(got)](auto, const fnd::HttpResult& result) {
+    if (!result.ok() || result.response->status < 200 || result.response->status > 299)
+      return got(std::nullopt);
+    got(result.response->body);
+  });
 }
 
 std::uint32_t byteAt(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
@@ -46,14 +49,64 @@ std::uint32_t littleEndian16(const std::string& s, std::size_t i) {
   return byteAt(s, i) | byteAt(s, i + 1) << 8;
 }
 
-ImagePixelSize fullDownloadSize(const fnd::Url& url) {
+// The size of the whole picture, decoded on the global queue under the
+// image loader's caps.
+void fullDownloadSize(AppContext& ctx, const fnd::Url& url, ImageSizeAnswer answer) {
+  const ui::ImageLoader::Limits limits;
   fnd::HttpRequest request;
   request.url = url.absoluteString();
-  auto body = fetch(request);
-  if (!body) return {};
-  auto image = ui::Image::fromData(*body);
-  if (!image) return {};
-  return {static_cast<std::uint32_t>(image->pixelWidth()), static_cast<std::uint32_t>(image->pixelHeight())};
+  request.maxBodyBytes = limits.maxBytes;
+  fetch(ctx, std::move(request), [&ctx, limits, answer = std::move(answer)](Body body) {
+    if (!body) return answer({});
+    ctx.globalQueue().async([&ctx, limits, body = std::move(*body), answer] {
+      ImagePixelSize size;
+      if (auto image = ui::ImageLoader::decode(body, limits))
+        size = {static_cast<std::uint32_t>(image->pixelWidth()),
+                static_cast<std::uint32_t>(image->pixelHeight())};
+      ctx.runLoop().post([size, answer] { answer(size); });
+    });
+  });
+}
+
+// The zero size on the main queue, for a probe that sends nothing.
+void answerZero(ImageSizeAnswer answer) {
+  auto* ctx = AppContext::currentOrNull();
+  if (!ctx) {
+    fnd::log("image size probe: no app context");
+    return;
+  }
+  ctx->runLoop().post([answer = std::move(answer)] { answer({}); });
+}
+
+// Sends the request with `range` set on it and reads the body with `read`.
+void rangeProbe(fnd::HttpRequest& request, const char* range, ImagePixelSize (*read)(const Body& data),
+                ImageSizeAnswer answer) {
+  request.headers.set("Range", range);
+  auto* ctx = AppContext::currentOrNull();
+  if (!ctx) return answerZero(std::move(answer));
+  fetch(*ctx, request, [read, answer = std::move(answer)](const Body& data) { answer(read(data)); });
+}
+
+ImagePixelSize pngSize(const Body& data) {
+  if (!data || data->size() != 8) return {};
+  return {bigEndian32(*data, 0), bigEndian32(*data, 4)};
+}
+
+ImagePixelSize gifSize(const Body& data) {
+  if (!data || data->size() != 4) return {};
+  return {littleEndian16(*data, 0), littleEndian16(*data, 2)};
+}
+
+ImagePixelSize jpgSize(const Body& data) {
+  if (!data || data->size() < 98) return {};
+  const std::string& d = *data;
+  // A short head: the start-of-frame after one quantisation table.
+  if (d.size() < 210) return {bigEndian16(d, 96), bigEndian16(d, 94)};
+  // The usual application header followed by a quantisation table; a second
+  // table in its own segment moves the start-of-frame further on.
+  if (byteAt(d, 21) != kQuantisationMarker) return {};
+  if (byteAt(d, 90) == kQuantisationMarker) return {bigEndian16(d, 165), bigEndian16(d, 163)};
+  return {bigEndian16(d, 96), bigEndian16(d, 94)};
 }
 
 }  // namespace
@@ -84,63 +137,39 @@ ui::ImagePtr getThumImgOfImgIOWithData(const std::vector<std::uint8_t>& data, lo
   return ui::Image::thumbnail(data, maxPixelSize, s);
 }
 
-ImagePixelSize getPNGImageSizeWithRequest(fnd::HttpRequest& request) {
-  request.headers.set("Range", "bytes=16-23");
-  auto data = fetch(request);
-  if (!data || data->size() != 8) return {};
-  return {bigEndian32(*data, 0), bigEndian32(*data, 4)};
+void getPNGImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer) {
+  rangeProbe(request, "bytes=16-23", pngSize, std::move(answer));
 }
 
-ImagePixelSize getGIFImageSizeWithRequest(fnd::HttpRequest& request) {
-  request.headers.set("Range", "bytes=6-9");
-  auto data = fetch(request);
-  if (!data || data->size() != 4) return {};
-  return {littleEndian16(*data, 0), littleEndian16(*data, 2)};
+void getGIFImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer) {
+  rangeProbe(request, "bytes=6-9", gifSize, std::move(answer));
 }
 
-ImagePixelSize getJPGImageSizeWithRequest(fnd::HttpRequest& request) {
-  request.headers.set("Range", "bytes=0-209");
-  auto data = fetch(request);
-  if (!data || data->size() < 98) return {};
-  const std::string& d = *data;
-  // A short head: the start-of-frame after one quantisation table.
-  if (d.size() < 210) return {bigEndian16(d, 96), bigEndian16(d, 94)};
-  // The usual application header followed by a quantisation table; a second
-  // table in its own segment moves the start-of-frame further on.
-  if (byteAt(d, 21) != kQuantisationMarker) return {};
-  if (byteAt(d, 90) == kQuantisationMarker) return {bigEndian16(d, 165), bigEndian16(d, 163)};
-  return {bigEndian16(d, 96), bigEndian16(d, 94)};
+void getJPGImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer) {
+  rangeProbe(request, "bytes=0-209", jpgSize, std::move(answer));
 }
 
-ImagePixelSize getImageSizeWithURL(const fnd::Url& url) {
+void getImageSizeWithURL(const fnd::Url& url, ImageSizeAnswer answer) {
   auto* ctx = AppContext::currentOrNull();
-  if (!ctx) return {};
-  // Two blocking requests in a row would freeze the app.
-  if (ctx->runLoop().isMainThread()) {
-    fnd::log("getImageSizeWithURL: refused on the main thread");
-    return {};
-  }
+  if (!ctx) return answerZero(std::move(answer));
   fnd::HttpRequest request;
   request.url = url.absoluteString();
   // The extension of the last path component, without its dot.
   std::string ext = fnd::asciiLowercase(std::filesystem::path(url.path()).extension().string());
   if (!ext.empty()) ext.erase(0, 1);
-  ImagePixelSize size;
-  if (ext == "png") {
-    size = getPNGImageSizeWithRequest(request);
-  } else if (ext == "gif") {
-    size = getGIFImageSizeWithRequest(request);
-  } else {
-    size = getJPGImageSizeWithRequest(request);
-  }
-  if (!size.isZero()) return size;
-  return fullDownloadSize(url);
+  auto probe = ext == "png"   ? getPNGImageSizeWithRequest
+               : ext == "gif" ? getGIFImageSizeWithRequest
+                              : getJPGImageSizeWithRequest;
+  probe(request, [ctx, url, answer = std::move(answer)](ImagePixelSize size) {
+    if (!size.isZero()) return answer(size);
+    fullDownloadSize(*ctx, url, answer);
+  });
 }
 
-ImagePixelSize getImageSizeWithURL(std::string_view url) {
+void getImageSizeWithURL(std::string_view url, ImageSizeAnswer answer) {
   auto parsed = fnd::Url::parse(url);
-  if (!parsed) return {};
-  return getImageSizeWithURL(*parsed);
+  if (!parsed) return answerZero(std::move(answer));
+  getImageSizeWithURL(*parsed, std::move(answer));
 }
 
 }  // namespace qvb

@@ -3,6 +3,7 @@
 // remote image found from its first bytes.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -39,19 +40,24 @@ struct ImagePixelSize {
   bool operator==(const ImagePixelSize&) const = default;
 };
 
-// The pixel size of the image at an address, from a few bytes asked for by
-// "Range" (by the path extension: "png", "gif", else JPEG), else from the whole
-// file decoded. Up to two synchronous requests of the app's HTTP client, so
-// never on the main thread: there it gives the zero size without a request.
-// The zero size also for a text that is not an address, or any failure.
-ImagePixelSize getImageSizeWithURL(const fnd::Url& url);
-ImagePixelSize getImageSizeWithURL(std::string_view url);
+// Receives a probe's size on the main queue.
+using ImageSizeAnswer = std::function<void(ImagePixelSize size)>;
 
-// The readers: each sets "Range" on the request, sends it synchronously and
+// The pixel size of the image at an address, from a few bytes asked for by
+// "Range" (by the path extension: "png", "gif", else JPEG), else from the
+// whole file (at most 20 MB) decoded off the main thread under the image
+// loader's pixel cap. The zero size for a text that is not an address, or any
+// failure. The requests of the app's HTTP client go one after the other and
+// hold no thread; `answer` runs once on the main queue, never before this
+// returns. Main thread, with an app context.
+void getImageSizeWithURL(const fnd::Url& url, ImageSizeAnswer answer);
+void getImageSizeWithURL(std::string_view url, ImageSizeAnswer answer);
+
+// The readers: each sets "Range" on the caller's request, sends a copy and
 // reads the reply; the zero size unless the reply succeeds with the length
-// the format needs. Not on the main thread.
-ImagePixelSize getPNGImageSizeWithRequest(fnd::HttpRequest& request);
-ImagePixelSize getGIFImageSizeWithRequest(fnd::HttpRequest& request);
-ImagePixelSize getJPGImageSizeWithRequest(fnd::HttpRequest& request);
+// the format needs. Answered as above. Main thread, with an app context.
+void getPNGImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer);
+void getGIFImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer);
+void getJPGImageSizeWithRequest(fnd::HttpRequest& request, ImageSizeAnswer answer);
 
 }  // namespace qvb

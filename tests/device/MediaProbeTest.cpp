@@ -78,11 +78,18 @@ class MediaProbeTest : public ::testing::Test {
     server.start();
   }
 
-  bool probe() {
+  bool probe(const std::string& url = {}) {
     std::optional<bool> answer;
-    std::thread worker(
-        [&] { answer = dev::MediaProbe::hasVideoTrack(tc.ctx().httpClient(), server.url("/v.mp4")); });
-    worker.join();
+    int answers = 0;
+    dev::MediaProbe::hasVideoTrack(tc.ctx().httpClient(), url.empty() ? server.url("/v.mp4") : url,
+                                   [&](bool isVideo) {
+                                     answer = isVideo;
+                                     ++answers;
+                                   });
+    EXPECT_FALSE(answer) << "answered before the call returned";
+    EXPECT_TRUE(tc.loop().waitUntil([&] { return answer.has_value(); }));
+    tc.loop().runUntilIdle();
+    EXPECT_EQ(answers, 1);
     return answer.value_or(false);
   }
 
@@ -105,6 +112,7 @@ TEST_F(MediaProbeTest, OtherFilesAreNoVideo) {
   file = VirtualMp4{"<!doctype html><html><body>hello</body></html>", 0, ""};
   EXPECT_FALSE(probe()) << "a page";
   file = mp4(1000, "vide");
+  EXPECT_FALSE(probe("http://127.0.0.1:9/v.mp4")) << "a host that refuses";
   status = 404;
   EXPECT_FALSE(probe()) << "an error page";
 }
@@ -116,11 +124,6 @@ TEST(MediaProbe, BrokenMoovBoxesAreNoVideo) {
     EXPECT_NO_FATAL_FAILURE(dev::MediaProbe::moovHasVideoTrack(std::string_view(good).substr(8, cut - 8)));
   EXPECT_FALSE(dev::MediaProbe::moovHasVideoTrack(std::string("\0\0\0\4trak", 8)));
   EXPECT_FALSE(dev::MediaProbe::moovHasVideoTrack(""));
-}
-
-TEST(MediaProbe, RefusedOnTheMainThread) {
-  test::TestContext tc;
-  EXPECT_FALSE(dev::MediaProbe::hasVideoTrack(tc.ctx().httpClient(), "http://127.0.0.1:9/v.mp4"));
 }
 
 }  // namespace

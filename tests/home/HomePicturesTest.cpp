@@ -9,9 +9,11 @@
 #include <iterator>
 
 #include "foundation/GlobalQueue.h"
+#include "foundation/HttpClient.h"
 #include "home/HomePictures.h"
 #include "home/PictureCells.h"
 #include "support/LocalHttpServer.h"
+#include "support/StalledHost.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {
@@ -71,7 +73,9 @@ class HomePicturesTest : public ::testing::Test {
       ++completions;
       got = std::move(image);
     });
-    EXPECT_TRUE(t.loop().waitUntil([&] { return completions > 0; }));
+    // A bound, not a wait: the 5000 x 5000 picture decodes slowly on a busy
+    // machine.
+    EXPECT_TRUE(t.loop().waitUntil([&] { return completions > 0; }, 60));
     t.loop().runUntilIdle();
     EXPECT_EQ(completions, 1) << path;
     return got;
@@ -126,7 +130,19 @@ TEST_F(HomePicturesTest, AReusedRowPictureShowsItsNewestAddressAndACachedOneSend
 }
 
 TEST_F(HomePicturesTest, InlinePicturesAreThumbnailsOrNone) {
-  fnd::HttpClient& http = t.ctx().httpClient();
+  const InlinePictureSource source{t.ctx().httpClient(), t.ctx().globalQueue(), t.loop()};
+  auto load = [&](const std::string& url, long long maxPoints, double scale) {
+    bool done = false;
+    ui::ImagePtr got;
+    inlinePicture(source, url, maxPoints, scale, [&](ui::ImagePtr image) {
+      EXPECT_FALSE(done);
+      done = true;
+      got = std::move(image);
+    });
+    EXPECT_FALSE(done);                                         // never before it returns
+    EXPECT_TRUE(t.loop().waitUntil([&] { return done; }, 60));  // the 5000 x 5000 one is slow
+    return got;
+  };
   struct Case {
     const char* path;
     long long maxPoints;
@@ -140,13 +156,7 @@ TEST_F(HomePicturesTest, InlinePicturesAreThumbnailsOrNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::atomic<bool> done{false};
-    ui::ImagePtr got;
-    t.ctx().globalQueue().async([&] {
-      got = inlinePicture(http, server.url(c.path), c.maxPoints, c.scale);
-      t.loop().post([&] { done = true; });  // wakes the waiting loop
-    });
-    ASSERT_TRUE(t.loop().waitUntil([&] { return done.load(); }));
+    ui::ImagePtr got = load(server.url(c.path), c.maxPoints, c.scale);
     if (c.width == 0) {
       EXPECT_FALSE(got);
     } else {
@@ -155,7 +165,31 @@ TEST_F(HomePicturesTest, InlinePicturesAreThumbnailsOrNone) {
       EXPECT_DOUBLE_EQ(got->size().height, c.height);
     }
   }
-  EXPECT_FALSE(inlinePicture(http, "file:///etc/passwd", 30, 2));
+  EXPECT_FALSE(load("file:///etc/passwd", 30, 2));
+}
+
+TEST_F(HomePicturesTest, InlinePicturesOnAStalledHostHoldBackNeitherTheQueueNorAFastPicture) {
+  // The app's queue has one worker: a fetch waiting there would hold back
+  // every decode and every other task. The client runs its transfers apart.
+  StalledHost stalled;
+  fnd::GlobalQueue appQueue(1);
+  fnd::GlobalQueue transfers(16);
+  fnd::HttpClient http(t.loop(), transfers);
+  const InlinePictureSource source{http, appQueue, t.loop()};
+  int stalledAnswers = 0;
+  for (int i = 0; i < 8; ++i)
+    inlinePicture(source, stalled.url("/p" + std::to_string(i) + ".png"), 30, 2,
+                  [&](const ui::ImagePtr&) { ++stalledAnswers; });
+  ui::ImagePtr fast;
+  inlinePicture(source, server.url("/a.gif"), 30, 2, [&](ui::ImagePtr image) { fast = std::move(image); });
+  std::atomic<bool> queueRan{false};
+  appQueue.async([&] {
+    queueRan = true;
+    t.loop().post([] {});  // wakes the waiting loop
+  });
+  // Far below the stalled pictures' 10 s.
+  EXPECT_TRUE(t.loop().waitUntil([&] { return fast && queueRan; }, 5));
+  EXPECT_EQ(stalledAnswers, 0);
 }
 
 }  // namespace

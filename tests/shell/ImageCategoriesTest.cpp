@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -14,7 +14,6 @@
 
 #include "shell/ImageCategories.h"
 #include "support/LocalHttpServer.h"
-#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/UIContext.h"
 
@@ -103,15 +102,22 @@ class ImageCategoriesTest : public ::testing::Test {
     server.start();
   }
 
-  // Runs the probe on a global-queue thread, as its callers must.
-  ImagePixelSize probe(const std::string& url) {
+  // Waits for one answer, which must not come before the call returns.
+  ImagePixelSize answerOf(const std::function<void(ImageSizeAnswer)>& start) {
     std::optional<ImagePixelSize> got;
-    tc.ctx().globalQueue().async([&, url] {
-      auto size = getImageSizeWithURL(url);
-      tc.loop().post([&, size] { got = size; });
+    int answers = 0;
+    start([&](ImagePixelSize size) {
+      got = size;
+      ++answers;
     });
+    EXPECT_FALSE(got) << "answered before the call returned";
     EXPECT_TRUE(tc.loop().waitUntil([&] { return got.has_value(); }, 20));
+    tc.loop().runUntilIdle();
+    EXPECT_EQ(answers, 1);
     return got.value_or(ImagePixelSize{});
+  }
+  ImagePixelSize probe(const std::string& url) {
+    return answerOf([&](ImageSizeAnswer answer) { getImageSizeWithURL(url, std::move(answer)); });
   }
 
   std::vector<std::string> takeRanges() {
@@ -184,39 +190,16 @@ TEST_F(ImageCategoriesTest, NoAddressOrNoServerGivesTheZeroSize) {
   EXPECT_TRUE(probe(url).isZero());
 }
 
-TEST_F(ImageCategoriesTest, NeverRunsOnTheMainThread) {
-  {
-    test::LogCapture logs(test::LogCapture::Log);
-    ASSERT_TRUE(tc.loop().isMainThread());
-    EXPECT_TRUE(getImageSizeWithURL(server.url("/r/picture.png")).isZero());
-    fnd::HttpRequest request;
-    request.url = server.url("/r/anim.gif");
-    EXPECT_TRUE(getGIFImageSizeWithRequest(request).isZero());
-    EXPECT_FALSE(logs.empty());
-  }
-  EXPECT_TRUE(takeRanges().empty());
-
-  // The same calls from a global-queue thread do their work.
-  EXPECT_EQ(probe(server.url("/r/picture.png")), (ImagePixelSize{30, 20}));
-}
-
 TEST_F(ImageCategoriesTest, ReadersSetTheRangeOnTheCallersRequest) {
   fnd::HttpRequest png, gif, jpg;
   png.url = server.url("/r/picture.png");
   gif.url = server.url("/r/anim.gif");
   jpg.url = server.url("/r/anim.gif");  // a GIF read as JPEG: too short
-  std::atomic<bool> done{false};
-  ImagePixelSize p, g, j;
-  tc.ctx().globalQueue().async([&] {
-    p = getPNGImageSizeWithRequest(png);
-    g = getGIFImageSizeWithRequest(gif);
-    j = getJPGImageSizeWithRequest(jpg);
-    tc.loop().post([&] { done = true; });
-  });
-  ASSERT_TRUE(tc.loop().waitUntil([&] { return done.load(); }, 20));
-  EXPECT_EQ(p, (ImagePixelSize{30, 20}));
-  EXPECT_EQ(g, (ImagePixelSize{640, 480}));
-  EXPECT_TRUE(j.isZero());
+  EXPECT_EQ(answerOf([&](ImageSizeAnswer a) { getPNGImageSizeWithRequest(png, std::move(a)); }),
+            (ImagePixelSize{30, 20}));
+  EXPECT_EQ(answerOf([&](ImageSizeAnswer a) { getGIFImageSizeWithRequest(gif, std::move(a)); }),
+            (ImagePixelSize{640, 480}));
+  EXPECT_TRUE(answerOf([&](ImageSizeAnswer a) { getJPGImageSizeWithRequest(jpg, std::move(a)); }).isZero());
   EXPECT_EQ(png.headers.get("Range"), "bytes=16-23");
   EXPECT_EQ(gif.headers.get("Range"), "bytes=6-9");
   EXPECT_EQ(jpg.headers.get("Range"), "bytes=0-209");

@@ -31,14 +31,15 @@ bool DownLoaderManager::contentTypeForImageData(std::string_view data) {
   }
 }
 
-bool DownLoaderManager::judgeImageWithUrl(const std::string& url) {
+void DownLoaderManager::judgeImageWithUrl(const std::string& url, std::function<void(bool isImage)> answer) {
   fnd::HttpRequest rq;
   rq.url = url;
   rq.probeBytes = 12;
-  fnd::HttpResult r = ctx_.httpClient().sendSynchronous(rq);
-  // An error page that happens to start with "G" is no picture.
-  if (!r.ok() || r.response->status < 200 || r.response->status > 299) return false;
-  return contentTypeForImageData(r.response->body);
+  ctx_.httpClient().send(std::move(rq), [answer = std::move(answer)](auto, const fnd::HttpResult& r) {
+    // An error page that happens to start with "G" is no picture.
+    answer(r.ok() && r.response->status >= 200 && r.response->status <= 299 &&
+           contentTypeForImageData(r.response->body));
+  });
 }
 
 void DownLoaderManager::setDownloadManagerFinish(const Finish& finish) { finish_ = finish; }

@@ -31,9 +31,11 @@ class DownLoaderManager {
   // start like one. Main thread.
   void startDownloadImageWithUrl(const std::string& url);
 
-  // The resource at the address starts like a picture (only its first bytes
-  // are read, and only from a 2xx reply). Blocks; never on the main thread.
-  bool judgeImageWithUrl(const std::string& url);
+  // Whether the resource at the address starts like a picture (only its
+  // first bytes are read, and only from a 2xx reply), answered on the main
+  // queue, never before this returns; the request holds no thread. Main
+  // thread.
+  void judgeImageWithUrl(const std::string& url, std::function<void(bool isImage)> answer);
   // JPEG, PNG, GIF, TIFF, or "RIFF"…"WEBP".
   static bool contentTypeForImageData(std::string_view data);
 

@@ -68,13 +68,11 @@ class DownLoaderManagerTest : public ::testing::Test {
   }
   std::vector<ui::PhotoItem> album() { return ui::PhotoLibrary::shared().items(); }
   bool judge(const std::string& path) {
-    std::atomic<int> answer{-1};
-    tc.ctx().globalQueue().async([&] {
-      answer = manager().judgeImageWithUrl(server.url(path)) ? 1 : 0;
-      tc.loop().post([] {});  // wakes the waiting loop
-    });
-    EXPECT_TRUE(tc.loop().waitUntil([&] { return answer >= 0; }, 20));
-    return answer == 1;
+    std::optional<bool> answer;
+    manager().judgeImageWithUrl(server.url(path), [&](bool isImage) { answer = isImage; });
+    EXPECT_FALSE(answer) << "answered before the call returned";
+    EXPECT_TRUE(tc.loop().waitUntil([&] { return answer.has_value(); }, 20));
+    return answer.value_or(false);
   }
   DownLoaderManager& manager() { return tc.ctx().shared<DownLoaderManager>(); }
 
