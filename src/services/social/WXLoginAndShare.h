@@ -56,8 +56,8 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   // "WXSceneSession" 0, "WXSceneTimeline" 1, "WXSceneFavorite" 2; nullopt
   // for any other text.
   static std::optional<int> sceneOf(const std::string& word);
-  // Picture bytes as JPEG no longer than `limit` where the picture allows;
-  // nullopt when the bytes hold no picture.
+  // Picture bytes as JPEG no longer than `limit`; nullopt when the bytes
+  // hold no picture, or when not even one pixel of it fits.
   static std::optional<fnd::Bytes> compressImage(const fnd::Bytes& data, std::size_t limit);
   // The card thumbnail: bytes of at most 32 KiB as they are, larger ones
   // redrawn 110 pixels high as JPEG of quality 1.0.
@@ -86,6 +86,8 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
 
   AppContext& ctx_;
   std::string state_;
+  // The state of the answer taken last: the same answer again is no new login.
+  std::string takenState_;
 };
 
 }  // namespace qvb
