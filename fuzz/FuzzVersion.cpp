@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/Value.h"
+#include "foundation/ValueBounds.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/VersionCompare.h"
 
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto reply = qvb::fnd::parseJson(text);
   if (!reply) return 0;
-  auto clean = qvb::withoutNulls(*reply);
+  auto clean = qvb::fnd::withoutNulls(*reply);
   if (!reply->is_null() && holdsNull(clean)) __builtin_trap();
-  if (qvb::withoutNulls(clean) != clean) __builtin_trap();
+  if (qvb::fnd::withoutNulls(clean) != clean) __builtin_trap();
   return 0;
 }

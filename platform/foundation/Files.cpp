@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "foundation/FileCopy.h"
+#include "foundation/Log.h"
 #include "foundation/Plist.h"
 
 namespace qvb::fnd {
@@ -136,11 +139,45 @@ bool isPlainFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+namespace {
+
+// A temporary file of writeFileAtomic: the target's name, ".tmp-" and the
+// six letters or digits mkostemp chose.
+bool isWriterLeftover(const std::string& name) {
+  constexpr std::string_view kMark = ".tmp-";
+  constexpr std::size_t kLetters = 6;
+  if (name.size() <= kMark.size() + kLetters) return false;
+  const std::size_t at = name.size() - kLetters - kMark.size();
+  if (name.compare(at, kMark.size(), kMark) != 0) return false;
+  for (std::size_t i = name.size() - kLetters; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// What a durable write killed half-way left behind, anywhere in the sandbox.
+// Runs before anything of this launch writes, so no write of its own is
+// under way.
+void removeWriterLeftovers(const fs::path& root) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code kind;
+    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+    if (!isWriterLeftover(it->path().filename().string())) continue;
+    std::error_code removed;
+    if (fs::remove(it->path(), removed))
+      log("removed a leftover temporary file: " + it->path().filename().string());
+  }
+}
+
+}  // namespace
+
 Sandbox::Sandbox(fs::path root) : root_(std::move(root)) {
   std::error_code ec;
   for (const auto& dir : {documents(), caches(), preferences(), tmp()}) fs::create_directories(dir, ec);
   // Login cookies and the keychain stand-in live here: the user's alone.
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  removeWriterLeftovers(root_);
 }
 
 Bundle::Bundle(fs::path customerDir, fs::path sharedResourcesDir)

@@ -2,6 +2,7 @@
 
 #include "bridge/BridgeHost.h"
 #include "foundation/Log.h"
+#include "foundation/ValueBounds.h"
 #include "services/ads/ChapinInterstitial.h"
 #include "shell/AppContext.h"
 #include "ui/Application.h"
@@ -171,8 +172,8 @@ void AdCommands::showFullVoideoAd(const CommandCall& call) {
 
 void AdCommands::openInterstitial(const CommandCall& call) {
   ChapinInterstitial::shareChapinInterstitial().ChapinInterstitialAdid(
-      textOrNull(call, "adId"), fnd::floatValue(fnd::member(call.body, "width")),
-      fnd::floatValue(fnd::member(call.body, "height")));
+      textOrNull(call, "adId"), fnd::sizeValue(fnd::member(call.body, "width")),
+      fnd::sizeValue(fnd::member(call.body, "height")));
 }
 
 }  // namespace qvb

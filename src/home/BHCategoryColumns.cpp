@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/ValueBounds.h"
 #include "home/LayoutBuilder.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageActions.h"
@@ -96,7 +97,8 @@ void BHCategoryLeftTabelView::getDataListApiUrl1() {
         self->updateDataWithDic(reply);
         fnd::log("BHCategoryLeftTabelView: applied reply, categories=" +
                  std::to_string(self->dataArray_.size()));
-        if (reply.is_object() && host().writeDic) host().writeDic(reply, kCategoryFile);
+        // An error body must not replace the last good copy.
+        if (layout::list(reply, "list") && host().writeDic) host().writeDic(reply, kCategoryFile);
       },
       failure);
 }
@@ -152,7 +154,7 @@ void BHCategoryRightCollectionCell::setItem(const fnd::Value& item, double side,
   goodImageView_->setFrame({(side - picture) / 2, 0, picture, picture});
   goodNameLabel_->setFrame({0, picture, side, 20});
   goodNameLabel_->setText(layout::text(item, "txt"));
-  goodNameLabel_->setFont(ui::Font::systemFont(scaleW * layout::integer(item, "size")));
+  goodNameLabel_->setFont(ui::Font::systemFont(scaleW * fnd::boundedSize(layout::integer(item, "size"))));
   goodNameLabel_->setTextColor(colorFromHexText(layout::text(item, "color")));
   goodImageView_->setImage(nullptr);
   ui::ImageLoader::shared().setImage(goodImageView_, layout::text(item, "img"));
@@ -201,6 +203,7 @@ void BHCategoryRightCollectionView::showCategory(const std::string& url) {
   url_ = url;
   if (!pageLink(url, "BHCategoryRightCollectionView")) {
     url_.clear();
+    firstPageLoading_ = false;
     hiddenHUDImage();
     return;
   }
@@ -220,10 +223,12 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
   const std::uint64_t fetch = ++fetch_;
   const std::int64_t page = page_;
   const std::string url = url_;
+  firstPageLoading_ = page == 1;
   std::weak_ptr<ui::View> weak = weak_from_this();
   auto failure = [weak, fetch, page, url] {
     auto self = std::static_pointer_cast<BHCategoryRightCollectionView>(weak.lock());
     if (!self || fetch != self->fetch_) return;
+    self->firstPageLoading_ = false;
     if (self->footer_) self->footer_->endRefreshing();
     if (page >= 2) {
       // The kept copy is another page: the next pull-up asks this one again.
@@ -254,6 +259,7 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
           fnd::log("BHCategoryRightCollectionView: dropped a late reply for " + addressForLog(url));
           return;
         }
+        self->firstPageLoading_ = false;
         if (self->footer_) self->footer_->endRefreshing();
         self->hiddenHUDImage();
         const fnd::Value* list = layout::list(reply, "list");
@@ -262,13 +268,19 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
         self->updateDataWithDic(reply);
         fnd::log("BHCategoryRightCollectionView: applied reply, items=" +
                  std::to_string(self->dataArray_.size()));
-        if (reply.is_object() && host().writeDic)
+        if (list && host().writeDic)
           host().writeDic(fnd::Value{{"address", url}, {"reply", reply}}, kItemFile);
       },
       failure);
 }
 
 void BHCategoryRightCollectionView::loadMoreData() {
+  if (firstPageLoading_) {
+    // Page 2 is asked once page 1 is in.
+    footer_->endRefreshing();
+    fnd::log("BHCategoryRightCollectionView: no next page while the first is loading");
+    return;
+  }
   if (current_ == all_ && current_ != 0) {
     footer_->endRefreshingWithNoMoreData();
     return;

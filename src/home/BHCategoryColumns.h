@@ -148,6 +148,8 @@ class BHCategoryRightCollectionView : public ui::CollectionView,
   std::shared_ptr<ui::RefreshAutoFooter> footer_;
   std::shared_ptr<ui::ProgressHUD> hudImage_;
   std::uint64_t fetch_ = 0;
+  // A category's first page is out: a pull-up now would ask page 2 and drop it.
+  bool firstPageLoading_ = false;
 };
 
 }  // namespace qvb

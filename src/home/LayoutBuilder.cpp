@@ -1,31 +1,22 @@
 #include "home/LayoutBuilder.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/ValueBounds.h"
+
 namespace qvb {
 
 namespace layout {
 
-namespace {
-constexpr double kMaxSize = 10000;
-}
-
 std::string text(const fnd::Value& dict, const char* key) { return fnd::textOrEmpty(fnd::member(dict, key)); }
 
-double size(double value) {
-  if (!std::isfinite(value) || value < 0) return 0;
-  return value > kMaxSize ? kMaxSize : value;
-}
+double size(double value) { return fnd::boundedSize(value); }
 
 float size(const fnd::Value& dict, const char* key) {
-  double value = fnd::floatValue(fnd::member(dict, key));
-  // Beyond a float it would be infinite.
-  if (std::fabs(value) > FLT_MAX) return 0;
-  return static_cast<float>(size(value));
+  return static_cast<float>(fnd::sizeValue(fnd::member(dict, key)));
 }
 
 int integer(const fnd::Value& dict, const char* key) {

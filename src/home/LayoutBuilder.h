@@ -62,8 +62,7 @@ class LayoutBuilder {
 namespace layout {
 // Text: a text as it is, a number as its decimal form; "" otherwise.
 std::string text(const fnd::Value& dict, const char* key);
-// A size: negative, non-finite or beyond a float reads 0, above 10,000 reads
-// 10,000.
+// A size, by the foundation's size rule (fnd::sizeValue).
 float size(const fnd::Value& dict, const char* key);
 double size(double value);
 // An int: the number or the number a text spells, bounded to 32 bits.

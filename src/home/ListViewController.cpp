@@ -122,10 +122,12 @@ void ListViewController::getData() {
   const std::uint64_t fetch = ++fetch_;
   const std::int64_t page = page_;
   const std::string address = listAddress(param());
+  firstPageLoading_ = page == 1;
   std::weak_ptr<ListViewController> weak = std::static_pointer_cast<ListViewController>(shared_from_this());
   auto failure = [weak, fetch, page, address] {
     auto self = weak.lock();
     if (!self || fetch != self->fetch_) return;
+    self->firstPageLoading_ = false;
     self->header_->endRefreshing();
     self->footer_->endRefreshing();
     if (page >= 2) {
@@ -159,6 +161,7 @@ void ListViewController::getData() {
           fnd::log("ListViewController: dropped a late reply for page " + std::to_string(page));
           return;
         }
+        self->firstPageLoading_ = false;
         self->header_->endRefreshing();
         self->footer_->endRefreshing();
         const fnd::Value* all = fnd::member(reply, "all_data");
@@ -234,6 +237,12 @@ void ListViewController::reload() {
 }
 
 void ListViewController::loadMoreData() {
+  if (firstPageLoading_) {
+    // Page 2 is asked once page 1 is in.
+    footer_->endRefreshing();
+    fnd::log("ListViewController: no next page while the first is loading");
+    return;
+  }
   ++page_;
   getData();
 }

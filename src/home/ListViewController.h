@@ -113,6 +113,8 @@ class ListViewController : public NativePageViewController,
   bool navShown_ = true;
   // Counts fetches: only the newest one's outcome applies.
   std::uint64_t fetch_ = 0;
+  // The first page is out: a pull-up now would ask page 2 and drop it.
+  bool firstPageLoading_ = false;
 };
 
 }  // namespace qvb

@@ -1,6 +1,7 @@
 #include "home/PictureCells.h"
 
 #include "foundation/Text.h"
+#include "foundation/ValueBounds.h"
 #include "home/HomePictures.h"
 #include "pages/ColorFromHexText.h"
 #include "shell/AppContext.h"
@@ -162,7 +163,7 @@ void NavigationCollectionViewCell::drawNavigationView(const LayoutMetrics& m) {
   auto caption = std::make_shared<ui::Label>();
   caption->setText(model_->title);
   if (auto color = colorWithHexString(model_->titlecolor, 1)) caption->setTextColor(*color);
-  caption->setFont(ui::Font::systemFont(fnd::floatText(model_->titlesize)));
+  caption->setFont(ui::Font::systemFont(fnd::sizeText(model_->titlesize)));
   caption->setTextAlignment(ui::TextAlignment::Center);
   caption->setFrame({0, icon->frame().maxY() - kMargin + m.sH(10), model_->itemWidth, m.sH(30)});
   item->addSubview(caption);

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Url.h"
+#include "foundation/ValueBounds.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
@@ -109,10 +110,8 @@ void LeftViewController::applyAdvReply(const fnd::Value& reply) {
     fnd::log(std::string(kWho) + ": the advertisement reply has no \"datas\"");
     return;
   }
-  // The user defaults hold no nulls.
-  fnd::Value stored = fnd::Value::object();
-  for (auto it = datas->begin(); it != datas->end(); ++it)
-    if (!it.value().is_null()) stored[it.key()] = it.value();
+  // The user defaults hold no nulls, at any depth.
+  const fnd::Value stored = fnd::withoutNulls(*datas);
   defaults.setObject("advdata", stored);
   const std::string picture = fnd::textOrEmpty(fnd::member(stored, "ad_pic"));
   fnd::trace("menu strip " + (picture.empty() ? std::string("hidden") : "picture=" + addressForLog(picture)));

@@ -1,12 +1,15 @@
 #include "pages/PersonModels.h"
 
+#include "foundation/ValueBounds.h"
+
 namespace qvb {
 
 namespace {
 
 std::string text(const fnd::Value& dic, const char* key) { return fnd::textOrEmpty(fnd::member(dic, key)); }
+// Every number of these models is a size or a font size from the server.
 float number(const fnd::Value& dic, const char* key) {
-  return static_cast<float>(fnd::floatValue(fnd::member(dic, key)));
+  return static_cast<float>(fnd::sizeValue(fnd::member(dic, key)));
 }
 
 template <class Model>
@@ -68,11 +71,11 @@ PersonViewModel PersonViewModel::from(const fnd::Value& dic) {
   m.imgurl = text(dic, "imgurl");
   m.num = static_cast<int>(fnd::integerValue(fnd::member(dic, "num")));
   m.imgleft = text(dic, "imgleft");
-  m.imgleftheight = fnd::floatValue(fnd::member(dic, "imgleftheight"));
-  m.imgleftwidth = fnd::floatValue(fnd::member(dic, "imgleftwidth"));
+  m.imgleftheight = number(dic, "imgleftheight");
+  m.imgleftwidth = number(dic, "imgleftwidth");
   m.imgright = text(dic, "imgright");
-  m.imgrightheight = fnd::floatValue(fnd::member(dic, "imgrightheight"));
-  m.imgrightwidth = fnd::floatValue(fnd::member(dic, "imgrightwidth"));
+  m.imgrightheight = number(dic, "imgrightheight");
+  m.imgrightwidth = number(dic, "imgrightwidth");
   return m;
 }
 

@@ -32,22 +32,6 @@ fnd::Value deleteNull(const fnd::Value& dict) {
   return out;
 }
 
-fnd::Value withoutNulls(const fnd::Value& value) {
-  if (value.is_object()) {
-    fnd::Value out = fnd::Value::object();
-    for (const auto& [key, member] : value.items())
-      if (!member.is_null()) out[key] = withoutNulls(member);
-    return out;
-  }
-  if (value.is_array()) {
-    fnd::Value out = fnd::Value::array();
-    for (const auto& element : value)
-      if (!element.is_null()) out.push_back(withoutNulls(element));
-    return out;
-  }
-  return value;
-}
-
 std::string stringForKey_qvb(const fnd::Value& dict, std::string_view key) {
   const fnd::Value* v = fnd::member(dict, key);
   return v && v->is_string() ? v->get<std::string>() : std::string();

@@ -17,11 +17,6 @@ enum class ValueClass { Text, Number, Boolean, Array, Dictionary, Data };
 // are. A value that is not a dictionary comes back unchanged.
 fnd::Value deleteNull(const fnd::Value& dict);
 
-// A copy without nulls, at every depth: dictionary members that are null are
-// left out and so are null array elements. User defaults refuse a null, so a
-// reply is cleaned with this before it is stored.
-fnd::Value withoutNulls(const fnd::Value& value);
-
 // The value of `key` when it is a non-empty text, else "".
 std::string stringForKey_qvb(const fnd::Value& dict, std::string_view key);
 

@@ -8,6 +8,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Url.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/ValueBounds.h"
 #include "services/download/LCDownloadManager.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
@@ -214,7 +215,7 @@ void LaunchPages::getAD() {
           self->startPageTime_ = 0;
           self->removeStartView();
         }
-        defaults.setObject("advdata", withoutNulls(*datas));
+        defaults.setObject("advdata", fnd::withoutNulls(*datas));
       },
       [weak](const DataRequest::Handle&, const fnd::HttpError&) {
         auto self = weak.lock();

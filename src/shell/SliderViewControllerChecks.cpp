@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/ValueBounds.h"
 #include "services/device/DeviceInfo.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
@@ -142,7 +143,7 @@ void SliderViewController::storeInject(const fnd::Value& inject) {
       return;
     }
   }
-  AppContext::current().userDefaults().setObject("cssDic", withoutNulls(inject));
+  AppContext::current().userDefaults().setObject("cssDic", fnd::withoutNulls(inject));
   if (fetchInjected) fetchInjected();
 }
 

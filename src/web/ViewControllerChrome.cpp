@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Url.h"
+#include "foundation/ValueBounds.h"
 #include "pages/TabBarHost.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
@@ -133,7 +134,7 @@ void ViewController::jsChangeTabbarBtnTitle(const std::string& title, const std:
   if (textless) button->titleLabel().setText("");
   if (!textless && !title.empty()) button->setTitle(title);
   if (textless) button->setTitle(std::string());
-  if (!font.empty()) button->titleLabel().setFont(ui::Font::systemFont(fnd::floatText(font)));
+  if (!font.empty()) button->titleLabel().setFont(ui::Font::systemFont(fnd::sizeText(font)));
   if (!defaultColor.empty()) button->setTitleColor(tabTitleColor(defaultColor));
   if (!selectedColor.empty()) button->setTitleColor(tabTitleColor(selectedColor), ui::ControlState::Selected);
   if ((!imageDefault.empty() && !imageSelect.empty()) || imageless) {

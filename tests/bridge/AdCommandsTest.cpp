@@ -125,5 +125,13 @@ TEST_F(AdCommandsTest, OpenInterstitialRequestsItsSizeAndShowsOnlyTheRenderedKep
   EXPECT_EQ(second->presenter, f.root.get());
 }
 
+TEST_F(AdCommandsTest, OpenInterstitialBoundsThePagesSizes) {
+  command("openInterstitial", {{"adId", "i1"}, {"width", 1e39}, {"height", -1}});
+  command("openInterstitial", {{"adId", "i2"}, {"width", "nan"}, {"height", "20000"}});
+  EXPECT_EQ(calls->lines(), (std::vector<std::string>{
+                                "ads.slot load kind=expressInterstitial id=i1 width=0.0 height=0.0",
+                                "ads.slot load kind=expressInterstitial id=i2 width=0.0 height=10000.0"}));
+}
+
 }  // namespace
 }  // namespace qvb::test

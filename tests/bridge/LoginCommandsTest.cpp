@@ -150,6 +150,34 @@ TEST(LoginCommands, WeChatAnswerWithAnotherStateOrACancelIsAFailedLogin) {
   EXPECT_EQ(cancelled.f.page->loadedRequests().back().url, "https://shop.example/after");
 }
 
+// The WeChat app may deliver one answer twice: the state is taken once, with
+// no second token request and no second reply.
+TEST(LoginCommands, WeChatAnswerDeliveredTwiceIsTakenOnce) {
+  for (bool success : {true, false}) {
+    SCOPED_TRACE(success ? "success" : "cancel");
+    LoginFixture l;
+    weChat(l).script().set("login", success ? PeerAnswer::success({{"code", "C1"}}) : PeerAnswer::cancel());
+    l.reply("/sns/oauth2/access_token", kWeChatToken);
+    l.reply("/sns/userinfo", kWeChatUser);
+    l.f.post("local_tarvex_obj", loginBody("WEIXIN"));
+    // The second delivery lands while the first one's token request is out.
+    ASSERT_TRUE(l.f.tc.loop().waitUntil([&] { return !weChat(l).lastState().empty(); }, 5));
+    sdk::WeChatResponse again{sdk::WeChatResponse::Type::Auth, success ? 0 : -2, "C1", weChat(l).lastState()};
+    ASSERT_TRUE(weChat(l).respond(again));
+    auto reply = l.waitReply("cb");
+    ASSERT_TRUE(reply);
+    l.f.tc.loop().waitUntil([] { return false; }, 0.3);
+    EXPECT_EQ(l.replyCount("cb"), 1);
+    EXPECT_EQ(reply->empty(), !success);
+    EXPECT_EQ(l.requestLines().size(), success ? 2u : 0u);
+    // Later, once more.
+    ASSERT_TRUE(weChat(l).respond(again));
+    l.f.tc.loop().waitUntil([] { return false; }, 0.3);
+    EXPECT_EQ(l.replyCount("cb"), 1);
+    EXPECT_EQ(l.requestLines().size(), success ? 2u : 0u);
+  }
+}
+
 TEST(LoginCommands, QQLoginReadsTheUnionIdentifierFromJsonpOrPlainJson) {
   for (const char* me : {R"(callback( {"client_id":"1","openid":"q-1","unionid":"U-1"} );)",
                          R"({"client_id":"1","openid":"q-1","unionid":"U-1"})"}) {

@@ -31,14 +31,15 @@ fnd::Value shareConfig() {
 }
 
 // A picture of random pixels: nothing compresses it well.
-std::string noisyPng(int side) {
+std::string noisyPng(int width, int height) {
   std::mt19937 random(7);
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   for (std::size_t i = 0; i < rgba.size(); ++i)
     rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
-  auto png = ui::Image::fromRGBA(side, side, rgba)->pngData();
+  auto png = ui::Image::fromRGBA(width, height, rgba)->pngData();
   return std::string(png.begin(), png.end());
 }
+std::string noisyPng(int side) { return noisyPng(side, side); }
 
 class ShareFixture : public LoginFixture {
  public:
@@ -231,6 +232,23 @@ TEST(ShareCommands, CardThumbnailsOver32KiBAreRedrawn110PixelsHigh) {
   fnd::Bytes small(std::vector<std::uint8_t>(32 * 1024, 1));
   EXPECT_EQ(WXLoginAndShare::thumbnail(small), small);
   EXPECT_FALSE(WXLoginAndShare::compressImage(small, 131072));
+}
+
+// Pictures whose last quality tried still lands just above the limit and
+// whose side cannot shrink by the square root alone (a row one pixel high):
+// the card picture used to stay above 131072 bytes.
+TEST(ShareCommands, MiniProgramCardPicturesAlwaysFitTheLimit) {
+  for (int width : {20000, 24000, 28000, 32000, 40000, 52000, 65000}) {
+    for (int height : {1, 2}) {
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+      std::string png = noisyPng(width, height);
+      auto out = WXLoginAndShare::compressImage(fnd::Bytes(std::vector<std::uint8_t>(png.begin(), png.end())),
+                                                131072);
+      ASSERT_TRUE(out);
+      EXPECT_LE(out->size(), 131072u);
+      EXPECT_TRUE(ui::Image::fromData(*out));
+    }
+  }
 }
 
 TEST(ShareCommands, OpenMiniProgramTakesTheTypeAsAnIntegerAndAnswersItsResult) {

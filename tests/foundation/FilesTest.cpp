@@ -92,3 +92,29 @@ TEST(WriteFileAtomic, ConcurrentWritersLeaveOneWholeVersion) {
   EXPECT_TRUE(*bytes == a || *bytes == b);
   EXPECT_EQ(entries(dir.path()), 1u);
 }
+
+TEST(Sandbox, AtStartRemovesWhatAKilledDurableWriteLeftAndNothingElse) {
+  TempDir dir;
+  const fs::path root = dir.path() / "box";
+  struct Case {
+    const char* path;
+    bool left;  // a writer's leftover, removed
+  };
+  const Case cases[] = {{"Library/Preferences/app.plist.tmp-Ab12Cd", true},
+                        {"Documents/mainData.plist.tmp-zz9zz9", true},
+                        {"Library/Caches/deep/x.png.tmp-000000", true},
+                        {"Documents/mainData.plist", false},
+                        {"Documents/notes.tmp-1", false},
+                        {"Documents/a.tmp-abcdef.txt", false},
+                        {"Documents/b.tmp-ab-def", false},
+                        {"Documents/.tmp-abcdef", false}};
+  for (const auto& c : cases) {
+    fs::create_directories((root / c.path).parent_path());
+    ASSERT_TRUE(fnd::writeFileAtomic(root / c.path, "x"));
+  }
+  // A folder of that form is no write's temporary file.
+  fs::create_directories(root / "Documents" / "d.tmp-abcdef");
+  fnd::Sandbox sandbox(root);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(root / c.path), !c.left) << c.path;
+  EXPECT_TRUE(fs::is_directory(root / "Documents" / "d.tmp-abcdef"));
+}

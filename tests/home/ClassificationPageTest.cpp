@@ -178,6 +178,59 @@ TEST(ClassificationPage, StartsFromTheKeptCopiesAndAFailedPageShowsOnlyItsOwn) {
   EXPECT_EQ(page.rightView()->dataArray().size(), 2u);
 }
 
+// A pull-up while a category's page 1 is out used to ask page 2, drop page 1
+// as late and show page 2 alone.
+TEST(ClassificationPage, APullUpWhileTheFirstPageIsOutLosesNothing) {
+  Fixture f(config());
+  f.reply("/cats", categories(f));
+  f.reply("/items?cid=1&p=1", items(3, {}, "a"));
+  f.reply("/items?cid=1&p=2", items(2, {}, "b"));
+  f.delay("/items?cid=1&p=1", 300);
+  auto& page = f.open();
+  ASSERT_TRUE(f.settle("BHCategoryLeftTabelView: applied reply"));
+  auto& right = *page.rightView();
+  right.refreshFooter()->tap();
+  EXPECT_EQ(right.refreshFooter()->stateLabel()->text(), "点击或者上拉刷新");
+  ASSERT_TRUE(f.settle("BHCategoryRightCollectionView: applied reply"));
+  EXPECT_FALSE(f.log.contains("dropped a late reply"));
+  ASSERT_EQ(right.dataArray().size(), 3u);
+  EXPECT_EQ(right.dataArray()[0]["txt"], "a0");
+  right.refreshFooter()->tap();
+  ASSERT_TRUE(f.settle("BHCategoryRightCollectionView: applied reply", 2));
+  EXPECT_EQ(right.dataArray().size(), 5u);
+  EXPECT_EQ(f.requested(), (std::vector<std::string>{"/cats", "/items?cid=1&p=1", "/items?cid=1&p=2"}));
+}
+
+// Only a reply with a "list" array is kept: an error body or a wrong shape
+// used to replace the copy the next offline start shows.
+TEST(ClassificationPage, OnlyARealReplyReplacesAKeptCopy) {
+  for (const char* body : {R"({"list":"x"})", R"({"list":-1})", R"({"code":500})"}) {
+    SCOPED_TRACE(body);
+    Fixture f(config());
+    f.reply("/cats", categories(f));
+    f.reply("/items?cid=1&p=1", items(3, {{"num", 3}}));
+    f.open("", false, true);
+    ASSERT_TRUE(f.settle("BHCategoryRightCollectionView: applied reply"));
+
+    // The wrong shape from each column's address in turn, then both down.
+    f.reply("/cats", body);
+    f.open("", false, true);
+    ASSERT_TRUE(f.settle("BHCategoryLeftTabelView: applied reply", 2));
+    f.reply("/cats", categories(f));
+    f.reply("/items?cid=1&p=1", body);
+    f.log.clear();
+    f.open("", false, true);
+    ASSERT_TRUE(f.settle("BHCategoryRightCollectionView: applied reply"));
+    f.reply("/cats", "down", 503);
+    f.reply("/items?cid=1&p=1", "down", 503);
+    f.log.clear();
+    auto& page = f.open("", false, true);
+    ASSERT_TRUE(f.settle("BHCategoryRightCollectionView: applied kept copy"));
+    EXPECT_EQ(page.leftView()->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(page.rightView()->dataArray().size(), 3u);
+  }
+}
+
 TEST(ClassificationPage, ItemPicturesTakeTheirOwnSizeAndReusedCellsKeepNoneOfIt) {
   Fixture f(config());
   f.reply("/cats", categories(f));

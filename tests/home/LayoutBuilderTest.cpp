@@ -172,10 +172,15 @@ TEST(LayoutBuilder, AbsurdSizesAreBounded) {
     auto out = build(Value::array({{{"type", "banner"}, {"height", c.height}}}));
     EXPECT_EQ(out.at(0).as<PageScrollModel>()->height, c.read);
   }
-  auto grid = build(Value::parse(R"([{"type":"gongge","num":1,"list":[{"width":1e300,"height":-1}]}])"));
+  // One rule for every size: beyond a float is as unreadable as negative.
+  auto grid = build(Value::parse(R"([{"type":"gongge","num":1,"list":[{"width":1e300,"height":-1},
+                                                                       {"width":20000,"height":1}]}])"));
   auto item = std::dynamic_pointer_cast<const NavigationModel>(grid.at(0).modelAt(0));
-  EXPECT_EQ(item->width, 10000);
+  EXPECT_EQ(item->width, 0);
   EXPECT_EQ(item->height, 0);
+  auto wide = std::dynamic_pointer_cast<const NavigationModel>(grid.at(0).modelAt(1));
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->width, 10000);
 }
 
 TEST(LayoutBuilder, AHugeListCostsOnlyItsItems) {

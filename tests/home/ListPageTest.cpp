@@ -186,6 +186,25 @@ TEST(ListPage, ALatePageAfterAReloadIsDropped) {
   EXPECT_EQ(page.page(), 1);
 }
 
+// A pull-up while page 1 is out used to ask page 2, drop page 1 as late and
+// show page 2 alone.
+TEST(ListPage, APullUpWhileTheFirstPageIsOutLosesNothing) {
+  Fixture f(config());
+  f.reply("/list?cid=1&p=1", goods(6));
+  f.reply("/list?cid=1&p=2", goods(6, 6));
+  f.delay("/list?cid=1&p=1", 300);
+  auto& page = f.open("1");
+  page.refreshFooter()->tap();
+  EXPECT_EQ(page.refreshFooter()->stateLabel()->text(), "点击或者上拉刷新");
+  ASSERT_TRUE(f.settle("ListViewController: applied reply"));
+  EXPECT_EQ(page.dataArray().size(), 6u);
+  EXPECT_FALSE(f.log.contains("dropped a late reply"));
+  scrollToEnd(page);
+  ASSERT_TRUE(f.settle("ListViewController: applied reply", 2));
+  EXPECT_EQ(page.dataArray().size(), 12u);
+  EXPECT_EQ(f.requested(), (std::vector<std::string>{"/list?cid=1&p=1", "/list?cid=1&p=2"}));
+}
+
 TEST(ListPage, AFailedLaterPageAddsNothingAndIsAskedAgain) {
   Fixture f(config());
   f.reply("/list?cid=1&p=1", goods(6));

@@ -252,15 +252,21 @@ TEST(SideMenuStrip, StoresTheAdvertisementAndOpensItsAddress) {
     int status;
     const char* body;
     bool stored, hidden;
+    const char* url;  // the stored "ad_url"
   } cases[] = {
       {"no picture", 200,
-       R"({"code":"200","datas":{"ad_pic":"","ad_url":"http://shop.example/ad","x":null}})", true, true},
+       R"({"code":"200","datas":{"ad_pic":"","ad_url":"http://shop.example/ad","x":null}})", true, true,
+       "http://shop.example/ad"},
       {"picture", 200,
        R"({"code":200,"datas":{"ad_pic":"http://127.0.0.1:9/a.png","ad_url":"http://shop.example/ad"}})",
-       true, false},
-      {"other code", 200, R"({"code":"500","datas":{"ad_url":"http://other.example"}})", false, false},
-      {"null datas", 200, R"({"code":"200","datas":null})", true, false},
-      {"server error", 500, "oops", true, false},
+       true, false, "http://shop.example/ad"},
+      // User defaults refuse a null at any depth.
+      {"nested nulls", 200,
+       R"({"code":"200","datas":{"ad_pic":"","ad_url":"http://shop.example/ad","x":{"y":null},"z":[null,1]}})",
+       true, true, "http://shop.example/ad"},
+      {"other code", 200, R"({"code":"500","datas":{"ad_url":"http://other.example"}})", false, false, ""},
+      {"null datas", 200, R"({"code":"200","datas":null})", true, false, "http://shop.example/old"},
+      {"server error", 500, "oops", true, false, "http://shop.example/old"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +291,13 @@ TEST(SideMenuStrip, StoresTheAdvertisementAndOpensItsAddress) {
     auto stored = f.tc.ctx().userDefaults().objectForKey("advdata");
     EXPECT_EQ(stored.has_value(), c.stored);
     if (stored) {
-      EXPECT_FALSE(stored->contains("x"));
+      EXPECT_EQ(fnd::textOrEmpty(fnd::member(*stored, "ad_url")), c.url);
+      if (stored->contains("x")) {
+        EXPECT_EQ((*stored)["x"], fnd::Value::object());
+      }
+      if (stored->contains("z")) {
+        EXPECT_EQ((*stored)["z"], fnd::Value::array({1}));
+      }
     }
     EXPECT_EQ(menu->advImgView()->isHidden(), c.hidden);
     EXPECT_EQ(menu->advImgView()->frame(), (ui::Rect{0, 667 - 49, 247, 49}));

@@ -25,6 +25,27 @@ struct Cells {
 
 PersonTopModel topModel(const char* json) { return PersonTopModel::from(*fnd::parseJson(json)); }
 
+// Sizes beyond a float, negative or not numbers read 0; huge ones 10,000.
+TEST(MemberModels, ServerSizesAreBounded) {
+  auto top = topModel(R"({"topbtns":[{"width":1e39,"height":-1}],"usign":[{"size":"nan"}],
+                          "btns":[{"width":20000,"height":"1e39","size":"-3","size1":12.5}]})");
+  ASSERT_EQ(top.topbtnsModelArray.size(), 1u);
+  EXPECT_EQ(top.topbtnsModelArray[0].width, 0);
+  EXPECT_EQ(top.topbtnsModelArray[0].height, 0);
+  ASSERT_EQ(top.topUsignModelArray.size(), 1u);
+  EXPECT_EQ(top.topUsignModelArray[0].size, 0);
+  ASSERT_EQ(top.btnsModelArray.size(), 1u);
+  EXPECT_EQ(top.btnsModelArray[0].width, 10000);
+  EXPECT_EQ(top.btnsModelArray[0].height, 0);
+  EXPECT_EQ(top.btnsModelArray[0].size, 0);
+  EXPECT_EQ(top.btnsModelArray[0].size1, 12.5);
+  auto row = PersonViewModel::from(
+      *fnd::parseJson(R"({"imgleftwidth":1e39,"imgleftheight":30,"imgrightheight":-5})"));
+  EXPECT_EQ(row.imgleftwidth, 0);
+  EXPECT_EQ(row.imgleftheight, 30);
+  EXPECT_EQ(row.imgrightheight, 0);
+}
+
 TEST(MemberHeader, TopButtonsAreRightAlignedWithFivePointGapsAndTagsFollowTheirText) {
   Cells c;
   UserManager::shareInstance().setIsLogin(true);

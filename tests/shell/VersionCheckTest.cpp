@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/UserDefaults.h"
+#include "foundation/ValueBounds.h"
 #include "pages/LeftViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/DictionaryCategories.h"
@@ -157,7 +158,7 @@ TEST_F(VersionCheck, InjectIsStoredOnlyFromSecureAddresses) {
     waitForReply();
     auto css = tc->ctx().userDefaults().objectForKey("cssDic");
     ASSERT_TRUE(css);
-    EXPECT_EQ(*css, c.stored ? qvb::withoutNulls(c.inject) : old);
+    EXPECT_EQ(*css, c.stored ? qvb::fnd::withoutNulls(c.inject) : old);
     EXPECT_EQ(fetches, c.stored ? 1 : 0);
   }
 }

@@ -1,6 +1,7 @@
 #include "services/ads/ChapinInterstitial.h"
 
 #include "foundation/Log.h"
+#include "foundation/ValueBounds.h"
 #include "shell/AppContext.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
@@ -26,8 +27,8 @@ void ChapinInterstitial::ChapinInterstitialAdid(const std::string& adId, double 
   sdk::AdRequest request;
   request.kind = sdk::AdKind::ExpressInterstitial;
   request.id = adId;
-  request.width = static_cast<float>(width);
-  request.height = static_cast<float>(Height);
+  request.width = static_cast<float>(fnd::boundedSize(width));
+  request.height = static_cast<float>(fnd::boundedSize(Height));
   interstitialAd_ = ctx_.clients().slotAds->makeAd(request);
   interstitialAd_->setDelegate(weak_from_this());
   interstitialAd_->load();

@@ -71,7 +71,9 @@ void DownLoaderManager::startDownloadVedioWithUrl(const std::string& url) {
         std::filesystem::path saved = caches / result.suggestedFilename;
         std::filesystem::rename(temp, saved, ec);
         if (ec) {
-          std::filesystem::remove(temp, ec);
+          // Its own code: the move's error is the one to tell.
+          std::error_code removed;
+          std::filesystem::remove(temp, removed);
           fnd::log("video not moved into Caches: " + ec.message());
           return;
         }

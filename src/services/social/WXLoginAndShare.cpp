@@ -1,5 +1,6 @@
 #include "services/social/WXLoginAndShare.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/GlobalQueue.h"
@@ -57,13 +58,23 @@ void WXLoginAndShare::wxLoginWithResp(const sdk::WeChatResponse& resp) {
       if (openMiniProgramFinishi) openMiniProgramFinishi(resp.errCode == 0);
       return;
     case sdk::WeChatResponse::Type::Auth:
+      if (state_.empty() && !resp.state.empty() && resp.state == takenState_) {
+        fnd::log("wechat login: that answer was already taken");
+        return;
+      }
       if (resp.errCode == 0 && !state_.empty() && resp.state == state_) {
+        takenState_ = state_;
         state_.clear();
         wxCode = resp.code;
         getAccess_token();
       } else {
+        const bool ours = !state_.empty() && resp.state == state_;
         fnd::log("wechat login: failed, code " + std::to_string(resp.errCode) +
-                 (resp.state == state_ ? "" : ", another state"));
+                 (ours ? "" : ", another state"));
+        if (ours) {
+          takenState_ = state_;
+          state_.clear();
+        }
         endLogin(false);
       }
       return;
@@ -213,6 +224,26 @@ std::optional<fnd::Bytes> WXLoginAndShare::compressImage(const fnd::Bytes& data,
     auto smaller = current->resized({width, height}, 1);
     if (!smaller) break;
     current = smaller;
+    bytes = current->jpegData(quality);
+  }
+  // Still too long (the length stopped changing, or a side would reach 0):
+  // the card is refused above the limit, so keep shrinking, the size by at
+  // least a tenth a pass (no side below one pixel), then the quality.
+  while (bytes.size() > limit) {
+    const double factor =
+        std::min(0.9, std::sqrt(static_cast<double>(limit) / static_cast<double>(bytes.size())));
+    const double width = std::max(1.0, std::floor(current->pixelWidth() * factor)),
+                 height = std::max(1.0, std::floor(current->pixelHeight() * factor));
+    if (width < current->pixelWidth() || height < current->pixelHeight()) {
+      auto smaller = current->resized({width, height}, 1);
+      if (!smaller) return std::nullopt;
+      current = smaller;
+    } else if (quality > 0) {
+      quality = std::max(0.0, quality - 0.1);
+    } else {
+      // A one-pixel picture at the lowest quality is far below any real limit.
+      return std::nullopt;
+    }
     bytes = current->jpegData(quality);
   }
   return bytesOf(bytes);

@@ -58,10 +58,10 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   // "WXSceneSession" 0, "WXSceneTimeline" 1, "WXSceneFavorite" 2; nullopt
   // for any other text.
   static std::optional<int> sceneOf(const std::string& word);
-  // Picture bytes as JPEG no longer than `limit` where the picture allows;
-  // nullopt when the bytes hold no picture or one over the pixel cap. Any
-  // thread; long for a large picture, so the shares run it on the picture
-  // queue.
+  // Picture bytes as JPEG no longer than `limit`; nullopt when the bytes
+  // hold no picture, one over the pixel cap, or when not even one pixel of
+  // it fits. Any thread; long for a large picture, so the shares run it on
+  // the picture queue.
   static std::optional<fnd::Bytes> compressImage(const fnd::Bytes& data, std::size_t limit);
   // The card thumbnail: bytes of at most 32 KiB as they are, larger ones
   // redrawn 110 pixels high as JPEG of quality 1.0. Any thread, as above.
@@ -97,6 +97,8 @@ class WXLoginAndShare : public sdk::WeChatDelegate, public std::enable_shared_fr
   // Shares asked and not yet sent, oldest first; a message is set once its
   // pictures are ready. Main thread.
   std::deque<std::shared_ptr<std::optional<sdk::WeChatMessage>>> pending_;
+  // The state of the answer taken last: the same answer again is no new login.
+  std::string takenState_;
 };
 
 }  // namespace qvb

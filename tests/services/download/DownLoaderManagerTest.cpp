@@ -10,6 +10,7 @@
 #include "foundation/Files.h"
 #include "services/download/DownLoaderManager.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/Image.h"
 #include "ui/PhotoLibrary.h"
@@ -94,6 +95,19 @@ TEST_F(DownLoaderManagerTest, AVideoLandsInCachesUnderTheLastPartOfItsNameAndThe
   EXPECT_EQ(fnd::readFile(album()[1].path), std::optional<std::string>("video 2"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), "1.000000");
+}
+
+TEST_F(DownLoaderManagerTest, AFailedMoveLogsItsOwnErrorAndLeavesNoTemporaryFile) {
+  // A folder of that name, not empty: the move cannot replace it.
+  const auto blocked = tc.ctx().sandbox().caches() / "x.mp4";
+  std::filesystem::create_directories(blocked / "inside");
+  test::LogCapture log{test::LogCapture::Log};
+  manager().startDownloadVedioWithUrl(server.url("/clip"));
+  ASSERT_TRUE(tc.loop().waitUntil([&] { return log.contains("video not moved into Caches"); }, 20));
+  EXPECT_FALSE(log.contains("Caches: Success"));
+  EXPECT_TRUE(album().empty());
+  for (const auto& entry : std::filesystem::directory_iterator(tc.ctx().sandbox().tmp()))
+    EXPECT_EQ(entry.path().filename().string().rfind("download-", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(DownLoaderManagerTest, APictureReachesTheAlbumAndAnErrorPageIsNone) {
