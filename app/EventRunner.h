@@ -28,6 +28,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/Finger.h"
+
 namespace qvb::fnd {
 class RunLoop;
 }
@@ -96,6 +98,10 @@ class EventRunner {
   void waitForTrace(std::string text);
   // Ends the run: no later line runs, and the main loop stops.
   void endRun();
+  // How a web page gets a finger's taps; without one a tap on a page does
+  // nothing.
+  void setPageTap(PageTap tap) { pageTap_ = std::move(tap); }
+  const PageTap& pageTap() const { return pageTap_; }
 
  private:
   void step();
@@ -114,6 +120,7 @@ class EventRunner {
   std::size_t next_ = 0;
   bool finished_ = false;
   std::string holding_;
+  PageTap pageTap_;
   bool tracing_ = false;  // the runner is writing its own line
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

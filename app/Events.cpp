@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/EventRunner.h"
+#include "app/Finger.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
@@ -22,9 +24,11 @@
 #include "ui/ImagePickerController.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/NavigationController.h"
+#include "ui/Orientation.h"
 #include "ui/ScrollView.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
+#include "ui/TextView.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
 #include "web/WebView.h"
@@ -87,13 +91,13 @@ ui::Control* frontMostControl(ui::View& view, std::string_view name) {
   return control && hasName(*control, name) ? control : nullptr;
 }
 
-// The part of a window a finger can reach: what its top controller shows
-// when something is presented, else the whole window.
-ui::View& reachable(ui::Window& window) {
-  auto top = window.topViewController();
-  if (top && top != window.rootViewController() && top->isViewLoaded() && top->view()->window() == &window)
-    return *top->view();
-  return window;
+// The front-most visible view named `name` (its identifier) in `view`'s tree.
+ui::View* frontMostNamed(ui::View& view, std::string_view name) {
+  if (view.isHidden() || view.alpha() < 0.01) return nullptr;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+    if (auto* found = frontMostNamed(**it, name)) return found;
+  return view.accessibilityIdentifier() == name ? &view : nullptr;
 }
 
 // tap NAME: a button of the alert on screen; with no alert, the front-most
@@ -129,6 +133,18 @@ EventPlan planTap(EventRunner& runner, std::string_view argument) {
     for (const ui::View* v = control; v; v = v->superview())
       if (!v->isUserInteractionEnabled()) return Refusal{inQuotes(name) + " takes no touches"};
     return EventAction([control, held = control->weak_from_this().lock()](EventRunner&) { control->tap(); });
+  }
+  // A named view that is no control (a picture of a carousel or grid) is
+  // touched at its centre, where a finger would take it.
+  for (const auto& window : windows) {
+    ui::View* view = frontMostNamed(reachable(*window), name);
+    if (!view) continue;
+    const ui::Rect b = view->bounds();
+    const ui::Point centre = view->convertPointTo({b.midX(), b.midY()}, nullptr);
+    const ui::Point origin = window->frame().origin;
+    Landing landing = landingAt(ui.application(), {centre.x + origin.x, centre.y + origin.y});
+    if (!landing.view) return Refusal{inQuotes(name) + " takes no touches"};
+    return EventAction([landing](EventRunner& runner) { tapAt(landing, 1, runner.pageTap()); });
   }
   return Refusal{"nothing on screen is called " + inQuotes(name)};
 }
@@ -373,6 +389,120 @@ EventPlan planLongPress(EventRunner& runner, std::string_view argument) {
   });
 }
 
+// The numbers of an argument, blank-separated: exactly `count` of them, or
+// one more when `optional` allows.
+std::optional<std::vector<double>> numbersOf(std::string_view argument, std::size_t count,
+                                             bool optional = false) {
+  std::vector<double> numbers;
+  while (!argument.empty()) {
+    auto end = argument.find_first_of(" \t");
+    double n = 0;
+    if (!readPoints(argument.substr(0, end), n)) return std::nullopt;
+    numbers.push_back(n);
+    argument = end == std::string_view::npos ? std::string_view() : fnd::trimAsciiSpace(argument.substr(end));
+  }
+  if (numbers.size() != count && !(optional && numbers.size() == count + 1)) return std::nullopt;
+  return numbers;
+}
+
+// Where a finger may land: on the key window, in its points.
+std::optional<Refusal> offScreen(EventRunner& runner, ui::Point point) {
+  auto key = runner.ui().application().keyWindow();
+  if (!key) return Refusal{"no window is on screen"};
+  if (!key->bounds().contains(point)) return Refusal{"the point lies outside the screen"};
+  return std::nullopt;
+}
+
+// touch X Y and double-tap X Y: a finger taps once or twice at the point.
+EventPlan planTaps(EventRunner& runner, std::string_view argument, int taps, std::string_view word) {
+  auto xy = numbersOf(argument, 2);
+  if (!xy) return Refusal{std::string(word) + " needs two numbers, X and Y"};
+  const ui::Point point{(*xy)[0], (*xy)[1]};
+  if (auto r = offScreen(runner, point)) return *r;
+  if (!runner.ui().shownAlertViews().empty()) return Refusal{"an alert is on screen"};
+  Landing landing = landingAt(runner.ui().application(), point);
+  if (!landing.view) return Refusal{"nothing there takes a touch"};
+  return EventAction([landing, taps](EventRunner& runner) { tapAt(landing, taps, runner.pageTap()); });
+}
+
+EventPlan planTouch(EventRunner& runner, std::string_view argument) {
+  return planTaps(runner, argument, 1, "touch");
+}
+EventPlan planDoubleTap(EventRunner& runner, std::string_view argument) {
+  return planTaps(runner, argument, 2, "double-tap");
+}
+
+// A finger's moves: 60 a second, as the screen samples it.
+constexpr double kPanRate = 60;
+constexpr double kLongestPan = 60;
+
+// pan X1 Y1 X2 Y2 [SECONDS]: a finger lands at the first point, moves
+// evenly to the second over the time (0.3 s unless given) and lifts.
+EventPlan planPan(EventRunner& runner, std::string_view argument) {
+  auto n = numbersOf(argument, 4, true);
+  if (!n) return Refusal{"pan needs X1 Y1 X2 Y2 and, if wanted, SECONDS"};
+  const double seconds = n->size() == 5 ? (*n)[4] : 0.3;
+  if (!(seconds > 0 && seconds <= kLongestPan))
+    return Refusal{"a pan takes more than 0 and at most 60 seconds"};
+  const ui::Point from{(*n)[0], (*n)[1]}, to{(*n)[2], (*n)[3]};
+  for (ui::Point p : {from, to})
+    if (auto r = offScreen(runner, p)) return *r;
+  if (!runner.ui().shownAlertViews().empty()) return Refusal{"an alert is on screen"};
+  Landing landing = landingAt(runner.ui().application(), from);
+  if (!landing.view) return Refusal{"nothing there takes a touch"};
+  return EventAction([landing, from, to, seconds](EventRunner& runner) {
+    auto pan = std::make_shared<Pan>(landing);
+    auto done = runner.hold("pan");
+    const int steps = std::max(2, static_cast<int>(std::ceil(seconds * kPanRate)));
+    const ui::Point velocity{(to.x - from.x) / seconds, (to.y - from.y) / seconds};
+    for (int i = 1; i <= steps; ++i) {
+      const double f = static_cast<double>(i) / steps;
+      const ui::Point at{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+      runner.loop().postAfter(seconds * f, [pan, at, velocity, last = i == steps, done] {
+        if (!last) return pan->moveTo(at, velocity);
+        pan->lift(at, velocity);
+        done();
+      });
+    }
+  });
+}
+
+// rotate WORD: the device turns; the app's orientations decide the rest.
+EventPlan planRotate(EventRunner& runner, std::string_view argument) {
+  static const std::pair<std::string_view, ui::InterfaceOrientation> kTurns[] = {
+      {"portrait", ui::InterfaceOrientation::Portrait},
+      {"landscape-left", ui::InterfaceOrientation::LandscapeLeft},
+      {"landscape-right", ui::InterfaceOrientation::LandscapeRight},
+      {"upside-down", ui::InterfaceOrientation::PortraitUpsideDown},
+  };
+  auto turn =
+      std::find_if(std::begin(kTurns), std::end(kTurns), [&](const auto& t) { return t.first == argument; });
+  if (turn == std::end(kTurns))
+    return Refusal{"rotate needs portrait, landscape-left, landscape-right or upside-down"};
+  if (!runner.ui().application().isLaunched()) return Refusal{"the app has not launched"};
+  return EventAction([o = turn->second](EventRunner& runner) { runner.ui().application().rotateDevice(o); });
+}
+
+// tap-link TEXT: a finger taps the link whose text holds TEXT in the
+// front-most text view; the platform opens it when the view lets it.
+EventPlan planTapLink(EventRunner& runner, std::string_view argument) {
+  if (argument.empty()) return Refusal{"tap-link needs a text"};
+  if (!runner.ui().shownAlertViews().empty()) return Refusal{"an alert is on screen"};
+  auto* view = frontMostOnScreen<ui::TextView>(runner);
+  if (!view) return Refusal{"no text view on screen"};
+  const auto& links = view->links();
+  const std::string& text = view->text();
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const auto& link = links[i];
+    if (link.location > text.size()) continue;
+    if (text.substr(link.location, link.length).find(argument) == std::string::npos) continue;
+    return EventAction([held = view->shared_from_this(), view, i, url = link.url](EventRunner& runner) {
+      if (view->tapLink(i)) runner.ui().application().openURL(url);
+    });
+  }
+  return Refusal{"the text view on screen has no link " + inQuotes(argument)};
+}
+
 // The app's life: each event plans only from the state it can run in.
 std::optional<Refusal> notLaunched(ui::Application& app) {
   if (!app.isLaunched()) return Refusal{"the app has not launched"};
@@ -501,6 +631,11 @@ const std::vector<EventKind>& standardEvents() {
       {"scroll-end", planScrollEnd},
       {"back", planBack},
       {"swipe", planSwipe},
+      {"touch", planTouch},
+      {"double-tap", planDoubleTap},
+      {"pan", planPan},
+      {"rotate", planRotate},
+      {"tap-link", planTapLink},
   };
   return kinds;
 }

@@ -4,7 +4,7 @@
 // script the outside world of the run (see the README).
 //
 //   qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS]
-//           [--trace] [--engine headless|webkit] [--setting NAME=VALUE]...
+//           [--trace] [--trace-times] [--engine headless|webkit] [--setting NAME=VALUE]...
 //           [--events FILE|-] [--fakes FILE]
 //
 // Exit status: the app's own exit code; 0 when --run-for ran out or an event
@@ -12,6 +12,7 @@
 // events or fakes file that cannot be read.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -53,6 +54,8 @@ struct Options {
   std::string device;
   double runFor = -1;
   bool trace = false;
+  // Each trace line starts with the seconds since the start.
+  bool traceTimes = false;
   std::string engine = "webkit";
   std::vector<std::string> settings;
   std::string events;
@@ -60,7 +63,7 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS] [--trace] "
+    "usage: qvb-app --bundle DIR [--data DIR] [--device NAME] [--run-for SECONDS] [--trace] [--trace-times] "
     "[--engine headless|webkit] [--setting NAME=VALUE]... [--events FILE|-] [--fakes FILE]";
 
 int fail(const std::string& message) {
@@ -82,6 +85,8 @@ std::optional<Options> parse(int argc, char** argv, int& status) {
     };
     if (arg == "--trace") {
       o.trace = true;
+    } else if (arg == "--trace-times") {
+      o.trace = o.traceTimes = true;
     } else if (arg == "--bundle" || arg == "--data" || arg == "--device" || arg == "--run-for" ||
                arg == "--engine" || arg == "--setting" || arg == "--events" || arg == "--fakes") {
       auto v = value(arg);
@@ -266,14 +271,24 @@ int main(int argc, char** argv) {
   // The runner sees every trace line, from whichever thread writes it.
   std::unique_ptr<qvb::app::EventRunner> runner;
   std::atomic<qvb::app::EventRunner*> observer{nullptr};
-  qvb::fnd::setTraceSink([&observer, trace = options->trace](std::string_view event) {
-    if (trace) {
-      std::fwrite(event.data(), 1, event.size(), stdout);
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
-    }
-    if (auto* r = observer.load()) r->observe(event);
-  });
+  const auto started = std::chrono::steady_clock::now();
+  qvb::fnd::setTraceSink(
+      [&observer, trace = options->trace, times = options->traceTimes, started](std::string_view event) {
+        if (trace) {
+          // One write a line, so lines from other threads do not interleave.
+          std::string line;
+          if (times) {
+            const std::chrono::duration<double> since = std::chrono::steady_clock::now() - started;
+            char prefix[32];
+            std::snprintf(prefix, sizeof prefix, "%.3f ", since.count());
+            line = prefix;
+          }
+          line.append(event).push_back('\n');
+          std::fwrite(line.data(), 1, line.size(), stdout);
+          std::fflush(stdout);
+        }
+        if (auto* r = observer.load()) r->observe(event);
+      });
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
   std::unique_ptr<qvb::AppContext> ctx;
   try {
@@ -349,6 +364,10 @@ int main(int argc, char** argv) {
     });
     if (events) {
       runner = std::make_unique<qvb::app::EventRunner>(*loop, ctx->ui(), std::move(*events));
+      // A finger on a page is the engine's pointer: a user's gesture there.
+      runner->setPageTap([](qvb::web::WebView& view, qvb::ui::Point point, int taps) {
+        qvb::web::engine::deliverClick(view, point.x, point.y, taps);
+      });
       observer = runner.get();
       runner->start();
     }

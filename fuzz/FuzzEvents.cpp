@@ -18,6 +18,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
+#include "ui/TextView.h"
 #include "ui/UIContext.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -48,6 +49,11 @@ struct Screen {
     pages->setContentSize({3 * 375, 200});
     pages->setPagingEnabled(true);
     root->view()->addSubview(pages);
+    // A text with a link, for tap-link.
+    auto terms = std::make_shared<qvb::ui::TextView>(qvb::ui::Rect{0, 330, 375, 100});
+    terms->setText("read the terms");
+    terms->addLink({9, 5, "https://example.com/terms"});
+    root->view()->addSubview(terms);
   }
   void showAlert() {
     auto alert = qvb::ui::AlertController::make("x", "");

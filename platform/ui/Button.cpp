@@ -1,6 +1,8 @@
 #include "ui/Button.h"
 
 #include "foundation/Log.h"
+#include "ui/Image.h"
+#include "ui/TraceText.h"
 
 namespace qvb::ui {
 
@@ -36,6 +38,10 @@ void Button::setTitleColor(std::optional<Color> color, ControlState state) {
 }
 
 void Button::setImage(ImagePtr image, ControlState state) {
+  // The picture a person sees at rest, by its file, under the trace name.
+  if (!traceName().empty() && state == ControlState::Normal)
+    fnd::trace("view " + traceName() +
+               " image=" + traceQuote(image ? image->path().filename().string() : std::string()));
   if (image)
     images_[state] = std::move(image);
   else

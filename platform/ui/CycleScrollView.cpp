@@ -2,11 +2,24 @@
 
 #include <cmath>
 
+#include "ui/TapGestureRecognizer.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui {
 
-CycleScrollView::CycleScrollView() : scroll_(std::make_shared<ScrollView>()) { addSubview(scroll_); }
+CycleScrollView::CycleScrollView() : scroll_(std::make_shared<ScrollView>()) {
+  addSubview(scroll_);
+  // A finger's tap reports the picture under it; the scroll view owns the
+  // recognizer and this view owns the scroll view.
+  scroll_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(
+      [this](GestureRecognizer& tap) {
+        const double width = scroll_->width();
+        if (width <= 0) return;
+        const double at = std::floor(tap.locationInView(scroll_.get()).x / width);
+        if (at >= 0) testTapItem(static_cast<std::size_t>(at));
+      },
+      "tapped:"));
+}
 
 CycleScrollView::~CycleScrollView() { stopTimer(); }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "foundation/Log.h"
 #include "ui/UIContext.h"
 
 namespace qvb::ui {
@@ -34,7 +37,12 @@ std::optional<ScreenMode> Screen::currentMode() const {
 
 void Screen::setBrightness(double value) {
   if (std::isnan(value)) return;
-  brightness_ = std::clamp(value, 0.0, 1.0);
+  const double next = std::clamp(value, 0.0, 1.0);
+  if (next == brightness_) return;
+  brightness_ = next;
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.2f", brightness_);
+  fnd::trace(std::string("screen brightness=") + shown);
 }
 
 bool Screen::isNotched() const {

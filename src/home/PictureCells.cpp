@@ -8,6 +8,7 @@
 #include "shell/ColorCategories.h"
 #include "ui/ImageLoader.h"
 #include "ui/Screen.h"
+#include "ui/TapGestureRecognizer.h"
 
 namespace qvb {
 
@@ -45,6 +46,10 @@ void PageScrollCollectionViewCell::setModel(std::shared_ptr<const PageScrollMode
   if (!model_) return;
   cycleScrollView_->setFrame({0, 0, metrics.width, metrics.sH(model_->height)});
   cycleScrollView_->setImageURLStringsGroup(model_->imageArray);
+  // What scripts and a person's tap name the pictures by.
+  const auto& pictures = cycleScrollView_->imageViews();
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    pictures[i]->setAccessibilityIdentifier("banner-" + std::to_string(i));
 }
 
 // ---- Grids ----
@@ -83,6 +88,10 @@ void drawMaps(ui::View& content, const MapModel& model, const std::vector<ui::Re
     view->setDelegate([weak, report](const std::string& link) {
       if (auto delegate = weak.lock()) report(*delegate, link);
     });
+    // A finger's touch on the picture; scripts name it by its place.
+    view->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        [raw = view.get()](ui::GestureRecognizer&) { raw->touchesBegan(); }, "touchesBegan:"));
+    view->setAccessibilityIdentifier("picture-" + std::to_string(i));
     content.addSubview(view);
   }
 }

@@ -126,6 +126,7 @@ PersonTopCollectionViewCell::PersonTopCollectionViewCell(PageMetrics metrics)
     nameLabel_->setFrame({0, headImgView_->frame().maxY() + m_.sH(6), W, m_.sH(30)});
     nameLabel_->setTextAlignment(ui::TextAlignment::Center);
     quitBtn_ = std::make_shared<ui::Button>();
+    quitBtn_->setAccessibilityIdentifier("logout");
     if (auto path = AppContext::current().bundle().pathForResource("logout.png", ""))
       quitBtn_->setImage(ui::Image::fromFile(*path));
     quitBtn_->setFrame({W - m_.sW(60), m_.sH(10), m_.sW(40), m_.sH(40)});
@@ -189,6 +190,7 @@ void PersonTopCollectionViewCell::setModel(const PersonTopModel& model) {
     auto button = std::make_shared<ui::Button>(ui::Rect{x, m_.sH(5), widths[i], h});
     ui::ImageLoader::shared().setImage(button, tops[i].img, ui::ControlState::Normal);
     button->setTag(static_cast<int>(i));
+    button->setAccessibilityIdentifier("member-top-" + std::to_string(i));
     button->addTarget(
         ui::ControlEvent::TouchUpInside,
         [weak](ui::Control& s) {

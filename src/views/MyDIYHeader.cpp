@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "foundation/Log.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "ui/TraceText.h"
 
 namespace qvb {
 
@@ -65,6 +67,8 @@ void MyDIYHeader::stateDidChange(State) {
       label_->setText("正在加载数据...");
       break;
   }
+  // What a person reads there; the picture alone says nothing.
+  if (showsText_) fnd::trace("refresh header " + ui::traceQuote(label_->text()));
 }
 
 }  // namespace qvb

@@ -20,6 +20,8 @@ double clampSide(double x, double w, double W) {
 
 SuspersionBtn::SuspersionBtn() : ui::Button(ui::ButtonType::Custom) {
   setAccessibilityIdentifier(kIdentifier);
+  // Where a person sees it go as it is dragged and snaps to a side.
+  setTraceName(kIdentifier);
 }
 
 std::shared_ptr<SuspersionBtn> SuspersionBtn::buttonWithType(ui::ButtonType) {

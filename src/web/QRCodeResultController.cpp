@@ -17,6 +17,7 @@
 #include "ui/Storyboard.h"
 #include "ui/SwipeGestureRecognizer.h"
 #include "ui/Window.h"
+#include "web/NavTitle.h"
 
 namespace qvb {
 
@@ -158,7 +159,7 @@ void QRCodeResultController::viewDidLoad() {
   else if (type == "0")
     navView_->setBackgroundColor(configColor("NavBarBgColor", alpha));
 
-  titleLabel_->setText(title());
+  setNavTitle(*titleLabel_, title());
   leftButton_->setImage(bundleImage(configText("BackBtn")));
 
   if (configOn("is_nav_menu")) {
@@ -274,7 +275,7 @@ bool QRCodeResultController::implements(HVKWebViewDelegate::Member member) const
 }
 
 void QRCodeResultController::showPageTitle(HVKWebView& webView) {
-  if (title().empty()) titleLabel_->setText(webView.myWebView()->title());
+  if (title().empty()) setNavTitle(*titleLabel_, webView.myWebView()->title());
 }
 
 void QRCodeResultController::webViewLoading(HVKWebView& webView) { showPageTitle(webView); }

@@ -43,6 +43,9 @@ ViewController::ViewController()
   navView_->addSubview(titleLabel_);
   navView_->addSubview(leftButton_);
   navView_->addSubview(rightBtn_);
+  // What scripts and a person's tap name them by.
+  leftButton_->setAccessibilityIdentifier("nav-left");
+  rightBtn_->setAccessibilityIdentifier("nav-right");
   // The buttons live no longer than the controller: the destructor drops
   // these actions.
   leftButton_->addTarget(

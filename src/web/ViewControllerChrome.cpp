@@ -22,6 +22,7 @@
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
+#include "web/NavTitle.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -272,7 +273,7 @@ void ViewController::jsChangeNavbarAlpha(const ui::Color& color, double alpha) {
 
 // Titles reach the label as text, whatever they hold.
 void ViewController::jsChangeNavbarString(const std::string& text, const std::optional<ui::Color>& color) {
-  titleLabel_->setText(text);
+  setNavTitle(*titleLabel_, text);
   if (!color) return;
   if (barHasImageBackground()) navView_->layer().contents = nullptr;
   titleColor_ = *color;

@@ -15,6 +15,7 @@
 #include "ui/Image.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
+#include "web/NavTitle.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -53,7 +54,7 @@ bool ViewController::webView(HVKWebView&, const web::Request&) { return true; }
 
 std::optional<std::string> ViewController::webViewTitle() { return titleLabel_->text(); }
 
-void ViewController::setVCTitle(const std::string& title) { titleLabel_->setText(title); }
+void ViewController::setVCTitle(const std::string& title) { setNavTitle(*titleLabel_, title); }
 
 // ---- Load start ----
 
@@ -106,7 +107,7 @@ void ViewController::showConfiguredButton(ui::Button& button, const std::string&
 
 void ViewController::applyPresetBar(const fnd::Value& preset) {
   std::string title = presetText(preset, "Title");
-  if (!title.empty()) titleLabel_->setText(title);
+  if (!title.empty()) setNavTitle(*titleLabel_, title);
   titleLabel_->setTextColor(presetColor(preset, "TitleColor"));
 
   std::string left = presetText(preset, "LeftBarFun");
@@ -174,16 +175,16 @@ void ViewController::chooseTitle(HVKWebView& wrapper, bool loading) {
   }
   std::string presetTitle = presetCounts ? presetText(wrapper.preloadDic(), "Title") : "";
   if (!presetTitle.empty()) {
-    titleLabel_->setText(presetTitle);
+    setNavTitle(*titleLabel_, presetTitle);
     return;
   }
   // A page the user moved on to shows its own title; the start page the
   // page's title when it has one.
   bool movedOn = page->url() != beginUrl_ && (page->canGoBack() || (loading && wrapper.isNewWindows()));
   if (!movedOn && !title().empty())
-    titleLabel_->setText(jsTitle.empty() ? title() : jsTitle);
+    setNavTitle(*titleLabel_, jsTitle.empty() ? title() : jsTitle);
   else
-    titleLabel_->setText(page->title());
+    setNavTitle(*titleLabel_, page->title());
 }
 
 void ViewController::webViewLoading(HVKWebView& webView) {

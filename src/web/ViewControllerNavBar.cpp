@@ -5,6 +5,7 @@
 #include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
+#include "web/NavTitle.h"
 #include "web/ViewController.h"
 
 namespace qvb {
@@ -45,7 +46,7 @@ void ViewController::setUpNavBar() {
 
   titleLabel_->setUserInteractionEnabled(false);
   if (configOn("isNavTitle")) {
-    if (!title().empty()) titleLabel_->setText(title());
+    if (!title().empty()) setNavTitle(*titleLabel_, title());
     titleLabel_->setHidden(false);
   } else {
     titleLabel_->setHidden(true);

@@ -4,6 +4,7 @@
 #include "foundation/Text.h"
 #include "foundation/Value.h"
 #include "ui/AlertController.h"
+#include "web/NavTitle.h"
 #include "web/QRCodeResultController.h"
 #include "web/ViewController.h"
 
@@ -27,7 +28,7 @@ bool isHttp(const std::string& text) { return text.rfind("http", 0) == 0; }
 
 void ViewController::QRCodeResult(const fnd::Notification& note) {
   Result result = readResult(note);
-  if (!result.title.empty()) titleLabel_->setText(result.title);
+  if (!result.title.empty()) setNavTitle(*titleLabel_, result.title);
   if (!isShownTabPage()) return;
   if (isHttp(result.urlString)) {
     loadAddress(result.urlString);
@@ -40,7 +41,7 @@ void ViewController::QRCodeResult(const fnd::Notification& note) {
 
 void ViewController::QRCodeResult12(const fnd::Notification& note) {
   Result result = readResult(note);
-  if (!result.title.empty()) titleLabel_->setText(result.title);
+  if (!result.title.empty()) setNavTitle(*titleLabel_, result.title);
   if (!isShownTabPage()) return;
   if (isHttp(result.urlString)) {
     SecondaryPageOptions options;

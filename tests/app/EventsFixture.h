@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/EventRunner.h"
@@ -14,9 +15,10 @@ namespace qvb::app::test {
 // it traced.
 class EventsTest : public ui::test::UiTest {
  protected:
-  std::vector<std::string> run(std::string_view script) {
+  std::vector<std::string> run(std::string_view script, PageTap pageTap = {}) {
     traces.clear();
     EventRunner runner(loop, *ctx, EventRunner::linesOf(script));
+    runner.setPageTap(std::move(pageTap));
     runner.start();
     loop.runUntilIdle();
     return traces.lines();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,27 @@ TEST(QvbApp, TraceOfTheDemoShowsTheWindowTheContainerAndTheMainPage) {
   EXPECT_GE(run.first("event end"), 0) << run.out;
   // The launch used the given sandbox.
   EXPECT_TRUE(fs::exists(dir / "data" / "Library" / "Preferences"));
+}
+
+// Each line carries the seconds since the start, rising; the events still
+// see the lines as the app wrote them.
+TEST(QvbApp, TraceTimesPrefixEveryLineWithTheSecondsSinceTheStart) {
+  TempDir dir;
+  AppRun run = runHeadless(demo(), dir, "wait-for launch main=\nwait 0.2\nend\n", {"--trace-times"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::regex timed(R"(^(\d+\.\d{3}) (.+)$)");
+  double last = 0;
+  bool launched = false;
+  for (const auto& line : linesOf(run.out)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, timed)) << line;
+    const double at = std::stod(m[1].str());
+    EXPECT_GE(at, last) << line;
+    last = at;
+    launched = launched || m[2].str().rfind("launch main=", 0) == 0;
+  }
+  EXPECT_TRUE(launched) << run.out;
+  EXPECT_GE(last, 0.2) << run.out;
 }
 
 TEST(QvbApp, UndecodableConfigurationStartsWithEverySwitchOff) {

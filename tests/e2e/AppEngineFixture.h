@@ -19,6 +19,7 @@
 
 #include "app/QvbAppProcess.h"
 #include "foundation/Files.h"
+#include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
@@ -74,6 +75,12 @@ class AppEngineTest : public ::testing::Test {
     config["MainUrl"] = mainUrl;
     for (const auto& [key, value] : changes.items()) config[key] = value;
     writeConfig(bundle, config);
+    if (!infoChanges_.empty()) {
+      auto info = fnd::plistParse(fnd::readFile(bundle / "Info.plist").value_or(""));
+      ASSERT_TRUE(info && info->is_object());
+      for (const auto& [key, value] : infoChanges_.items()) (*info)[key] = value;
+      writeText(bundle / "Info.plist", fnd::plistToXml(*info).value_or(""));
+    }
   }
 
   // Runs qvb-app in the engine on a bundle whose main page is `mainUrl`,
@@ -115,6 +122,8 @@ class AppEngineTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  // Keys of the bundle's Info.plist that the next launch changes.
+  fnd::Value infoChanges_ = fnd::Value::object();
 };
 
 // What a test page reports: it calls report(state) when it has seen all it

@@ -88,7 +88,8 @@ TEST(SuspersionBtn, IsTracedWhenAddedAndRemoved) {
   button->setHidden(true);
   button->setHidden(false);
   button->removeFromSuperview();
-  EXPECT_EQ(traces.lines(), (std::vector<std::string>{"view shown floatButton", "view gone floatButton",
+  EXPECT_EQ(traces.lines(), (std::vector<std::string>{"view shown floatButton", "view floatButton hidden=1",
+                                                      "view gone floatButton", "view floatButton hidden=0",
                                                       "view shown floatButton", "view gone floatButton"}));
 }
 

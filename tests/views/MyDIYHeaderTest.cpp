@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/BundleFiles.h"
+#include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/ScrollView.h"
 #include "views/MyDIYHeader.h"
@@ -31,6 +35,7 @@ TEST(MyDIYHeader, TextsFollowTheStateWhenRefreshTypeIsZero) {
   EXPECT_EQ(header->headerImage()->frame(), (ui::Rect{52.5, 10, 60, 30}));
   EXPECT_FALSE(header->label()->isHidden());
 
+  LogCapture traces(LogCapture::Trace);
   header->scrollViewContentOffsetDidChange(-20);
   EXPECT_EQ(header->label()->text(), "下拉可以刷新");
   header->setState(MyDIYHeader::State::Pulling);
@@ -44,6 +49,11 @@ TEST(MyDIYHeader, TextsFollowTheStateWhenRefreshTypeIsZero) {
   header->endRefreshing();
   EXPECT_EQ(header->label()->text(), "下拉可以刷新");
   EXPECT_FALSE(header->isRefreshing());
+  // Each text a person reads, as it changes.
+  EXPECT_EQ(traces.lines(),
+            (std::vector<std::string>{"refresh header \"松开立即刷新\"", "refresh header \"下拉可以刷新\"",
+                                      "refresh header \"松开立即刷新\"", "refresh header \"正在加载数据...\"",
+                                      "refresh header \"下拉可以刷新\""}));
 }
 
 TEST(MyDIYHeader, OtherRefreshTypesShowThePictureAlone) {

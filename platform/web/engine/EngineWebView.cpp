@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "foundation/Value.h"
@@ -899,14 +900,21 @@ bool deliverScroll(WebView& view, double dx, double dy, bool stop) {
   return true;
 }
 
-bool deliverClick(WebView& view, double x, double y) {
-  auto* engineView = dynamic_cast<EngineWebView*>(&view);
-  if (!engineView) return false;
-  GtkWidget* widget = GTK_WIDGET(engineView->widget());
+namespace {
+
+// A click of the primary button, through GTK as the pointer gives it: for
+// the second of quick clicks GTK adds its double-press event.
+void clickWidget(GtkWidget* widget, double x, double y, int clicks) {
   GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window) return false;
+  if (!window) return;
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+  std::vector<GdkEventType> types;
+  for (int i = 0; i < clicks; ++i) {
+    types.push_back(GDK_BUTTON_PRESS);
+    if (i == 1) types.push_back(GDK_2BUTTON_PRESS);
+    types.push_back(GDK_BUTTON_RELEASE);
+  }
+  for (GdkEventType type : types) {
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.send_event = TRUE;
@@ -918,6 +926,14 @@ bool deliverClick(WebView& view, double x, double y) {
     gtk_widget_event(widget, event);
     gdk_event_free(event);
   }
+}
+
+}  // namespace
+
+bool deliverClick(WebView& view, double x, double y, int clicks) {
+  auto* engineView = dynamic_cast<EngineWebView*>(&view);
+  if (!engineView || !gtk_widget_get_window(GTK_WIDGET(engineView->widget()))) return false;
+  clickWidget(GTK_WIDGET(engineView->widget()), x, y, std::clamp(clicks, 1, 2));
   return true;
 }
 

@@ -97,8 +97,8 @@ class EngineWebViewFactory final : public WebViewFactory {
 // when `view` is not an engine web view.
 bool deliverScroll(WebView& view, double dx, double dy, bool stop = false);
 // For tests and tools: a click of the pointer's primary button at (x, y) in
-// the view, through GTK, so the page sees a user's gesture. False when
-// `view` is not an engine web view.
-bool deliverClick(WebView& view, double x, double y);
+// the view, through GTK, so the page sees a user's gesture; two clicks make
+// a double click. False when `view` is not an engine web view.
+bool deliverClick(WebView& view, double x, double y, int clicks = 1);
 
 }  // namespace qvb::web::engine

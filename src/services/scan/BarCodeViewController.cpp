@@ -109,8 +109,9 @@ void BarCodeViewController::viewDidLoad() {
   torch_ = std::make_shared<ui::Button>(ui::Rect(0, 0, 45, 60));
   double hintBottom = hint_->frame().origin.y + hint_->frame().size.height;
   torch_->setCenter({root.center().x - root.frame().origin.x, hintBottom + (size.height - hintBottom) / 2});
-  torch_->setImage(bundleImage("switchOn.png"));
   torch_->setAccessibilityIdentifier("scanner torch");
+  torch_->setTraceName("torch");
+  torch_->setImage(bundleImage("switchOn.png"));
   torch_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
     if (auto scanner = weak.lock()) scanner->flashlightAction(static_cast<ui::Button&>(sender));
   });
