@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 
 namespace qvb::dev {
@@ -104,7 +105,7 @@ bool MediaProbe::hasVideoTrack(fnd::HttpClient& client, const std::string& url) 
     if (h->size == 0) return false;  // the last box, and not "moov"
     offset += h->size;
   }
-  fnd::log("media probe: no moov among the first boxes of " + url.substr(0, url.find('?')));
+  fnd::log("media probe: no moov among the first boxes of " + fnd::addressForLog(url));
   return false;
 }
 

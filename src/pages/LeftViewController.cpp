@@ -1,11 +1,11 @@
 #include "pages/LeftViewController.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/PageAddress.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
 #include "shell/AppContext.h"
@@ -115,7 +115,8 @@ void LeftViewController::applyAdvReply(const fnd::Value& reply) {
     if (!it.value().is_null()) stored[it.key()] = it.value();
   defaults.setObject("advdata", stored);
   const std::string picture = fnd::textOrEmpty(fnd::member(stored, "ad_pic"));
-  fnd::trace("menu strip " + (picture.empty() ? std::string("hidden") : "picture=" + addressForLog(picture)));
+  fnd::trace("menu strip " +
+             (picture.empty() ? std::string("hidden") : "picture=" + fnd::addressForLog(picture)));
   if (picture.empty()) {
     advImgView_->setHidden(true);
     return;
@@ -242,9 +243,9 @@ void LeftViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 void LeftViewController::openAddress(const std::string& address) {
-  auto checked = pageLink(address, kWho);
+  auto checked = fnd::loadableAddress(address, kWho);
   if (!checked) return;
-  fnd::log(std::string(kWho) + ": opening " + addressForLog(*checked));
+  fnd::log(std::string(kWho) + ": opening " + fnd::addressForLog(*checked));
   AppContext::current().notificationCenter().post("QRCodeResult", fnd::Value{{"urlString", *checked}});
   closeDrawer();
 }
@@ -389,7 +390,7 @@ void LeftViewController::copyLink(const std::string& address) {
 // after a start only fetches.
 void LeftViewController::redPacket() {
   if (!hongbaoURL_.empty())
-    if (auto checked = pageLink(hongbaoURL_, kWho); checked && host().openSecondaryPage)
+    if (auto checked = fnd::loadableAddress(hongbaoURL_, kWho); checked && host().openSecondaryPage)
       host().openSecondaryPage(*checked, hongbaoTitle_, *this);
   if (!host().redPacketReport) {
     fnd::log(std::string(kWho) + ": this app sends no red-packet report");

@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -106,7 +107,7 @@ void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const we
     return cancel();
   }
   if (scheme == "file" && !isBundleFileUrl(url)) {
-    fnd::log("HVKWebView: a file outside the app bundle is not opened: " + url);
+    fnd::log("HVKWebView: a file outside the app bundle is not opened: " + fnd::addressForLog(url));
     return cancel();
   }
   // 6. The host's veto; a host without one takes everything from here.

@@ -4,6 +4,7 @@
 // builder platform named and reports the opening ("99"), whose reply
 // refreshes the button.
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "shell/Config.h"
 #include "shell/RedPacketReport.h"
@@ -76,7 +77,7 @@ void ViewController::jumpToWUVO() {
 }
 
 void ViewController::openRedPacket() {
-  if (!hongbaoURL.empty()) {
+  if (fnd::loadableAddress(hongbaoURL, "red packet")) {
     if (auto& opener = secondaryPageOpener())
       opener(*this, hongbaoURL, hongbaoTitle);
     else
