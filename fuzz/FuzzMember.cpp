@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Value.h"
-#include "pages/PageAddress.h"
 #include "pages/PersonModels.h"
 
 using namespace qvb;
@@ -18,7 +18,7 @@ using namespace qvb;
 namespace {
 
 void checkLogForm(const std::string& address) {
-  const std::string shown = addressForLog(address);
+  const std::string shown = fnd::addressForLog(address);
   if (shown.size() > address.size()) std::abort();
   if (shown.find_first_of("?#") != std::string::npos) std::abort();
 }
@@ -28,7 +28,7 @@ void checkLogForm(const std::string& address) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkLogForm(std::string(text));
-  (void)pageLink(text, "fuzz");
+  (void)fnd::loadableAddress(text, "fuzz");
   auto reply = fnd::parseJson(text);
   if (!reply) return 0;
   const fnd::Value* all = fnd::member(*reply, "all_data");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 
 namespace qvb::dev {
@@ -92,7 +93,7 @@ struct Probe : std::enable_shared_from_this<Probe> {
 
   void nextBox() {
     if (boxes == kMaxTopLevelBoxes) {
-      fnd::log("media probe: no moov among the first boxes of " + url.substr(0, url.find('?')));
+      fnd::log("media probe: no moov among the first boxes of " + fnd::addressForLog(url));
       return answer(false);
     }
     readRange(client, url, offset, 16,

@@ -17,6 +17,7 @@
 #include <set>
 #include <tuple>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "foundation/HttpClientState.h"
 #include "foundation/Log.h"
@@ -90,16 +91,6 @@ HttpError errorForTransfer(CURLcode code, long osErrno, const char* detail) {
   }
   std::string text = (detail && *detail) ? detail : curl_easy_strerror(code);
   return urlError(url, text);
-}
-
-// The address for the trace: no credentials, query or fragment, which may
-// carry tokens and secrets.
-std::string traceUrl(const std::string& url) {
-  std::optional<Url> parsed = Url::parse(url);
-  if (!parsed || parsed->isOpaque()) return url.substr(0, url.find_first_of("?#"));
-  std::string out = parsed->scheme() + "://" + parsed->host();
-  if (parsed->port()) out += ":" + std::to_string(*parsed->port());
-  return out + parsed->path();
 }
 
 // Where a transfer's body goes, with the request's cap and progress report.
@@ -820,7 +811,7 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   sink->progress->self = sink->progress;
 
   auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
-  trace("download " + operation->request().method + " " + traceUrl(operation->request().url));
+  trace("download " + operation->request().method + " " + addressForLog(operation->request().url));
   queue_.async([state = state_, &queue = queue_, &loop = mainLoop_, operation, sink,
                 completion = std::move(completion)] {
     auto result = runDownload(*state, queue, operation->request(), *sink);
@@ -847,7 +838,7 @@ HttpClient::~HttpClient() {
 
 std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Completion completion) {
   auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
-  trace("request " + operation->request().method + " " + traceUrl(operation->request().url));
+  trace("request " + operation->request().method + " " + addressForLog(operation->request().url));
   queue_.async(
       [state = state_, &queue = queue_, &loop = mainLoop_, operation, completion = std::move(completion)] {
         auto result = transfer(*state, queue, operation->request());
@@ -862,10 +853,10 @@ std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Compl
 
 HttpResult HttpClient::sendSynchronous(const HttpRequest& request) {
   if (mainLoop_.isMainThread()) {
-    log("synchronous request refused on the main thread: " + traceUrl(request.url));
+    log("synchronous request refused on the main thread: " + addressForLog(request.url));
     return HttpResult{std::nullopt, urlError(UrlError::Unknown, "synchronous request on the main thread")};
   }
-  trace("request " + request.method + " " + traceUrl(request.url));
+  trace("request " + request.method + " " + addressForLog(request.url));
   auto result = transfer(*state_, queue_, request);
   if (!result) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "cancelled")};
   return std::move(*result);

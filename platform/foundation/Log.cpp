@@ -41,15 +41,18 @@ std::string stamp() {
 
 }  // namespace
 
+// Control characters are written out as the trace writes them, so one call
+// stays one line: a server's text with a line break would forge a line.
 void log(std::string_view message) {
+  const std::string escaped = traceEscape(message);
   std::lock_guard lock(sinkMutex());
   if (logSink()) {
-    logSink()(message);
+    logSink()(escaped);
     return;
   }
   std::string line = stamp();
   line += ' ';
-  line += message;
+  line += escaped;
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

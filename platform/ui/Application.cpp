@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -112,11 +113,11 @@ void Application::openURL(std::string_view url, std::function<void(bool)> comple
   bool ok = !s.empty() && (isWebScheme(s) || (installed != schemes_.end() && !installed->second));
   if (ok) {
     opened_.emplace_back(url);
-    fnd::trace("open-url " + std::string(url));
+    fnd::trace("open-url " + fnd::addressForLog(url));
   } else if (installed != schemes_.end()) {
-    fnd::log("openURL: the app refused " + std::string(url));
+    fnd::log("openURL: the app refused " + fnd::addressForLog(url));
   } else {
-    fnd::log("openURL: no app opens " + std::string(url));
+    fnd::log("openURL: no app opens " + fnd::addressForLog(url));
   }
   if (completion) ctx_.runLoop().post([completion = std::move(completion), ok] { completion(ok); });
 }

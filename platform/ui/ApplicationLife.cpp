@@ -1,6 +1,7 @@
 // The application's life as the platform drives it: launch, the four
 // transitions, and what outside apps and the push service hand it.
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "ui/Application.h"
 
@@ -88,7 +89,7 @@ bool Application::deliverHandleOpenURL(const std::string& url, bool* answer) {
   if (!allowed("handle-open-url", true, std::nullopt)) return false;
   auto d = delegate_.lock();
   bool taken = d && d->handleOpenURL(url);
-  traceAnswer("handle-url " + url, taken);
+  traceAnswer("handle-url " + fnd::addressForLog(url), taken);
   if (answer) *answer = taken;
   return true;
 }
@@ -97,7 +98,7 @@ bool Application::deliverOpenURL(const std::string& url, const std::string& sour
   if (!allowed("open-url", true, std::nullopt)) return false;
   auto d = delegate_.lock();
   bool taken = d && d->openURL(url, sourceApplication, fnd::Value());
-  traceAnswer("opened-with " + url, taken);
+  traceAnswer("opened-with " + fnd::addressForLog(url), taken);
   if (answer) *answer = taken;
   return true;
 }
@@ -106,7 +107,7 @@ bool Application::deliverUserActivity(const UserActivity& activity, bool* answer
   if (!allowed("user-activity", true, std::nullopt)) return false;
   auto d = delegate_.lock();
   bool taken = d && d->continueUserActivity(activity);
-  traceAnswer("user-activity " + activity.webpageURL, taken);
+  traceAnswer("user-activity " + fnd::addressForLog(activity.webpageURL), taken);
   if (answer) *answer = taken;
   return true;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
 #include "ui/GraphicsContext.h"
@@ -111,12 +112,13 @@ void Player::discovered(unsigned generation, std::optional<Media> media, std::st
   if (media) {
     status_ = Status::ReadyToPlay;
     media_ = *media;
-    fnd::trace("player ready " + traceQuote(url_) + " " + describeNumber(media_.duration) + "s");
+    fnd::trace("player ready " + traceQuote(fnd::addressForLog(url_)) + " " +
+               describeNumber(media_.duration) + "s");
   } else {
     status_ = Status::Failed;
     error_ = std::move(error);
     wantsToPlay_ = false;
-    fnd::trace("player failed " + traceQuote(url_) + ": " + traceQuote(error_));
+    fnd::trace("player failed " + traceQuote(fnd::addressForLog(url_)) + ": " + traceQuote(error_));
   }
   auto self = shared_from_this();
   // A play asked for before starts first, so the listener sees it playing.
@@ -134,7 +136,8 @@ void Player::play() {
   if (status_ != Status::ReadyToPlay || playing_) return;
   if (position_ >= media_.duration) position_ = 0;  // from the start again
   playing_ = true;
-  fnd::trace("player play " + traceQuote(url_) + " at " + describeNumber(position_) + "s");
+  fnd::trace("player play " + traceQuote(fnd::addressForLog(url_)) + " at " + describeNumber(position_) +
+             "s");
   startClock();
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -179,7 +180,7 @@ void HeadlessWebView::loadRequest(const Request& request) {
 void HeadlessWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
   willLoad();
   loadedHtml_.push_back({html, baseUrl});
-  fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
+  fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : fnd::addressForLog(baseUrl)));
   autoLoad(baseUrl.empty() ? "about:blank" : baseUrl, NavigationType::Other);
 }
 
@@ -592,7 +593,7 @@ std::shared_ptr<const SimulatedResourceLoad> HeadlessWebView::simulateResourceRe
   request.body = body;
   record->request = request;
   if (!urlLoading_ || !urlLoading_->takes(request)) {
-    fnd::trace("web resource " + url + " from the network");
+    fnd::trace("web resource " + fnd::addressForLog(url) + " from the network");
     return record;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -612,7 +613,7 @@ std::shared_ptr<const SimulatedResourceLoad> HeadlessWebView::simulateResourceRe
     case ResourceLoad::Source::Protocol:
       record->protocolClass = load.protocolClass;
       if (!record->finished && !record->error) client->keep(std::move(load.protocol));
-      fnd::trace("web resource " + url + " from " + load.protocolClass);
+      fnd::trace("web resource " + fnd::addressForLog(url) + " from " + load.protocolClass);
       return record;
     case ResourceLoad::Source::Cache: {
       Response response;
@@ -623,11 +624,11 @@ std::shared_ptr<const SimulatedResourceLoad> HeadlessWebView::simulateResourceRe
       record->data = load.cached->data;
       record->finished = true;
       record->calls = {"response", "data", "finish"};
-      fnd::trace("web resource " + url + " from the URL cache");
+      fnd::trace("web resource " + fnd::addressForLog(url) + " from the URL cache");
       break;
     }
     case ResourceLoad::Source::Network:
-      fnd::trace("web resource " + url + " from the network");
+      fnd::trace("web resource " + fnd::addressForLog(url) + " from the network");
       break;
   }
   std::erase_if(resourceLoads_, [raw](const auto& c) { return c.get() == raw; });

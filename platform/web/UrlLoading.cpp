@@ -1,22 +1,11 @@
 #include "web/UrlLoading.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
 
 namespace qvb::web {
-
-namespace {
-
-// The address key: the path and, when there is one, "?" and the query, as
-// the URL parser splits them.
-std::string addressKey(const fnd::Url& url) {
-  std::string key = url.path();
-  if (!url.query().empty()) key += "?" + url.query();
-  return key;
-}
-
-}  // namespace
 
 UrlLoading::UrlLoading() : cache_(std::make_shared<fnd::UrlCache>()) {
   registryListener_ = registry_.addChangeListener([this] { changed(); });
@@ -72,7 +61,7 @@ bool UrlLoading::takes(const Request& request) const {
   if (request.method != "GET") return false;
   auto url = fnd::Url::parse(request.url);
   if (!url) return false;
-  return routes().takes(url->scheme(), addressKey(*url), fnd::UrlCache::keyFor(request.url));
+  return routes().takes(url->scheme(), fnd::pathAndQuery(*url), fnd::UrlCache::keyFor(request.url));
 }
 
 ResourceLoad UrlLoading::startLoad(const Request& request,
@@ -87,7 +76,7 @@ ResourceLoad UrlLoading::startLoad(const Request& request,
     load.request = c.canonicalRequestForRequest ? c.canonicalRequestForRequest(request) : request;
     load.protocol = c.make(load.request, client);
     if (!load.protocol) {
-      fnd::log("web: the URL protocol " + c.name + " made nothing for " + request.url);
+      fnd::log("web: the URL protocol " + c.name + " made nothing for " + fnd::addressForLog(request.url));
       load = ResourceLoad{};
       continue;
     }

@@ -1,5 +1,6 @@
 #include "web/WebView.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "ui/ScreenEdgePanGestureRecognizer.h"
 #include "web/OnceHandler.h"
@@ -230,7 +231,7 @@ std::string WebView::scriptTrace(const std::string& script) {
 }
 
 std::string WebView::urlTrace(const std::string& url) const {
-  return !maskedUrl_.empty() && url == maskedUrl_ ? maskedUrlTrace_ : url;
+  return !maskedUrl_.empty() && url == maskedUrl_ ? maskedUrlTrace_ : fnd::addressForLog(url);
 }
 
 }  // namespace qvb::web

@@ -2,6 +2,7 @@
 
 #include "bridge/BridgeHost.h"
 #include "device/MediaProbe.h"
+#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
@@ -95,7 +96,7 @@ void DownloadFileCommands::jsSaveImageAndVideoWithArray(const CommandCall& call,
           manager.setDownloadManagerFinish(replyToSaveCallback(call));
           break;
         case Kind::Other:
-          fnd::log(url + "----不是图片");
+          fnd::log(fnd::addressForLog(url) + "----不是图片");
           break;
       }
       probeNext();

@@ -1,5 +1,6 @@
 #include "bridge/OutsideAddress.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -10,24 +11,11 @@ namespace qvb {
 
 namespace {
 
-bool isBlankOrControl(char32_t c) {
-  return c <= 0x20 || (c >= 0x7F && c <= 0x9F) || fnd::isUnicodeWhitespace(c) || c == 0xFEFF;
-}
-
-// Ill-formed bytes are refused with the blanks: another reader may take
-// them for anything.
-bool hasBlankOrControl(std::string_view text) {
-  if (!fnd::isValidUtf8(text)) return true;
-  for (std::size_t i = 0; i < text.size();)
-    if (isBlankOrControl(fnd::decodeUtf8(text, i))) return true;
-  return false;
-}
-
 bool isHex(char c) { return fnd::hexDigitValue(static_cast<unsigned char>(c)) >= 0; }
 
 void refuse(std::string_view user, std::string_view why, std::string_view text) {
   fnd::log(std::string(user) + ": refused " + std::string(why) + ": " +
-           fnd::replaceInvalidUtf8(text.substr(0, 200)));
+           fnd::replaceInvalidUtf8(fnd::addressForLog(text.substr(0, 200))));
 }
 
 }  // namespace
@@ -37,7 +25,7 @@ std::optional<OutsideAddress> OutsideAddress::read(std::string_view text, std::s
     refuse(user, "an empty address", text);
     return std::nullopt;
   }
-  if (hasBlankOrControl(text)) {
+  if (fnd::hasBlankOrControl(text)) {
     refuse(user, "an address with blanks or control characters", text);
     return std::nullopt;
   }
@@ -69,11 +57,9 @@ std::optional<OutsideAddress> OutsideAddress::forApp(std::string_view text, std:
   auto address = read(text, user);
   if (!address) return std::nullopt;
   const std::string& scheme = address->scheme();
-  for (const char* refused : {"file", "javascript", "data", "blob", "about"}) {
-    if (scheme == refused) {
-      refuse(user, "a " + scheme + " address for an app", text);
-      return std::nullopt;
-    }
+  if (fnd::isLocalContentScheme(scheme)) {
+    refuse(user, "a " + scheme + " address for an app", text);
+    return std::nullopt;
   }
   for (const auto& own : ownUrlSchemes()) {
     if (scheme == own) {

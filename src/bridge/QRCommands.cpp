@@ -1,6 +1,7 @@
 #include "bridge/QRCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "foundation/AddressRules.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -73,7 +74,7 @@ void QRCommands::threeWay(const CommandCall& call, const std::string& text, cons
   if (host->bridgeState().controlQRCodeResult == "0") {
     call.replyTo(callbackName, text);
   } else if (text.rfind("http", 0) == 0) {
-    host->myWebView()->loadRequest(web::Request(text));
+    if (fnd::loadableAddress(text, "QR code")) host->myWebView()->loadRequest(web::Request(text));
   } else {
     std::make_shared<ui::AlertView>("", text, buttonTitle)->show();
   }

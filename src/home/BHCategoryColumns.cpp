@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/ValueBounds.h"
 #include "home/LayoutBuilder.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageActions.h"
 #include "pages/NativePageHost.h"
-#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "ui/Application.h"
@@ -201,7 +201,7 @@ void BHCategoryRightCollectionView::showCategory(const std::string& url) {
     footer_->contentSizeDidChange();
   }
   url_ = url;
-  if (!pageLink(url, "BHCategoryRightCollectionView")) {
+  if (!fnd::loadableAddress(url, "BHCategoryRightCollectionView")) {
     url_.clear();
     firstPageLoading_ = false;
     hiddenHUDImage();
@@ -256,7 +256,7 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
         auto self = std::static_pointer_cast<BHCategoryRightCollectionView>(weak.lock());
         if (!self) return;
         if (fetch != self->fetch_) {
-          fnd::log("BHCategoryRightCollectionView: dropped a late reply for " + addressForLog(url));
+          fnd::log("BHCategoryRightCollectionView: dropped a late reply for " + fnd::addressForLog(url));
           return;
         }
         self->firstPageLoading_ = false;

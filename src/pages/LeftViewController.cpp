@@ -1,12 +1,12 @@
 #include "pages/LeftViewController.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/ValueBounds.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/PageAddress.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
 #include "shell/AppContext.h"
@@ -114,7 +114,8 @@ void LeftViewController::applyAdvReply(const fnd::Value& reply) {
   const fnd::Value stored = fnd::withoutNulls(*datas);
   defaults.setObject("advdata", stored);
   const std::string picture = fnd::textOrEmpty(fnd::member(stored, "ad_pic"));
-  fnd::trace("menu strip " + (picture.empty() ? std::string("hidden") : "picture=" + addressForLog(picture)));
+  fnd::trace("menu strip " +
+             (picture.empty() ? std::string("hidden") : "picture=" + fnd::addressForLog(picture)));
   if (picture.empty()) {
     advImgView_->setHidden(true);
     return;
@@ -241,9 +242,9 @@ void LeftViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const 
 }
 
 void LeftViewController::openAddress(const std::string& address) {
-  auto checked = pageLink(address, kWho);
+  auto checked = fnd::loadableAddress(address, kWho);
   if (!checked) return;
-  fnd::log(std::string(kWho) + ": opening " + addressForLog(*checked));
+  fnd::log(std::string(kWho) + ": opening " + fnd::addressForLog(*checked));
   AppContext::current().notificationCenter().post("QRCodeResult", fnd::Value{{"urlString", *checked}});
   closeDrawer();
 }
@@ -388,7 +389,7 @@ void LeftViewController::copyLink(const std::string& address) {
 // after a start only fetches.
 void LeftViewController::redPacket() {
   if (!hongbaoURL_.empty())
-    if (auto checked = pageLink(hongbaoURL_, kWho); checked && host().openSecondaryPage)
+    if (auto checked = fnd::loadableAddress(hongbaoURL_, kWho); checked && host().openSecondaryPage)
       host().openSecondaryPage(*checked, hongbaoTitle_, *this);
   if (!host().redPacketReport) {
     fnd::log(std::string(kWho) + ": this app sends no red-packet report");

@@ -1,5 +1,6 @@
 #include "pages/NativePageActions.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -7,7 +8,6 @@
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
 #include "pages/NativePageViewController.h"
-#include "pages/PageAddress.h"
 #include "pages/TabBarHost.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
@@ -80,7 +80,7 @@ void NativePageActions::reload() {
 }
 
 void NativePageActions::jumpWithLink(const std::string& link) {
-  auto checked = pageLink(link, who_);
+  auto checked = fnd::loadableAddress(link, who_);
   if (!checked) return;
   const std::int64_t num =
       host().numOfPrimitiveWithLink ? host().numOfPrimitiveWithLink(*checked, page_) : kNoTab;
@@ -99,7 +99,7 @@ void NativePageActions::jumpTabNum(std::int64_t index) {
 void NativePageActions::pushVCWithLink(const std::string& link) {
   auto* nav = page_.navigationController();
   if (!nav) {
-    fnd::log(who_ + ": no navigation controller to push " + addressForLog(link) + " on");
+    fnd::log(who_ + ": no navigation controller to push " + fnd::addressForLog(link) + " on");
     return;
   }
   auto cls = host().classOfPrimitiveWithLink ? host().classOfPrimitiveWithLink(link) : std::nullopt;
@@ -113,19 +113,19 @@ void NativePageActions::pushVCWithLink(const std::string& link) {
     auto page = host().nativePage ? host().nativePage(name) : nullptr;
     if (!page) break;
     if (host().jiequRegExpressResult) page->setParam(host().jiequRegExpressResult(link, configText(pattern)));
-    fnd::log(who_ + ": pushing " + name + " for " + addressForLog(link));
+    fnd::log(who_ + ": pushing " + name + " for " + fnd::addressForLog(link));
     nav->pushViewController(page, true);
     return;
   }
   if (!host().webPage) {
-    fnd::log(who_ + ": no web page controller for " + addressForLog(link));
+    fnd::log(who_ + ": no web page controller for " + fnd::addressForLog(link));
     return;
   }
   std::optional<ui::Color> navBg;
   if (configText("navBackgroundType") == "0")
     navBg = colorFromHexText(configText("NavBarBgColor"), configFloat("NavBarAlpha"));
   if (auto web = host().webPage(link, colorFromHexText(configText("NavBarTitleColor")), navBg)) {
-    fnd::log(who_ + ": pushing a web page for " + addressForLog(link));
+    fnd::log(who_ + ": pushing a web page for " + fnd::addressForLog(link));
     nav->pushViewController(web, true);
   }
 }

@@ -38,7 +38,7 @@ class NativePageActions {
   // "3" clean, "4" browser, "7" reload, "8" quit, "9" menu.
   void tabFunction(const std::string& code);
 
-  // A link from a server, a code or a page: checked (pageLink), then the
+  // A link from a server, a code or a page: checked (fnd::loadableAddress), then the
   // tab that shows it, else pushVCWithLink.
   void jumpWithLink(const std::string& link);
   void jumpTabNum(std::int64_t index);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/PageAddress.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
@@ -238,7 +238,7 @@ void PersonTopCollectionViewCell::setModel(const PersonTopModel& model) {
 void PersonTopCollectionViewCell::topBtnFuntion(const ui::Button& sender) {
   const auto i = static_cast<std::size_t>(sender.tag());
   if (sender.tag() < 0 || i >= model_.topbtnsModelArray.size()) return;
-  fnd::log("PersonTopCollectionViewCell: top button " + addressForLog(model_.topbtnsModelArray[i].url));
+  fnd::log("PersonTopCollectionViewCell: top button " + fnd::addressForLog(model_.topbtnsModelArray[i].url));
 }
 
 void PersonTopCollectionViewCell::usignBtnFuntion(const ui::Button& sender) {

@@ -3,11 +3,11 @@
 #include <climits>
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "pages/PageAddress.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
@@ -226,7 +226,7 @@ void PersonViewController::traceView() const {
                  " btns=" + std::to_string(entry.top.btnsModelArray.size()));
     } else {
       fnd::trace(head + (type_ == "1" ? " grid" : " row") + " title=" + entry.row.title +
-                 " img=" + addressForLog(type_ == "1" ? entry.row.imgurl : entry.row.imgleft));
+                 " img=" + fnd::addressForLog(type_ == "1" ? entry.row.imgurl : entry.row.imgleft));
     }
   }
 }
@@ -313,7 +313,7 @@ void PersonViewController::collectionViewDidSelectItemAtIndexPath(ui::Collection
   const auto i = static_cast<std::size_t>(indexPath.row);
   if (indexPath.row < 0 || i >= dataArray_.size() || dataArray_[i].type != "PersonViewModel") return;
   const std::string link = dataArray_[i].row.link;
-  fnd::log(std::string(kWho) + ": row " + std::to_string(i) + " " + addressForLog(link));
+  fnd::log(std::string(kWho) + ": row " + std::to_string(i) + " " + fnd::addressForLog(link));
   jumpWithLink(link);
 }
 

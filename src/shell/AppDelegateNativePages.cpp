@@ -192,6 +192,7 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     SecondaryPageOptions options;
     options.title = title;
     options.from = &from;
+    options.who = "side menu";
     return openSecondaryPage(url, options);
   };
   host.cleanCache = [] {

@@ -76,6 +76,7 @@ bool AppDelegate::qvbOpenUrl(const std::string& url) {
   openIncomingAddress(std::string_view(url).substr(prefix.size()), "deep link",
                       [](const std::string& address) {
                         SecondaryPageOptions options;
+                        options.who = "deep link";
                         openSecondaryPage(address, options);
                       });
   return true;

@@ -94,6 +94,7 @@ void AppDelegate::coustormAlertViewWithUserInfo(const fnd::Value& payload) {
   // The push's own sender is the customer: its address opens as sent.
   SecondaryPageOptions options;
   options.title = alertText(payload, "title");
+  options.who = "push";
   openSecondaryPage(fnd::textOrEmpty(fnd::member(payload, "url")), options);
 }
 

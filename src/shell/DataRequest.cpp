@@ -83,7 +83,9 @@ void DataRequest::getForUrl(const std::string& url, Success success, Failure fai
   request.method = "GET";
   request.url = url;
   // Read here rather than on the queue: the user state belongs to the caller's context.
-  std::string cookie = UserManager::shareInstance().cookieStringForHost(fnd::HttpClient::hostOf(url));
+  // The client's own store sends its cookies itself: the user state adds only the others.
+  std::string cookie = UserManager::shareInstance().cookieStringForHost(fnd::HttpClient::hostOf(url),
+                                                                        ctx.httpClient().cookies());
   if (!cookie.empty()) request.headers.set("Cookie", std::move(cookie));
   start(ctx, std::move(request), kGetTypes, std::move(success), std::move(failure));
 }

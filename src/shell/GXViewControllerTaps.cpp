@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "shell/AppContext.h"
 #include "shell/ColorCategories.h"
@@ -244,6 +245,7 @@ WebTabPage GXViewController::secondaryPage(const std::string& url) {
 }
 
 void GXViewController::pushToQRCodeResultControllerWithUrl(const std::string& url, const std::string& title) {
+  if (!url.empty() && !fnd::loadableAddress(url, "tab bar")) return;
   WebTabPage page = secondaryPage(url);
   page.title = title;
   ui::ViewControllerPtr controller = makeWebPageForScene("qrcode", page);

@@ -2,6 +2,7 @@
 // published version, run once the container's view has loaded (and again by
 // the web container after page loads).
 
+#include "foundation/AddressRules.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -12,7 +13,6 @@
 #include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/DictionaryCategories.h"
-#include "shell/SecureAddress.h"
 #include "shell/SliderViewController.h"
 #include "shell/VersionCompare.h"
 #include "ui/AlertController.h"
@@ -138,8 +138,9 @@ void SliderViewController::storeInject(const fnd::Value& inject) {
   for (const char* key : {"cssurl", "jsurl"})
     if (auto url = textOf(inject, key); !url.empty()) addresses.push_back(url);
   for (const auto& url : addresses) {
-    if (!isSecureContextAddress(url)) {
-      fnd::log("SliderViewController: pushed style and script refused, not a secure address: " + url);
+    if (!fnd::isSecureContextAddress(url)) {
+      fnd::log("SliderViewController: pushed style and script refused, not a secure address: " +
+               fnd::addressForLog(url));
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -89,7 +90,7 @@ std::optional<fs::path> BaseOnRedirectRequestURLProtocol::replacementFileFor(con
 }
 
 bool BaseOnRedirectRequestURLProtocol::canInitWithRequest(const web::Request& request) {
-  fnd::log("local resources: asked for " + request.url);
+  fnd::log("local resources: asked for " + fnd::addressForLog(request.url));
   if (!isHttp(request.url) || request.propertyForKey(kName)) return false;
   // A form's body and the site's cookies stay with the engine.
   if (request.method != "GET") return false;

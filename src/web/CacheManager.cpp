@@ -81,19 +81,16 @@ bool CacheManager::cleanPathFile(const fs::path& path) {
     }
     fs::path full = path / relative;
     std::error_code ec;
-    // Gone with a folder removed before it is logged as a failed removal
-    // too, but nothing of it is left.
-    if (!fs::exists(fs::symlink_status(full, ec))) {
-      fnd::log("移除失败:" + full.string());
-      continue;
-    }
+    // Gone with a folder removed before: removed, not a failure.
+    if (!fs::exists(fs::symlink_status(full, ec))) continue;
     if (removeItem())
       removeItem()(full, ec);
     else
       fs::remove_all(full, ec);
-    if (ec) fnd::log("移除失败:" + full.string());
     std::error_code ignored;
-    if (fs::exists(fs::symlink_status(full, ignored))) clean = false;
+    const bool left = fs::exists(fs::symlink_status(full, ignored));
+    if (ec || left) fnd::log("移除失败:" + full.string());
+    if (left) clean = false;
   }
   return clean;
 }

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "shell/AppContext.h"
 #include "shell/DictionaryCategories.h"
-#include "shell/SecureAddress.h"
 
 namespace qvb {
 
@@ -35,7 +35,7 @@ std::filesystem::path GetCSSManager::folder() const {
   return context_.sandbox().library() / "Application Support";
 }
 
-bool GetCSSManager::isTrustedAddress(std::string_view url) { return isSecureContextAddress(url); }
+bool GetCSSManager::isTrustedAddress(std::string_view url) { return fnd::isSecureContextAddress(url); }
 
 std::optional<std::string> GetCSSManager::dencode(std::string_view text) {
   std::string alphabet;
@@ -82,7 +82,8 @@ void GetCSSManager::download(const Kind& kind) {
   std::string url = stringForKey_qvb(cssDic(context_), kind.url);
   if (url.empty() || inFlight(kind)) return;
   if (!isTrustedAddress(url)) {
-    fnd::log(std::string("GetCSSManager: ") + kind.url + " is not https; not downloaded: " + url);
+    fnd::log(std::string("GetCSSManager: ") + kind.url +
+             " is not https; not downloaded: " + fnd::addressForLog(url));
     return;
   }
   inFlight(kind) = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bridge/JSSDKManager.h"
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
@@ -180,7 +181,7 @@ void HVKWebView::handleQRCodeResult(const std::string& code) {
     return;
   }
   if (code.rfind("http", 0) == 0) {
-    if (webView) webView->loadRequest(web::Request(code));
+    if (webView && fnd::loadableAddress(code, "QR code")) webView->loadRequest(web::Request(code));
     return;
   }
   std::make_shared<ui::AlertView>("", code, "确定")->show();

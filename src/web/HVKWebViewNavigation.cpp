@@ -10,10 +10,11 @@
 // load skips the engine's rules and a foreign frame's javascript: would run
 // in the customer's top page with the whole bridge.
 
+#include <algorithm>
 #include <chrono>
-#include <map>
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
@@ -106,7 +107,7 @@ void HVKWebView::decidePolicyForNavigationAction(web::WebView& webView, const we
     return cancel();
   }
   if (scheme == "file" && !isBundleFileUrl(url)) {
-    fnd::log("HVKWebView: a file outside the app bundle is not opened: " + url);
+    fnd::log("HVKWebView: a file outside the app bundle is not opened: " + fnd::addressForLog(url));
     return cancel();
   }
   // 6. The host's veto; a host without one takes everything from here.
@@ -300,14 +301,19 @@ bool HVKWebView::isTabItemVC() const {
 
 void HVKWebView::decidePolicyForNavigationResponse(web::WebView& webView, const web::NavigationResponse&,
                                                    web::ResponseDecisionHandler decisionHandler) {
-  // Each cookie keeps its domain, so a native request sends a host only its own.
-  auto& storage = context().httpClient().cookieStorage();
-  std::map<std::string, UserManager::DomainCookie> byName;
-  for (const auto& cookie : storage.cookies())
-    byName[cookie.name] = {cookie.name, cookie.value, cookie.domain};
+  // Each cookie keeps its domain and path, so a native request sends a host
+  // only its own, and two sites' cookies of one name both stay.
+  // A later cookie of the same slot replaces the value in its place.
   std::vector<UserManager::DomainCookie> cookies;
-  cookies.reserve(byName.size());
-  for (auto& [name, cookie] : byName) cookies.push_back(std::move(cookie));
+  for (const auto& cookie : context().httpClient().cookieStorage().cookies()) {
+    auto same = std::find_if(cookies.begin(), cookies.end(), [&cookie](const UserManager::DomainCookie& c) {
+      return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
+    });
+    if (same != cookies.end())
+      same->value = cookie.value;
+    else
+      cookies.push_back({cookie.name, cookie.value, cookie.domain, cookie.path});
+  }
   UserManager::shareInstance().setCookies(std::move(cookies));
 
   // The site's cookies join the shared storage for 360 days, session ones

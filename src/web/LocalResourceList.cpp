@@ -1,5 +1,6 @@
 #include "web/LocalResourceList.h"
 
+#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "shell/AppContext.h"
 
@@ -42,11 +43,7 @@ std::optional<std::filesystem::path> LocalResourceList::replacementFile(const st
   return AppContext::current().bundle().pathForResource("LocalResource/" + name, "");
 }
 
-std::string LocalResourceList::addressKey(const fnd::Url& url) {
-  std::string key = url.path();
-  if (!url.query().empty()) key += "?" + url.query();
-  return key;
-}
+std::string LocalResourceList::addressKey(const fnd::Url& url) { return fnd::pathAndQuery(url); }
 
 std::optional<std::string> LocalResourceList::addressKey(std::string_view url) {
   auto parsed = fnd::Url::parse(url);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "shell/AppContext.h"
@@ -67,6 +68,7 @@ std::shared_ptr<QRCodeResultController> makeSecondaryPage(const std::string& url
 
 std::shared_ptr<QRCodeResultController> openSecondaryPage(const std::string& url,
                                                           const SecondaryPageOptions& options) {
+  if (!url.empty() && !fnd::loadableAddress(url, options.who)) return nullptr;
   auto page = makeSecondaryPage(url, options.title);
   page->showNavView = options.showNavView;
   // A page without a tab bar has no navigation stack: it presents instead.
@@ -78,7 +80,7 @@ std::shared_ptr<QRCodeResultController> openSecondaryPage(const std::string& url
   std::shared_ptr<ui::Window> window = ui::Application::shared().keyWindow();
   ui::ViewControllerPtr root = window ? window->rootViewController() : nullptr;
   if (!root) {
-    fnd::log("secondary page: no window to show \"" + url + "\" on");
+    fnd::log("secondary page: no window to show " + fnd::addressForLog(url) + " on");
     return nullptr;
   }
   root->presentViewController(page, true);
@@ -179,12 +181,9 @@ void QRCodeResultController::viewDidLoad() {
     leftButton_->setImage(bundleImage("qrcodClose"));
   }
 
-  if (!beginUrl.empty()) {
-    if (fnd::Url::parse(beginUrl))
-      myWebView_->myWebView()->loadRequest(web::Request(beginUrl));
-    else
-      fnd::log("secondary page: \"" + beginUrl + "\" is not an address; nothing loaded");
-  }
+  // Openers that build the page themselves (the tab bar's) meet the rule here.
+  if (fnd::loadableAddress(beginUrl, "secondary page"))
+    myWebView_->myWebView()->loadRequest(web::Request(beginUrl));
   myWebView_->myWebView()->scrollView().setShowsVerticalScrollIndicator(false);
   myWebView_->setDelegate(std::weak_ptr<HVKWebViewDelegate>(self()));
   myWebView_->setJsDelegate(std::weak_ptr<HVKJSDelegate>(self()));
@@ -239,8 +238,8 @@ void QRCodeResultController::handleSwipeFrom() {
 }
 
 void QRCodeResultController::reloadHomePage() {
-  if (beginUrl.empty() || !fnd::Url::parse(beginUrl)) return;
-  myWebView_->myWebView()->loadRequest(web::Request(beginUrl));
+  if (fnd::loadableAddress(beginUrl, "secondary page"))
+    myWebView_->myWebView()->loadRequest(web::Request(beginUrl));
 }
 
 // ---- Orientation ----

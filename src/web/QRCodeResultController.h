@@ -37,11 +37,14 @@ struct SecondaryPageOptions {
   // otherwise (and when null) presented full screen from the key window's
   // root controller.
   ui::ViewController* from = nullptr;
+  // Who asks, for the log line of a refused address.
+  std::string who = "secondary page";
 };
 
 // Opens `url` in a new secondary page styled by the configuration's bar
 // recipe; back, swipe or the close button leave it. The page, or none when
-// it could not be shown (logged).
+// it could not be shown or the address may not load (logged). An empty
+// address opens a page that loads nothing.
 std::shared_ptr<QRCodeResultController> openSecondaryPage(const std::string& url,
                                                           const SecondaryPageOptions& options = {});
 

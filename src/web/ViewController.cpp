@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <utility>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
-#include "pages/PageAddress.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
 #include "shell/SliderViewController.h"
@@ -246,12 +246,13 @@ void ViewController::loadStartAddress() {
   }
   std::string encoded = encodedUrl(beginUrl_);
   if (!fnd::Url::parse(encoded)) {
-    fnd::log("web page: start address \"" + beginUrl_ + "\" is not an address; nothing loaded");
+    fnd::log("web page: start address " + fnd::addressForLog(beginUrl_) +
+             " is not an address; nothing loaded");
     return;
   }
   // The wrapper keeps no current address of its own yet: its web view's is it.
   if (traceStartAddressOnly)
-    myWebView_->myWebView()->loadRequestTraced(web::Request(encoded), addressForLog(encoded));
+    myWebView_->myWebView()->loadRequestTraced(web::Request(encoded), fnd::addressForLog(encoded));
   else
     myWebView_->myWebView()->loadRequest(web::Request(encoded));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/ValueBounds.h"
@@ -146,8 +147,8 @@ void ViewController::jsChangeTabbarBtnTitle(const std::string& title, const std:
   if (!url.empty()) {
     // The tab may show another origin: only a web address becomes its start.
     if (!isWebAddress(url)) {
-      fnd::log("web page: tab " + std::to_string(num) + " keeps its start address; \"" + url +
-               "\" is no web address");
+      fnd::log("web page: tab " + std::to_string(num) + " keeps its start address; " +
+               fnd::addressForLog(url) + " is no web address");
     } else {
       if (page) page->setBeginUrl(url);
       button->setFunction("indexUrl");

@@ -4,7 +4,8 @@
 // builder platform named and reports the opening ("99"), whose reply
 // refreshes the button.
 
-#include "pages/PageAddress.h"
+#include "foundation/AddressRules.h"
+#include "foundation/Log.h"
 #include "shell/Config.h"
 #include "shell/RedPacketReport.h"
 #include "ui/AlertController.h"
@@ -48,7 +49,7 @@ void ViewController::jumpToWUVO() {
 // The secondary page, pushed on this page's stack; a page without a tab bar
 // has none, and the page is presented full screen instead.
 void ViewController::openRedPacket() {
-  if (auto url = pageLink(hongbaoURL, "red packet"))
+  if (auto url = fnd::loadableAddress(hongbaoURL, "red packet"))
     openSecondaryPage(*url, {.title = hongbaoTitle, .showNavView = false, .from = this});
   getHongBao();
 }

@@ -46,6 +46,7 @@ void ViewController::QRCodeResult12(const fnd::Notification& note) {
   if (isHttp(result.urlString)) {
     SecondaryPageOptions options;
     options.from = this;
+    options.who = "launch advertisement";
     openSecondaryPage(result.urlString, options);
     return;
   }

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kTitleScript = "document.getElementsByClassName('QVBTitle')[0].innerHTML";
 constexpr const char* kImageScript = "document.getElementsByClassName('QVBimg')[0].src";
 constexpr const char* kContentScript = "document.getElementsByClassName('QVBContent')[0].innerHTML";
-constexpr const char* kDescriptionCall = "myFunction();";
 
 // The result as text: nullopt for a failed script, a null or a value that is
 // not text-like.
@@ -27,12 +26,13 @@ std::optional<std::string> resultText(const web::ScriptResult& result) {
 
 }  // namespace
 
+// The description function, defined and called in a scope of its own: a
+// page's own myFunction (and i) stay as they are.
 const char* const ViewController::kDescriptionScript =
-    "var script = document.createElement('script');script.type = 'text/javascript';script.text = \"function "
-    "myFunction() {var meta = document.getElementsByTagName('meta');var share_desc = '';for(i in "
-    "meta){if(typeof "
+    "(function(){function myFunction() {var meta = document.getElementsByTagName('meta');var share_desc = "
+    "'';for(var i in meta){if(typeof "
     "meta[i].name!='undefined'&&meta[i].name.toLowerCase()=='description'){share_desc = "
-    "meta[i].content;}}return share_desc;}\";document.getElementsByTagName('head')[0].appendChild(script);";
+    "meta[i].content;}}return share_desc;}return myFunction();})();";
 
 // Each step runs in the completion of the one before; the block runs once,
 // after the last.
@@ -82,18 +82,12 @@ void ViewController::shareDescriptionStep(
   std::weak_ptr<ViewController> weak = self();
   myWebView_->myWebView()->evaluateJavaScript(
       kDescriptionScript,
-      [weak, title = std::move(title), image = std::move(image), block](const web::ScriptResult&) mutable {
+      [weak, title = std::move(title), image = std::move(image), block](const web::ScriptResult& r) {
         auto strong = weak.lock();
         if (!strong) return;
-        strong->myWebView_->myWebView()->evaluateJavaScript(
-            kDescriptionCall,
-            [weak, title = std::move(title), image = std::move(image), block](const web::ScriptResult& r) {
-              auto strong = weak.lock();
-              if (!strong) return;
-              std::string content = resultText(r).value_or("");
-              if (content.empty()) content = title;
-              if (*block) (*block)(strong->makeShareMsg(title, image, content));
-            });
+        std::string content = resultText(r).value_or("");
+        if (content.empty()) content = title;
+        if (*block) (*block)(strong->makeShareMsg(title, image, content));
       });
 }
 

@@ -12,6 +12,7 @@
 #include "bridge/JSSDKManager.h"
 #include "e2e/BridgeEngineFixture.h"
 #include "services/media/WebImgBrowse.h"
+#include "web/ViewController.h"
 
 namespace qvb::test {
 namespace {
@@ -114,6 +115,28 @@ TEST_F(PageScriptsEngineTest, ATappedMarkedPicturePostsTheSourcesOfAllAndItsInde
   ASSERT_TRUE(tap);
   EXPECT_EQ(tap->photos.size(), 3u);
   EXPECT_EQ(tap->index, 1);
+}
+
+// The app's page scripts keep to their own scope: the image script's `img`
+// and the share step's myFunction leave the page's own as they were, and
+// the names the app relies on still work.
+TEST_F(PageScriptsEngineTest, APagesOwnImgAndMyFunctionSurviveTheAppsScripts) {
+  Site site;
+  site.page("/",
+            "<meta name='description' content='the description'>"
+            "<script>var img = 'mine'; var i = 'also mine'; function myFunction() { return 'page'; }</script>"
+            "<img class='qvbImgClick' src='/one.png'>");
+  auto view = pageView();
+  ASSERT_TRUE(load(*view, site.url("/")));
+  // The image script has run: its tap posts.
+  evaluate(*view, "document.querySelector('img').click()");
+  ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
+  EXPECT_EQ(valueOf(*view, "typeof registerImageClickAction"), "function");
+
+  EXPECT_EQ(valueOf(*view, ViewController::kDescriptionScript), "the description");
+  EXPECT_EQ(valueOf(*view, "img"), "mine");
+  EXPECT_EQ(valueOf(*view, "i"), "also mine");
+  EXPECT_EQ(valueOf(*view, "myFunction()"), "page");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(PeersEngineTest, AWeChatLoginsJsonReadsBackTheHostileNickname) {
   for (const char* marker : {"WXSECRET-MARKER", "WXTOKEN-MARKER"})
     EXPECT_EQ(r.both().find(marker), std::string::npos) << marker;
   // WeChat answered through the app's return address, after the request.
-  EXPECT_GT(returned(r, "app handle-url wxqvbdemo0001://oauth?state="), sent(r, "sdk wechat auth "))
+  EXPECT_GT(returned(r, "app handle-url wxqvbdemo0001://oauth: YES"), sent(r, "sdk wechat auth "))
       << r.both();
 }
 

@@ -142,10 +142,13 @@ TEST_F(HttpCookieStorageTest, AnyThreadMaySetWhileOthersList) {
 
 TEST(CookieArchive, GivesBackEveryCookieAsArchived) {
   HttpCookie a = cookie("sid", "');alert(1);//\\ \"q\" \u2028 中文");
+  // Each flag set without the other: an archive that wrote one in place of
+  // the other would swap them.
   a.secure = true;
-  a.httpOnly = true;
+  a.httpOnly = false;
   a.expires = 1893456000;
   HttpCookie b = cookie("lang", "", ".example.org", "/app");
+  b.httpOnly = true;
   const std::vector<std::vector<HttpCookie>> cases = {{}, {a}, {a, b}};
   for (const auto& cookies : cases) {
     Bytes bytes = archiveCookies(cookies);

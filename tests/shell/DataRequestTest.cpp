@@ -206,6 +206,23 @@ TEST_F(DataRequestTest, UserCookieGoesOnlyWithGetsToTheHostItBelongsTo) {
   }
 }
 
+// The client's own store sends its cookies itself; the user state adds only
+// the others, so no cookie goes twice.
+TEST_F(DataRequestTest, AGetSendsEachCookieOnce) {
+  ASSERT_TRUE(tc.ctx().httpClient().cookieStorage().setCookie({"127.0.0.1", "/", "sid", "jar"}));
+  UserManager::shareInstance().setCookies(
+      {{"sid", "jar", "127.0.0.1", "/"}, {"u", "1", "127.0.0.1", "/"}, {"sid", "theirs", "localhost", "/"}});
+  ASSERT_TRUE(get(server.url("/reply?type=text/html")).success);
+  auto seen = requests();
+  ASSERT_FALSE(seen.empty());
+  ASSERT_TRUE(seen.back().cookie);
+  const std::string& header = *seen.back().cookie;
+  EXPECT_EQ(header.find("sid="), header.rfind("sid=")) << header;
+  EXPECT_NE(header.find("sid=jar"), std::string::npos) << header;
+  EXPECT_NE(header.find("u=1"), std::string::npos) << header;
+  EXPECT_EQ(header.find("theirs"), std::string::npos) << header;
+}
+
 TEST_F(DataRequestTest, NoNetworkFailsOnTheMainQueueWithoutSending) {
   DataRequest request;
   EXPECT_TRUE(request.isExistenceNetwork());

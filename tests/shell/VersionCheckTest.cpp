@@ -224,6 +224,18 @@ TEST_F(VersionCheck, FailedRequestAsksAvailability) {
   EXPECT_EQ(ui::Application::shared().exitCode(), std::optional(0));
 }
 
+// Once a version reply set "checkVersion", the availability check asks
+// nothing: its request would only be able to close an app that just passed.
+TEST_F(VersionCheck, AVersionReplyLeavesTheAvailabilityCheckOut) {
+  replies["check"] = {{"code", "200"}, {"msg", ""}, {"datas", {{"v_no", 5}}}};
+  replies["app"] = {{"code", "0"}, {"msg", "暂停使用"}, {"datas", {{"close", "1"}}}};
+  launch({});
+  waitForReply();
+  // A request would reach the server well within this bound; none may.
+  EXPECT_FALSE(tc->loop().waitUntil([&] { return requests("app") > 0; }, 1));
+  EXPECT_EQ(slider().presentedViewController(), nullptr);
+}
+
 // Versions compare part by part, not as numbers with the dots dropped.
 TEST_F(VersionCheck, StoreVersionComparesDottedParts) {
   struct Case {

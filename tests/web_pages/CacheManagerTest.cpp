@@ -63,8 +63,33 @@ TEST(CacheManager, ClearingSparesTheKeptFoldersAndRemovesLinksWithoutFollowingTh
   EXPECT_FALSE(fs::exists(fs::symlink_status(library / "Caches" / "link")));
   EXPECT_TRUE(fs::exists(outside));
   EXPECT_GT(logged.count("不移除cookies"), 0);
-  // Items inside a folder already gone are reported, not a crash.
-  EXPECT_GT(logged.count("移除失败:" + (library / "Caches" / "WebKit").string()), 0);
+  // Items that went with their folder were removed: no failure is told.
+  EXPECT_EQ(logged.count("移除失败"), 0);
+}
+
+// "Caches" cannot be removed as a whole; what it holds then goes item by item,
+// and a file that went with its folder is no failure.
+TEST(CacheManager, OnlyAnItemLeftBehindIsLoggedAsAFailure) {
+  Page page(Value::object());
+  const fs::path library = page.ctx().sandbox().library();
+  writeBytes(library / "Caches" / "folder" / "a.bin", 10);
+  writeBytes(library / "Caches" / "folder" / "b.bin", 10);
+  writeBytes(library / "WebKit" / "data.bin", 10);
+  CacheManager::setRemoveItem([](const fs::path& path, std::error_code& error) {
+    if (path.filename() == "Caches")
+      error = std::make_error_code(std::errc::permission_denied);
+    else
+      fs::remove_all(path, error);
+  });
+  test::LogCapture logged(test::LogCapture::Log);
+
+  EXPECT_FALSE(CacheManager::cleanPathFile(library));
+  CacheManager::setRemoveItem(nullptr);
+
+  EXPECT_EQ(logged.count("移除失败"), 1);
+  EXPECT_EQ(logged.count("移除失败:" + (library / "Caches").string()), 1);
+  EXPECT_FALSE(fs::exists(library / "Caches" / "folder"));
+  EXPECT_FALSE(fs::exists(library / "WebKit"));
 }
 
 TEST(CacheManager, SizeCountsEverythingButTheKeptFoldersAndLinksAsThemselves) {

@@ -301,5 +301,22 @@ TEST(NavigationResponse, TheSharedCookiesGoToTheUserStateEachWithItsDomain) {
   EXPECT_EQ(user.cookieStringForHost("evil.example"), "");
 }
 
+// Two sites' cookies of one name are two cookies: neither replaces the other.
+TEST(NavigationResponse, CookiesOfOneNameOnTwoHostsBothReachTheUserState) {
+  PolicyPage page;
+  auto& storage = page.f.ctx().httpClient().cookieStorage();
+  ASSERT_TRUE(storage.setCookie({"127.0.0.1", "/", "sid", "a"}));
+  ASSERT_TRUE(storage.setCookie({"localhost", "/", "sid", "b"}));
+  ASSERT_TRUE(storage.setCookie({"localhost", "/shop", "sid", "c"}));
+
+  web::NavigationResponse response;
+  response.response.url = "http://localhost/";
+  EXPECT_EQ(page.view->simulateNavigationResponse(response), web::NavigationResponsePolicy::Allow);
+  auto& user = UserManager::shareInstance();
+  EXPECT_EQ(user.cookieString(), "sid=a;sid=b;sid=c;");
+  EXPECT_EQ(user.cookieStringForHost("127.0.0.1"), "sid=a;");
+  EXPECT_EQ(user.cookieStringForHost("localhost"), "sid=b;sid=c;");
+}
+
 }  // namespace
 }  // namespace qvb::test

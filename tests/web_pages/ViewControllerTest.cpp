@@ -630,13 +630,7 @@ TEST(ViewControllerSetUp, NetworkStateIsTheInternetConnectionsNotTheProbeHosts) 
 const std::string kShareTitle = "document.getElementsByClassName('QVBTitle')[0].innerHTML";
 const std::string kShareImage = "document.getElementsByClassName('QVBimg')[0].src";
 const std::string kShareContent = "document.getElementsByClassName('QVBContent')[0].innerHTML";
-const std::string kShareDescription =
-    "var script = document.createElement('script');script.type = 'text/javascript';script.text = \"function "
-    "myFunction() {var meta = document.getElementsByTagName('meta');var share_desc = '';for(i in "
-    "meta){if(typeof "
-    "meta[i].name!='undefined'&&meta[i].name.toLowerCase()=='description'){share_desc = "
-    "meta[i].content;}}return share_desc;}\";document.getElementsByTagName('head')[0].appendChild(script);";
-const std::string kShareDescriptionCall = "myFunction();";
+const std::string kShareDescription = ViewController::kDescriptionScript;
 
 struct ShareCase {
   const char* name;
@@ -669,7 +663,7 @@ TEST(ViewControllerShare, CollectsTheShareDataOfThePage) {
          w.setScriptResult("QVBTitle", nullptr);
          w.setScriptResult("QVBimg", nullptr);
          w.setScriptResult("QVBContent", "");
-         w.setScriptResult("myFunction();", "描述");
+         w.setScriptResult("return myFunction();", "描述");
        },
        "Doc title", "", "描述", true},
   };
@@ -697,7 +691,7 @@ TEST(ViewControllerShare, CollectsTheShareDataOfThePage) {
     std::vector<std::string> asked(web->evaluatedScripts().begin() + scriptsBefore,
                                    web->evaluatedScripts().end());
     std::vector<std::string> expected = {kShareTitle, kShareImage, kShareContent};
-    if (c.askedDescription) expected.insert(expected.end(), {kShareDescription, kShareDescriptionCall});
+    if (c.askedDescription) expected.push_back(kShareDescription);
     EXPECT_EQ(asked, expected);
   }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "web/ResourceRoutes.h"
 #include "web/SecurityOrigin.h"
@@ -212,11 +213,11 @@ void ResourceServer::serve(WebKitURISchemeRequest* request, gpointer data) {
   ResourceLoad answer = self->loading_->startLoad(asked, load);
   switch (answer.source) {
     case ResourceLoad::Source::Protocol:
-      fnd::trace("web resource " + original + " from " + answer.protocolClass);
+      fnd::trace("web resource " + fnd::addressForLog(original) + " from " + answer.protocolClass);
       load->keep(std::move(answer.protocol));
       return;
     case ResourceLoad::Source::Cache: {
-      fnd::trace("web resource " + original + " from the URL cache");
+      fnd::trace("web resource " + fnd::addressForLog(original) + " from the URL cache");
       const auto& cached = *answer.cached;
       std::string type = cached.mimeType;
       if (!type.empty() && !cached.textEncodingName.empty()) type += "; charset=" + cached.textEncodingName;
@@ -224,7 +225,7 @@ void ResourceServer::serve(WebKitURISchemeRequest* request, gpointer data) {
       break;
     }
     case ResourceLoad::Source::Network:
-      fnd::trace("web resource " + original + " declined; fetched from the network");
+      fnd::trace("web resource " + fnd::addressForLog(original) + " declined; fetched from the network");
       self->fetch(request, std::move(asked));
       break;
   }

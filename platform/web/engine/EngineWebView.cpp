@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
 #include "ui/Image.h"
@@ -390,8 +391,8 @@ void EngineWebView::loadRequest(const Request& request) {
   // The engine's API loads with GET only; a method or body would be dropped
   // without a word, so say so.
   if (request.method != "GET" || !request.body.empty())
-    fnd::log("web: the engine loads " + request.url + " with GET and no body (asked: " + request.method +
-             ")");
+    fnd::log("web: the engine loads " + fnd::addressForLog(request.url) +
+             " with GET and no body (asked: " + request.method + ")");
   fnd::trace("web load " + urlTrace(request.url));
   webkit_web_view_load_request(view_, r);
   g_object_unref(r);
@@ -400,7 +401,7 @@ void EngineWebView::loadRequest(const Request& request) {
 void EngineWebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
   willLoad();
   startFreshIfDataRemoved();
-  fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : baseUrl));
+  fnd::trace("web load html " + (baseUrl.empty() ? std::string("about:blank") : fnd::addressForLog(baseUrl)));
   webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 

@@ -8,12 +8,16 @@
 namespace qvb {
 
 const char* WebImgBrowse::userScript() {
-  // Word for word: pages call registerImageClickAction() again after adding pictures.
-  return "function registerImageClickAction(){var imgs=document.getElementsByClassName('qvbImgClick');"
+  // Word for word, inside a scope of its own so that its `img` is not the
+  // page's; pages call registerImageClickAction() again after adding
+  // pictures, so that one name stays global.
+  return "(function(){var img;"
+         "function registerImageClickAction(){var imgs=document.getElementsByClassName('qvbImgClick');"
          "var length=imgs.length;var j=0;var imgUrl=[];for(var i=0;i<length;i++){img=imgs[i]; "
          "if(img.tagName == 'IMG'){imgUrl[j]=img.src;img.index = j;img.onclick=function(){ var message = "
          "{'url':imgUrl,'index':this.index};window.webkit.messageHandlers.browseImg.postMessage(message);};"
-         "j++;}}};registerImageClickAction();";
+         "j++;}}};registerImageClickAction();"
+         "window.registerImageClickAction=registerImageClickAction;})();";
 }
 
 void WebImgBrowse::registImgBrowse(web::UserContentController& userContentController) {

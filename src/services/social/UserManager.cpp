@@ -1,5 +1,7 @@
 #include "services/social/UserManager.h"
 
+#include <algorithm>
+
 #include "foundation/HttpClient.h"
 #include "shell/AppContext.h"
 
@@ -35,12 +37,18 @@ std::string UserManager::cookieDomain() const {
   return cookieDomain_;
 }
 
-std::string UserManager::cookieStringForHost(std::string_view host) const {
+std::string UserManager::cookieStringForHost(std::string_view host,
+                                             const std::vector<fnd::HttpCookie>& jar) const {
   std::lock_guard lock(mutex_);
   if (!cookies_.empty()) {
+    auto inJar = [&jar](const DomainCookie& c) {
+      return std::any_of(jar.begin(), jar.end(), [&c](const fnd::HttpCookie& held) {
+        return held.name == c.name && held.domain == c.domain && held.path == c.path;
+      });
+    };
     std::string text;
     for (const auto& cookie : cookies_)
-      if (fnd::HttpClient::hostMatchesDomain(host, cookie.domain))
+      if (fnd::HttpClient::hostMatchesDomain(host, cookie.domain) && !inJar(cookie))
         text += cookie.name + "=" + cookie.value + ";";
     return text;
   }

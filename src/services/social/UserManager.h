@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/HttpClient.h"
+
 namespace qvb {
 
 class UserManager {
@@ -22,11 +24,12 @@ class UserManager {
   void setCookieString(std::string cookies, std::string domain);
   std::string cookieDomain() const;
 
-  // A site cookie with the domain it belongs to.
+  // A site cookie with the domain and path it belongs to.
   struct DomainCookie {
     std::string name;
     std::string value;
     std::string domain;
+    std::string path = "/";
   };
   // Replaces the cookie text with these cookies, each kept with its domain:
   // cookieString() holds them all, cookieStringForHost() a host's own.
@@ -34,7 +37,10 @@ class UserManager {
 
   // The cookie text when `host` is the recorded domain or lies under it (the
   // browser's domain rule); "" for any other host or when none is recorded.
-  std::string cookieStringForHost(std::string_view host) const;
+  // A cookie of `jar` (the HTTP client's own store, which sends its cookies
+  // itself) with the same name, domain and path is left out, so a request
+  // carries each cookie once.
+  std::string cookieStringForHost(std::string_view host, const std::vector<fnd::HttpCookie>& jar = {}) const;
 
   // The member state the member page reads from its server's reply.
   bool isLogin() const;

@@ -1,0 +1,98 @@
+// The one rule for outside addresses and the one way an address is logged.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "foundation/AddressRules.h"
+#include "foundation/Log.h"
+#include "support/LogCapture.h"
+
+namespace qvb {
+namespace {
+
+TEST(AddressRules, WhatMayLoadInTheApp) {
+  struct Case {
+    const char* text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"https://shop.example/a?x=1#f", true},
+      {"http://127.0.0.1:8765/p.html", true},
+      {"tel:10086", true},  // what the caller does with it is its own rule
+      {"weixin://dl/business", true},
+      {"file:///etc/passwd", false},
+      {"FILE:///etc/passwd", false},
+      {"data:text/html,<script>alert(1)</script>", false},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {"about:blank", false},
+      {"blob:https://shop.example/1-2", false},
+      {"https://shop.example/a\nb", false},
+      {"https://shop.example/a b", false},
+      {"https://shop.example/\xe2\x80\xa8", false},  // line separator
+      {"https://shop.example/\xe2\x80\x8b", false},  // zero-width space
+      {"https://shop.example/\xc2\x85", false},      // C1 next line
+      {"https://shop.example/\xff", false},          // not UTF-8
+      {"/relative/page.html", false},
+      {"shop.example", false},
+      {"http://", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::LogCapture log(test::LogCapture::Log);
+    std::optional<std::string> got = fnd::loadableAddress(c.text, "who");
+    EXPECT_EQ(got.has_value(), c.loads);
+    EXPECT_EQ(fnd::addressRefusal(c.text).has_value(), !c.loads);
+    // A refusal is one line naming who asked; a loading address none.
+    EXPECT_EQ(log.count("who: refused the address"), c.loads ? 0 : 1);
+    EXPECT_EQ(log.lines().size(), c.loads ? 0u : 1u);
+  }
+  test::LogCapture log(test::LogCapture::Log);
+  EXPECT_FALSE(fnd::loadableAddress("", "who"));
+  EXPECT_TRUE(log.lines().empty()) << "an empty address is nothing to refuse";
+}
+
+TEST(AddressRules, TheLogFormKeepsSchemeHostAndPathOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://user:pw@shop.example:8443/deep.html?token=s3cret#frag",
+       "https://shop.example:8443/deep.html"},
+      {"http://127.0.0.1/a?b", "http://127.0.0.1/a"},
+      {"qvbdemo://url=http://h.example/p?token=s3cret", "qvbdemo://url=http://h.example/p"},
+      {"javascript:alert(document.cookie)", "javascript:"},
+      {"tel:10086", "tel:"},
+      {"/p/q?x=1", "/p/q"},
+      {"not a url?token=s3cret", "not a url"},
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(fnd::addressForLog(text), shown) << text;
+  }
+}
+
+TEST(AddressRules, ALogLineWithALineBreakStaysOneLine) {
+  test::LogCapture log(test::LogCapture::Log);
+  fnd::log(std::string("opened ") + fnd::addressForLog("https://a.example/x\r\nforged: line"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "opened https://a.example/x\\r\\nforged: line");
+}
+
+// The one key local resources and the web view's routes share: path and
+// query as written, no fragment, an empty query dropped.
+TEST(AddressRules, PathAndQueryIsTheResourceKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://h.example/a/b.js?v=1&w=%41#top", "/a/b.js?v=1&w=%41"},
+      {"http://h.example/a%20b.css", "/a%20b.css"},
+      {"http://h.example/a?", "/a"},
+      {"http://h.example", "/"},
+      {"https://h.example/?q", "/?q"},
+  };
+  for (const auto& [text, key] : cases) {
+    auto url = fnd::Url::parse(text);
+    ASSERT_TRUE(url) << text;
+    EXPECT_EQ(fnd::pathAndQuery(*url), key) << text;
+  }
+}
+
+}  // namespace
+}  // namespace qvb
