@@ -7,15 +7,20 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "foundation/AddressRules.h"
 #include "foundation/Files.h"
@@ -28,9 +33,13 @@ namespace qvb::fnd {
 
 namespace {
 
-// How long a transfer waits on its sockets before it looks again whether the
-// queue is stopping.
-constexpr int kPollMilliseconds = 100;
+// A request's limit when it names none.
+constexpr double kDefaultTimeoutSeconds = 60;
+// The transfer loop's longest wait on its sockets while a download's stall
+// limit runs (the limit's precision), and while none does; new work and
+// going away wake it at once.
+constexpr int kStallCheckMilliseconds = 100;
+constexpr int kIdleMilliseconds = 1000;
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
@@ -250,34 +259,6 @@ std::optional<HttpError> validate(const HttpRequest& rq) {
   return std::nullopt;
 }
 
-// One transfer and everything libcurl borrows from it for its whole run: the
-// handles, the header list, the texts and the buffers its options point at.
-// Members go in reverse order: the easy handle leaves the multi handle, the
-// multi and easy handles are cleaned up, and only then goes what they borrowed.
-struct Transfer {
-  CurlList headers;
-  std::string cookie;
-  std::string userAgent;
-  std::string trustedCaFile;
-  HttpResponse response;
-  BodySink sink;
-  char errorText[CURL_ERROR_SIZE] = {};
-  EasyHandle easy;
-  MultiHandle multi;
-
-  // The easy handle inside the multi handle, taken out again on the way out.
-  struct Attachment {
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    Attachment() = default;
-    Attachment(const Attachment&) = delete;
-    Attachment& operator=(const Attachment&) = delete;
-    ~Attachment() {
-      if (multi) curl_multi_remove_handle(multi, easy);
-    }
-  } attachment;
-};
-
 // A probe's body: the first `limit` bytes, then the transfer stops.
 struct ProbeSink {
   std::string* body = nullptr;
@@ -295,13 +276,33 @@ size_t writeProbe(char* data, size_t size, size_t count, void* user) {
   return 0;  // stops the transfer
 }
 
-// Step 2: the handles and their options. nullptr when libcurl has no
-// resources left.
-std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
+// What a request's `timeout` limits: a request's whole duration, or, for a
+// download that may rightly take long, the time without a byte.
+enum class Limit { WholeRequest, Stall };
+
+// One transfer and everything libcurl borrows from it for its whole run: the
+// header list, the texts and the buffers its options point at. Members go in
+// reverse order: the easy handle is cleaned up before what it borrowed.
+struct Transfer {
+  CurlList headers;
+  std::string cookie;
+  std::string userAgent;
+  std::string trustedCaFile;
+  HttpResponse response;
+  BodySink sink;
+  ProbeSink probe;
+  char errorText[CURL_ERROR_SIZE] = {};
+  // Limit::Stall: the longest time without a byte; 0 for a whole-request limit.
+  double stallSeconds = 0;
+  EasyHandle easy;
+};
+
+// Step 2: the handle and its options. nullptr when libcurl has no resources
+// left.
+std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq, Limit limit) {
   auto t = std::make_unique<Transfer>();
   t->easy.reset(curl_easy_init());
-  t->multi.reset(curl_multi_init());
-  if (!t->easy || !t->multi) return nullptr;
+  if (!t->easy) return nullptr;
 
   curl_slist* list = nullptr;
   bool hasUserAgent = false;
@@ -336,7 +337,6 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   }
 
   CURL* easy = t->easy.get();
-  double timeout = rq.timeout > 0 ? rq.timeout : 60;
   curl_easy_setopt(easy, CURLOPT_URL, rq.url.c_str());
   // Redirects are checked by libcurl itself: they never reach step 1.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -344,6 +344,9 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // A connection serves one transfer: no idle connection of the client
+  // lingers on a server after its reply.
+  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_SHARE, state.share);
   curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, on the shared store
   if (!t->cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, t->cookie.c_str());
@@ -361,15 +364,24 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
   t->sink.maxBytes = rq.maxBodyBytes;
   t->sink.progress = &rq.bodyProgress;
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->sink);
+  if (rq.probeBytes) {
+    t->probe = ProbeSink{&t->response.body, *rq.probeBytes};
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeProbe);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->probe);
+  }
   // A Content-Length over the cap ends the transfer before any body.
   if (rq.maxBodyBytes)
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->response.headers);
-  // An idle time-out: connecting, then no byte for that long.
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(timeout)));
+  const double seconds = rq.timeout > 0 ? rq.timeout : kDefaultTimeoutSeconds;
+  const auto milliseconds = static_cast<long>(std::ceil(seconds * 1000));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+  if (limit == Limit::WholeRequest) {
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+  } else {
+    t->stallSeconds = seconds;  // checked by the transfer loop
+  }
 #if LIBCURL_VERSION_NUM >= 0x075700
   // Do not wait for a name resolution in progress when giving up.
   curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
@@ -391,53 +403,13 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, rq.body.data());
     }
   }
-
-  if (curl_multi_add_handle(t->multi.get(), easy) != CURLM_OK) return nullptr;
-  t->attachment.multi = t->multi.get();
-  t->attachment.easy = easy;
   return t;
-}
-
-// The multi handle of a running transfer, listed so that a closing client
-// can wake it; unlisted however the transfer ends.
-class RunningEntry {
- public:
-  RunningEntry(HttpClientState& state, CURLM* multi) : state_(state), multi_(multi) {
-    std::lock_guard lock(state_.mutex);
-    state_.running.insert(multi_);
-  }
-  ~RunningEntry() {
-    std::lock_guard lock(state_.mutex);
-    state_.running.erase(multi_);
-  }
-  RunningEntry(const RunningEntry&) = delete;
-  RunningEntry& operator=(const RunningEntry&) = delete;
-
- private:
-  HttpClientState& state_;
-  CURLM* multi_;
-};
-
-// Step 3: drives the transfer until it ends. nullopt when it was abandoned
-// because the client or the queue is going away.
-std::optional<CURLcode> perform(HttpClientState& state, const GlobalQueue& queue, Transfer& t) {
-  RunningEntry entry(state, t.multi.get());
-  for (;;) {
-    if (state.abandoned(queue)) return std::nullopt;
-    int active = 0;
-    if (curl_multi_perform(t.multi.get(), &active) != CURLM_OK) return CURLE_FAILED_INIT;
-    int queued = 0;
-    std::optional<CURLcode> done;
-    while (CURLMsg* msg = curl_multi_info_read(t.multi.get(), &queued))
-      if (msg->msg == CURLMSG_DONE) done = msg->data.result;
-    if (done) return done;
-    if (active == 0) return CURLE_OK;
-    curl_multi_poll(t.multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
-  }
 }
 
 // Step 4: the response, or the error, of a transfer that ended.
 HttpResult outcome(Transfer& t, CURLcode code, const HttpRequest& rq) {
+  // A probe that has its bytes ends the transfer early on purpose.
+  if (code == CURLE_WRITE_ERROR && t.probe.reached) code = CURLE_OK;
   if (t.sink.overCap || code == CURLE_FILESIZE_EXCEEDED)
     return HttpResult{std::nullopt, urlError(UrlError::DataLengthExceedsMaximum)};
   if (code != CURLE_OK) {
@@ -452,22 +424,183 @@ HttpResult outcome(Transfer& t, CURLcode code, const HttpRequest& rq) {
   return HttpResult{std::move(t.response), std::nullopt};
 }
 
-// Runs one transfer on the calling thread. nullopt when it was abandoned
-// because the client or the queue is going away. Clean-up is the owners'.
-std::optional<HttpResult> transfer(HttpClientState& state, const GlobalQueue& queue, const HttpRequest& rq) {
-  if (std::optional<HttpError> error = validate(rq)) return HttpResult{std::nullopt, std::move(error)};
-  std::unique_ptr<Transfer> t = setUp(state, rq);
-  if (!t) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "out of resources")};
-  ProbeSink probe{&t->response.body, rq.probeBytes.value_or(0)};
-  if (rq.probeBytes) {
-    curl_easy_setopt(t->easy.get(), CURLOPT_WRITEFUNCTION, &writeProbe);
-    curl_easy_setopt(t->easy.get(), CURLOPT_WRITEDATA, &probe);
+}  // namespace
+
+// ---- the transfer loop
+
+// A transfer handed to the loop, and what to do when it ends.
+struct TransferJob {
+  // Runs once on the loop's thread with the transfer's code, or nullopt when
+  // the client went away first. Declared before the transfer, which borrows
+  // from what it holds, so that the transfer goes first.
+  std::function<void(Transfer& transfer, std::optional<CURLcode> code)> ended;
+  // The trace line written when libcurl takes the transfer.
+  std::string traceLine;
+  std::unique_ptr<Transfer> transfer;
+  // The stall check: bytes seen so far, and when they last grew.
+  curl_off_t seen = -1;
+  std::chrono::steady_clock::time_point lastByte;
+};
+
+// Every transfer of one client on one libcurl multi handle, driven by one
+// thread that waits in curl_multi_poll. Work for the loop is handed over
+// under a lock and announced with curl_multi_wakeup.
+class TransferLoop {
+ public:
+  explicit TransferLoop(std::shared_ptr<HttpClientState> state)
+      : state_(std::move(state)), multi_(curl_multi_init()) {
+    if (multi_) thread_ = std::thread([this] { run(); });
   }
-  std::optional<CURLcode> code = perform(state, queue, *t);
-  if (!code) return std::nullopt;
-  // A probe that has its bytes ends the transfer early on purpose.
-  if (*code == CURLE_WRITE_ERROR && probe.reached) code = CURLE_OK;
-  return outcome(*t, *code, rq);
+  // Every transfer left gives up, its `ended` called with nullopt.
+  ~TransferLoop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (thread_.joinable()) {
+      curl_multi_wakeup(multi_.get());
+      thread_.join();
+    }
+  }
+  TransferLoop(const TransferLoop&) = delete;
+  TransferLoop& operator=(const TransferLoop&) = delete;
+
+  // Any thread.
+  void start(std::unique_ptr<TransferJob> job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!stopping_ && thread_.joinable()) {
+        incoming_.push_back(std::move(job));
+        job = nullptr;
+      }
+    }
+    if (job) {
+      job->ended(*job->transfer, std::nullopt);
+      return;
+    }
+    curl_multi_wakeup(multi_.get());
+  }
+
+  bool isLoopThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  using Active = std::map<CURL*, std::unique_ptr<TransferJob>>;
+
+  void run() {
+    Active active;
+    for (;;) {
+      std::vector<std::unique_ptr<TransferJob>> fresh;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) break;
+        fresh.swap(incoming_);
+      }
+      for (auto& job : fresh) handOver(active, std::move(job));
+      int running = 0;
+      curl_multi_perform(multi_.get(), &running);
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        const CURLcode code = msg->data.result;
+        end(active, easy, code);
+      }
+      const bool stallChecks = checkStalls(active);
+      curl_multi_poll(multi_.get(), nullptr, 0, stallChecks ? kStallCheckMilliseconds : kIdleMilliseconds,
+                      nullptr);
+    }
+    std::vector<std::unique_ptr<TransferJob>> left;
+    {
+      std::lock_guard lock(mutex_);
+      left.swap(incoming_);
+    }
+    for (auto& job : left) job->ended(*job->transfer, std::nullopt);
+    while (!active.empty()) end(active, active.begin()->first, std::nullopt);
+  }
+
+  void handOver(Active& active, std::unique_ptr<TransferJob> job) {
+    CURL* easy = job->transfer->easy.get();
+    if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+      job->ended(*job->transfer, CURLE_OUT_OF_MEMORY);
+      return;
+    }
+    if (!job->traceLine.empty()) trace(job->traceLine);
+    job->lastByte = std::chrono::steady_clock::now();
+    active.emplace(easy, std::move(job));
+  }
+
+  void end(Active& active, CURL* easy, std::optional<CURLcode> code) {
+    auto it = active.find(easy);
+    if (it == active.end()) return;
+    std::unique_ptr<TransferJob> job = std::move(it->second);
+    active.erase(it);
+    curl_multi_remove_handle(multi_.get(), easy);
+    job->ended(*job->transfer, code);
+  }
+
+  // Ends the transfers that have had no byte (header or body) for their
+  // stall limit. True while some transfer has such a limit.
+  bool checkStalls(Active& active) {
+    const auto now = std::chrono::steady_clock::now();
+    bool any = false;
+    std::vector<CURL*> stalled;
+    for (auto& [easy, job] : active) {
+      const double limit = job->transfer->stallSeconds;
+      if (limit <= 0) continue;
+      any = true;
+      curl_off_t body = 0;
+      long header = 0;
+      curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+      curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header);
+      if (body + header != job->seen) {
+        job->seen = body + header;
+        job->lastByte = now;
+      } else if (now - job->lastByte >= std::chrono::duration<double>(limit)) {
+        std::snprintf(job->transfer->errorText, CURL_ERROR_SIZE, "no data for %g seconds", limit);
+        stalled.push_back(easy);
+      }
+    }
+    for (CURL* easy : stalled) end(active, easy, CURLE_OPERATION_TIMEDOUT);
+    return any;
+  }
+
+  std::shared_ptr<HttpClientState> state_;  // its shared handle outlives every transfer
+  MultiHandle multi_;
+  std::mutex mutex_;  // guards what follows
+  std::vector<std::unique_ptr<TransferJob>> incoming_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+// Hands the request to the loop; `done` receives its result on the loop's
+// thread, or at once for a request that cannot be sent, or nullopt when the
+// client went away first.
+void startRequest(HttpClientState& state, TransferLoop& loop, std::shared_ptr<const HttpOperation> operation,
+                  std::function<void(std::optional<HttpResult>)> done) {
+  const HttpRequest& rq = operation->request();
+  if (std::optional<HttpError> error = validate(rq)) {
+    done(HttpResult{std::nullopt, std::move(error)});
+    return;
+  }
+  std::unique_ptr<Transfer> transfer = setUp(state, rq, Limit::WholeRequest);
+  if (!transfer) {
+    done(HttpResult{std::nullopt, urlError(UrlError::Unknown, "out of resources")});
+    return;
+  }
+  auto job = std::make_unique<TransferJob>();
+  job->traceLine = "request " + rq.method + " " + addressForLog(rq.url);
+  job->transfer = std::move(transfer);
+  job->ended = [operation = std::move(operation), done = std::move(done)](Transfer& t,
+                                                                          std::optional<CURLcode> code) {
+    if (!code) {
+      done(std::nullopt);
+      return;
+    }
+    done(outcome(t, *code, operation->request()));
+  };
+  loop.start(std::move(job));
 }
 
 }  // namespace
@@ -482,8 +615,9 @@ constexpr long kDownloadBufferBytes = 512L * 1024;
 // Reports are coalesced: one post is pending at a time and shows the latest
 // counts when it runs.
 struct ProgressChannel {
-  ProgressChannel(RunLoop& loop, HttpClient::DownloadProgressHandler handler)
-      : loop(loop), handler(std::move(handler)) {}
+  ProgressChannel(RunLoop& loop, std::shared_ptr<HttpClientState> state,
+                  HttpClient::DownloadProgressHandler handler)
+      : loop(loop), state(std::move(state)), handler(std::move(handler)) {}
 
   // Network thread.
   void report(std::int64_t got, std::int64_t total) {
@@ -493,7 +627,7 @@ struct ProgressChannel {
     if (pending.exchange(true)) return;
     loop.post([self = shared()] {
       self->pending.store(false);
-      self->deliver();
+      if (!self->state->closed) self->deliver();
     });
   }
   // Main thread: the latest counts, unless they were the last delivered.
@@ -508,6 +642,7 @@ struct ProgressChannel {
   std::shared_ptr<ProgressChannel> shared() { return self.lock(); }
 
   RunLoop& loop;
+  std::shared_ptr<HttpClientState> state;
   HttpClient::DownloadProgressHandler handler;
   std::weak_ptr<ProgressChannel> self;
   std::atomic<std::int64_t> received{0};
@@ -751,36 +886,6 @@ DownloadResult finish(Transfer& t, DownloadSink& sink, CURLcode code, const Http
   return result;
 }
 
-// Runs one download on the calling thread. nullopt when it was abandoned
-// because the client or the queue is going away.
-std::optional<DownloadResult> runDownload(HttpClientState& state, const GlobalQueue& queue,
-                                          const HttpRequest& rq, DownloadSink& sink) {
-  if (std::optional<HttpError> error = validate(rq)) {
-    DownloadResult result;
-    result.error = std::move(error);
-    result.suggestedFilename = suggestedFilename(HttpHeaders(), rq.url);
-    return result;
-  }
-  std::unique_ptr<Transfer> t = setUp(state, rq);
-  if (!t) {
-    DownloadResult result;
-    result.error = urlError(UrlError::Unknown, "out of resources");
-    return result;
-  }
-  sink.easy = t->easy.get();
-  sink.headers = &t->response.headers;
-  // The counts must be the file's bytes, not those of a compressed body.
-  curl_easy_setopt(sink.easy, CURLOPT_ACCEPT_ENCODING, nullptr);
-  // Large reads: fewer turns of the transfer loop, writes and progress
-  // reports per megabyte of a big file.
-  curl_easy_setopt(sink.easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
-  curl_easy_setopt(sink.easy, CURLOPT_WRITEFUNCTION, &writeDownload);
-  curl_easy_setopt(sink.easy, CURLOPT_WRITEDATA, &sink);
-  std::optional<CURLcode> code = perform(state, queue, *t);
-  if (!code) return std::nullopt;
-  return finish(*t, sink, *code, rq);
-}
-
 }  // namespace
 
 std::string plainFileNameOf(std::string_view name) {
@@ -807,20 +912,47 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
     }
   }
   request.headers.set("Accept-Encoding", "identity");
-  sink->progress = std::make_shared<ProgressChannel>(mainLoop_, std::move(progress));
+  sink->progress = std::make_shared<ProgressChannel>(mainLoop_, state_, std::move(progress));
   sink->progress->self = sink->progress;
 
   auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
-  trace("download " + operation->request().method + " " + addressForLog(operation->request().url));
-  queue_.async([state = state_, &queue = queue_, &loop = mainLoop_, operation, sink,
-                completion = std::move(completion)] {
-    auto result = runDownload(*state, queue, operation->request(), *sink);
-    if (!result || state->abandoned(queue)) return;
-    loop.post([operation, completion, channel = sink->progress, result = std::move(*result)] {
+  const HttpRequest& rq = operation->request();
+  auto deliver = [state = state_, &loop = mainLoop_, operation, channel = sink->progress,
+                  completion = std::move(completion)](DownloadResult result) {
+    loop.post([state, operation, channel, completion, result = std::move(result)] {
+      // The client went away after the transfer ended: nobody is left to hear about it.
+      if (state->closed) return;
       channel->deliver();
       if (completion) completion(operation, result);
     });
-  });
+  };
+  std::optional<HttpError> error = validate(rq);
+  std::unique_ptr<Transfer> transfer = error ? nullptr : setUp(*state_, rq, Limit::Stall);
+  if (!error && !transfer) error = urlError(UrlError::Unknown, "out of resources");
+  if (error) {
+    DownloadResult result;
+    result.error = std::move(error);
+    result.suggestedFilename = suggestedFilename(HttpHeaders(), rq.url);
+    deliver(std::move(result));
+    return operation;
+  }
+  sink->easy = transfer->easy.get();
+  sink->headers = &transfer->response.headers;
+  // The counts must be the file's bytes, not those of a compressed body.
+  curl_easy_setopt(sink->easy, CURLOPT_ACCEPT_ENCODING, nullptr);
+  // Large reads: fewer turns of the transfer loop, writes and progress
+  // reports per megabyte of a big file.
+  curl_easy_setopt(sink->easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+  curl_easy_setopt(sink->easy, CURLOPT_WRITEFUNCTION, &writeDownload);
+  curl_easy_setopt(sink->easy, CURLOPT_WRITEDATA, sink.get());
+
+  auto job = std::make_unique<TransferJob>();
+  job->traceLine = "download " + rq.method + " " + addressForLog(rq.url);
+  job->transfer = std::move(transfer);
+  job->ended = [operation, sink, deliver = std::move(deliver)](Transfer& t, std::optional<CURLcode> code) {
+    if (code) deliver(finish(t, *sink, *code, operation->request()));
+  };
+  transfers_->start(std::move(job));
   return operation;
 }
 
@@ -828,38 +960,55 @@ HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLo
   initCurlOnce();
   state_ = std::make_shared<HttpClientState>();
   cookieStorage_ = std::make_unique<HttpCookieStorage>(*state_);
+  transfers_ = std::make_unique<TransferLoop>(state_);
 }
 
 HttpClient::~HttpClient() {
   state_->closed = true;
-  std::lock_guard lock(state_->mutex);
-  for (CURLM* multi : state_->running) curl_multi_wakeup(multi);
+  transfers_.reset();
 }
 
 std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Completion completion) {
   auto operation = std::make_shared<const HttpOperation>(state_->nextId++, std::move(request));
-  trace("request " + operation->request().method + " " + addressForLog(operation->request().url));
-  queue_.async(
-      [state = state_, &queue = queue_, &loop = mainLoop_, operation, completion = std::move(completion)] {
-        auto result = transfer(*state, queue, operation->request());
-        // Nobody is left to hear about it.
-        if (!result || state->abandoned(queue)) return;
-        loop.post([operation, completion, result = std::move(*result)] {
-          if (completion) completion(operation, result);
-        });
-      });
+  startRequest(*state_, *transfers_, operation,
+               [state = state_, &loop = mainLoop_, operation,
+                completion = std::move(completion)](std::optional<HttpResult> result) {
+                 if (!result) return;
+                 loop.post([state, operation, completion, result = std::move(*result)] {
+                   // The client went away after the transfer ended: nobody is left to hear about it.
+                   if (state->closed) return;
+                   if (completion) completion(operation, result);
+                 });
+               });
   return operation;
 }
 
 HttpResult HttpClient::sendSynchronous(const HttpRequest& request) {
-  if (mainLoop_.isMainThread()) {
-    log("synchronous request refused on the main thread: " + addressForLog(request.url));
-    return HttpResult{std::nullopt, urlError(UrlError::Unknown, "synchronous request on the main thread")};
+  const char* refused = mainLoop_.isMainThread()     ? "the main thread"
+                        : queue_.isQueueThread()     ? "a global queue thread"
+                        : transfers_->isLoopThread() ? "the transfer thread"
+                                                     : nullptr;
+  if (refused) {
+    log(std::string("synchronous request refused on ") + refused + ": " + addressForLog(request.url));
+    return HttpResult{std::nullopt,
+                      urlError(UrlError::Unknown, std::string("synchronous request on ") + refused)};
   }
-  trace("request " + request.method + " " + addressForLog(request.url));
-  auto result = transfer(*state_, queue_, request);
-  if (!result) return HttpResult{std::nullopt, urlError(UrlError::Unknown, "cancelled")};
-  return std::move(*result);
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::optional<HttpResult> result;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  auto operation = std::make_shared<const HttpOperation>(state_->nextId++, request);
+  startRequest(*state_, *transfers_, operation, [waiter](std::optional<HttpResult> result) {
+    std::lock_guard lock(waiter->mutex);
+    waiter->result =
+        result ? std::move(*result) : HttpResult{std::nullopt, urlError(UrlError::Unknown, "cancelled")};
+    waiter->cv.notify_all();
+  });
+  std::unique_lock lock(waiter->mutex);
+  waiter->cv.wait(lock, [&] { return waiter->result.has_value(); });
+  return std::move(*waiter->result);
 }
 
 std::string HttpClient::defaultUserAgent() const {

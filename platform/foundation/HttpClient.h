@@ -1,8 +1,18 @@
 #pragma once
-// The HTTP client on libcurl. Transfers run on the global queue; every
-// completion is delivered on the main queue. All requests of one client share
-// one cookie store, so a cookie a server sets goes back to it on later
-// requests.
+// The HTTP client on libcurl. Every transfer of a client runs on one libcurl
+// multi handle, driven by one I/O thread of the client's own that waits in
+// curl_multi_poll: any number of requests are in flight at once, none holds a
+// thread of its own, and a slow host delays only its own requests. Every
+// completion and progress report is delivered on the main queue. All requests
+// of one client share one cookie store, so a cookie a server sets goes back
+// to it on later requests.
+//
+// Why a thread and not the main loop's sources: libcurl's time-outs and
+// sockets must run on real time, and the tests' run loop is virtual (its
+// timers move only when a test advances the clock, and its posted work runs
+// only while the test runs it), so transfers driven by it would neither time
+// out nor progress on their own. The thread keeps the network on real time in
+// the app and the tests alike, and the main thread never runs libcurl.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +56,10 @@ struct HttpRequest {
   // A probe: the transfer stops after this many body bytes, and the response
   // holds them and counts as whole; nullopt reads the whole body.
   std::optional<std::size_t> probeBytes;
-  // Seconds a connection may stay idle before the request times out.
+  // Seconds the whole request may take: connecting, sending, waiting and
+  // receiving (connecting alone has the same limit). A download, which may
+  // rightly take long, has it as a stall limit instead: it fails after that
+  // long without a byte.
   double timeout = 60;
   // nullopt: the client's default user agent. An empty text sends no
   // User-Agent header at all. A "User-Agent" field in `headers` wins over both.
@@ -55,8 +68,9 @@ struct HttpRequest {
   // as it arrives) ends the transfer with DataLengthExceedsMaximum. 0: no
   // limit.
   std::size_t maxBodyBytes = 0;
-  // Called on the transfer's thread as the final response's body arrives:
-  // bytes so far and the expected total (-1 when the length is unknown).
+  // Called on the client's I/O thread as the final response's body arrives:
+  // bytes so far and the expected total (-1 when the length is unknown). It
+  // must be short: every transfer of the client waits while it runs.
   std::function<void(std::int64_t received, std::int64_t expected)> bodyProgress;
 };
 
@@ -198,6 +212,7 @@ inline std::optional<std::vector<HttpCookie>> unarchiveCookies(const Bytes& byte
 }
 
 struct HttpClientState;
+class TransferLoop;
 
 // The cookies every request of one client sends and stores: the shared HTTP
 // cookie storage of the app. Any thread; it lives as long as its client.
@@ -233,16 +248,19 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts the request on the global queue. The completion runs on the main
-  // queue exactly once, unless the client or the queue goes away first, in
-  // which case it never runs. Any thread.
+  // Hands the request to the client's transfers; the trace's "request" line
+  // is written when libcurl takes it. The completion runs on the main queue
+  // exactly once, unless the client goes away first, in which case it never
+  // runs. Any thread.
   std::shared_ptr<const HttpOperation> send(HttpRequest request, Completion completion);
 
-  // Runs the request on the calling thread and returns when it has ended.
-  // Refused on the main thread, which it would freeze: the result is then an
-  // error (UrlError::Unknown) and a log line, and nothing is sent. A client
-  // or queue going away ends it with UrlError::Unknown as well. Any other
-  // thread.
+  // Sends the request as send() does and blocks the calling thread until it
+  // has ended. Refused on the main thread and on the global queue's threads,
+  // which it would hold for the whole transfer (and on the client's I/O
+  // thread, which it would deadlock): the result is then an error
+  // (UrlError::Unknown) and a log line, and nothing is sent. The client
+  // going away ends it with UrlError::Unknown as well. For a thread of the
+  // caller's own.
   HttpResult sendSynchronous(const HttpRequest& request);
 
   using DownloadProgressHandler = std::function<void(const DownloadProgress& progress)>;
@@ -289,6 +307,7 @@ class HttpClient {
   std::unique_ptr<HttpCookieStorage> cookieStorage_;
   RunLoop& mainLoop_;
   GlobalQueue& queue_;
+  std::unique_ptr<TransferLoop> transfers_;
 };
 
 }  // namespace qvb::fnd

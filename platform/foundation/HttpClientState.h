@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "foundation/GlobalQueue.h"
 
 namespace qvb::fnd {
 
@@ -38,8 +35,6 @@ struct HttpClientState {
     static_cast<HttpClientState*>(user)->locks[static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST].unlock();
   }
 
-  bool abandoned(const GlobalQueue& queue) const { return closed.load() || queue.stopping(); }
-
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::atomic<bool> closed{false};
@@ -48,7 +43,6 @@ struct HttpClientState {
   mutable std::mutex mutex;  // guards what follows
   std::string userAgent = kDefaultUserAgent;
   std::string trustedCaFile;
-  std::set<CURLM*> running;  // woken when the client closes
   // The cookies' slots (name, domain, path) in the order first seen: libcurl
   // lists its store by hash bucket.
   std::vector<std::tuple<std::string, std::string, std::string>> cookieOrder;

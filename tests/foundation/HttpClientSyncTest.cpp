@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/GlobalQueue.h"
@@ -26,15 +27,16 @@ class HttpClientSyncTest : public ::testing::Test {
     server.start();
   }
 
-  // Runs `work` on a global-queue thread and waits for it on the main loop.
+  // Runs `work` on a thread of its own and waits for it on the main loop.
   template <class F>
   void offMain(F work) {
     std::atomic<bool> done{false};
-    queue.async([&] {
+    std::thread thread([&] {
       work();
       loop.post([&] { done = true; });
     });
-    ASSERT_TRUE(loop.waitUntil([&] { return done.load(); }, 15));
+    EXPECT_TRUE(loop.waitUntil([&] { return done.load(); }, 15));
+    thread.join();
   }
 
   VirtualRunLoop loop;  // made on the test thread: it is the main thread
@@ -63,19 +65,33 @@ TEST_F(HttpClientSyncTest, RunsOnTheCallingThreadOffTheMainThread) {
   EXPECT_EQ(hits.load(), 1);
 }
 
-TEST_F(HttpClientSyncTest, RefusedOnTheMainThreadWithoutSendingAndLogs) {
-  test::LogCapture logged(test::LogCapture::Log);
+// Both would be held for the whole transfer: the main thread freezes, and
+// the global queue's few threads starve every other background task.
+TEST_F(HttpClientSyncTest, RefusedOnTheMainThreadAndTheGlobalQueueWithoutSendingAndLogs) {
   HttpRequest rq;
   rq.url = server.url("/hello");
-  HttpResult result = client.sendSynchronous(rq);
-  EXPECT_FALSE(result.ok());
-  ASSERT_TRUE(result.error.has_value());
-  EXPECT_EQ(result.error->domain, kUrlErrorDomain);
-  EXPECT_EQ(result.error->code, UrlError::Unknown);
-  EXPECT_EQ(hits.load(), 0);
-  const auto lines = logged.lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("main thread"), std::string::npos);
+  for (bool onQueue : {false, true}) {
+    test::LogCapture logged(test::LogCapture::Log);
+    HttpResult result;
+    if (onQueue) {
+      std::atomic<bool> done{false};
+      queue.async([&] {
+        result = client.sendSynchronous(rq);
+        loop.post([&] { done = true; });
+      });
+      ASSERT_TRUE(loop.waitUntil([&] { return done.load(); }, 15));
+    } else {
+      result = client.sendSynchronous(rq);
+    }
+    EXPECT_FALSE(result.ok());
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->domain, kUrlErrorDomain);
+    EXPECT_EQ(result.error->code, UrlError::Unknown);
+    EXPECT_EQ(hits.load(), 0);
+    const auto lines = logged.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(onQueue ? "global queue" : "main thread"), std::string::npos) << lines[0];
+  }
 }
 
 TEST_F(HttpClientSyncTest, ConnectionFailureIsAnError) {

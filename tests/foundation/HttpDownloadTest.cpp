@@ -47,6 +47,7 @@ enum class Serve {
   CutBody,   // announces the whole length, sends half
   NoLength,  // chunked, no Content-Length
   Slow,      // ranges, but stalls after 2 MiB until the test ends
+  Trickle,   // the whole body, 1 KiB every 250 ms
 };
 
 struct FileServer {
@@ -97,6 +98,15 @@ struct FileServer {
                                    if (offset >= body.size() / 2) return false;
                                    sink.write(body.data(), body.size() / 2);
                                    return true;
+                                 });
+        return;
+      case Serve::Trickle:
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                   sink.write(body.data() + offset,
+                                              std::min<std::size_t>(1024, body.size() - offset));
+                                   return !stopping;
                                  });
         return;
       case Serve::NoLength:
@@ -155,11 +165,12 @@ class HttpDownloadTest : public ::testing::Test {
     std::vector<bool> targetAtProgress;
   };
 
-  Outcome download(const std::string& url, const fs::path& target, DownloadMode mode) {
+  Outcome download(const std::string& url, const fs::path& target, DownloadMode mode, double timeout = 60) {
     Outcome out;
     std::optional<DownloadResult> done;
     HttpRequest rq;
     rq.url = url;
+    rq.timeout = timeout;
     tc.ctx().httpClient().download(
         rq, target, mode,
         [&](const DownloadProgress& p) {
@@ -348,6 +359,32 @@ TEST_F(HttpDownloadTest, KillingTheDownloaderLeavesAFileThatResumes) {
   ASSERT_TRUE(out.result.ok());
   EXPECT_EQ(files.ranges.back(), "bytes=" + std::to_string(kept) + "-");
   EXPECT_TRUE(readFile(target) == files.body);
+}
+
+// A download's time-out limits a stall, not its length: a slow body that
+// keeps coming completes, one that stops fails after the limit and keeps its
+// part for a resume.
+TEST_F(HttpDownloadTest, AStallFailsAfterItsLimitWhileASlowBodyCompletes) {
+  FileServer trickling(pattern(8 * 1024));
+  trickling.serve = Serve::Trickle;
+  auto start = std::chrono::steady_clock::now();
+  Outcome slow = download(trickling.server.url("/f/t"), dir / "slow.bin", DownloadMode::WholeFile, 1);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  ASSERT_TRUE(slow.result.ok()) << slow.result.error->message;
+  EXPECT_TRUE(readFile(dir / "slow.bin") == trickling.body);
+
+  FileServer stalling(pattern(16 * 1024 * 1024));
+  stalling.serve = Serve::Slow;
+  fs::path target = dir / "stalled.bin";
+  start = std::chrono::steady_clock::now();
+  Outcome stalled = download(stalling.server.url("/f/s"), target, DownloadMode::Resume, 1);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_FALSE(stalled.result.ok());
+  EXPECT_EQ(stalled.result.error->code, UrlError::TimedOut) << stalled.result.error->message;
+  // One second after the last byte, within the check's precision.
+  EXPECT_GE(took, 1.0);
+  EXPECT_LT(took, 1.6);
+  EXPECT_EQ(fs::file_size(target), 2u * 1024 * 1024);
 }
 
 TEST_F(HttpDownloadTest, AProbeReadsOnlyTheBytesItAsksFor) {
