@@ -6,6 +6,7 @@
 #include "foundation/Url.h"
 #include "services/social/UserManager.h"
 #include "shell/AppContext.h"
+#include "shell/HostReachability.h"
 
 namespace qvb {
 
@@ -43,16 +44,15 @@ void addPairs(const std::string& name, const fnd::Value& value, std::vector<std:
   }
 }
 
-// Runs on the global queue: the reachability test, then the request, whose
-// reply is checked and handed to a block on the main queue.
+// The reachability test, then the request, whose reply is checked and handed
+// to a block on the main queue; neither holds a shared queue.
 void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::string>& acceptable,
            DataRequest::Success success, DataRequest::Failure failure) {
-  ctx.globalQueue().async([&ctx, request = std::move(request), &acceptable, success = std::move(success),
-                           failure = std::move(failure)]() mutable {
-    if (!ctx.reachability().isReachable()) {
-      ctx.runLoop().post([failure] {
-        if (failure) failure(nullptr, DataRequest::noNetworkError());
-      });
+  HostReachability::shared().currentStatus([&ctx, request = std::move(request), &acceptable,
+                                            success = std::move(success), failure = std::move(failure)](
+                                               fnd::Reachability::Status status) mutable {
+    if (status == fnd::Reachability::Status::NotReachable) {
+      if (failure) failure(nullptr, DataRequest::noNetworkError());
       return;
     }
     ctx.httpClient().send(std::move(request), [&acceptable, success, failure](const DataRequest::Handle& op,

@@ -182,11 +182,10 @@ TEST(AppDelegateFaceToken, FailedRequestLeavesNoTokenAndLogsNoSecret) {
   for (const auto& line : logged.lines()) EXPECT_EQ(line.find("face-secret-42"), std::string::npos) << line;
 }
 
-// The launch's network work, on a global queue of one thread held shut while
-// the launch runs: the requests, and the reachability test before them, wait
-// for the queue, so none runs on the main thread; opened, the queue runs them
-// in launch order: the social registration (step 18), the filter list
-// (step 19), the face cloud token (step 23).
+// A global queue of one thread held shut while the launch runs: the social
+// registration (step 18) waits for it, and so do the transfers of the filter
+// list (step 19) and the face cloud token (step 23) while the client runs
+// them there; opened, the queue runs them in launch order.
 class HeldQueue {
  public:
   explicit HeldQueue(fnd::GlobalQueue& queue) {
@@ -267,17 +266,15 @@ TEST(AppDelegateLaunchNetwork, RequestsWaitForTheGlobalQueueAndGoInLaunchOrder) 
   EXPECT_GT(seen[0].second, static_cast<std::size_t>(wechat - lines.begin()));
 }
 
-TEST(AppDelegateLaunchNetwork, TheNoNetworkAnswerComesFromTheGlobalQueue) {
+// The reachability test holds no worker: with every worker of the global
+// queue busy, the no-network failure still comes.
+TEST(AppDelegateLaunchNetwork, TheNoNetworkAnswerNeedsNoWorkerOfTheGlobalQueue) {
   LaunchServer server;
   LogCapture logged(LogCapture::Log);
   LaunchFixture f({kFaceOn}, server.settings(), {}, 1);
   f.ctx().reachability().setForcedStatus(fnd::Reachability::Status::NotReachable);
-  {
-    HeldQueue held(f.ctx().globalQueue());
-    f.launch();
-    f.loop().runUntilIdle();
-    EXPECT_FALSE(logged.contains("face cloud token failed")) << "reachability was asked on the main thread";
-  }
+  HeldQueue held(f.ctx().globalQueue());
+  f.launch();
   ASSERT_TRUE(
       f.loop().waitUntil([&] { return logged.contains("face cloud token failed: NetWorkWrong -1"); }));
   EXPECT_TRUE(server.seen().empty());

@@ -25,9 +25,9 @@ class NetManager {
 
   // POSTs `parameters` to `path` (the full address): form-encoded when the
   // address ends with "oauth/2.0/token", else as a JSON body. Like every
-  // request of the app it starts on the global queue, after the
-  // reachability test (no network: DataRequest's "NetWorkWrong" error), so
-  // requests go out in the order asked. A status outside 2xx or a content
+  // request of the app it starts after the reachability test (no network:
+  // DataRequest's "NetWorkWrong" error), which answers in the order asked,
+  // so requests go out in that order; neither holds a shared queue. A status outside 2xx or a content
   // type outside the accepted ones is an error that still carries the body.
   // The completion runs on the main queue.
   void postDataWithPath(const std::string& path, const fnd::Value& parameters, const Completion& completion);
