@@ -1,6 +1,7 @@
 #include "ui/NavigationController.h"
 
 #include "foundation/Log.h"
+#include "ui/GraphicsContext.h"
 #include "ui/UIContext.h"
 #include "ui/Window.h"
 
@@ -174,6 +175,16 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
   std::vector<ViewControllerPtr> leaving;
   if (from && from->parentViewController() != this) leaving.push_back(from);
   swapTop(from, to, animated, false, leaving);
+}
+
+void NavigationController::setNavigationBarTintColor(const Color& color) {
+  barTint_ = color;
+  fnd::trace("navigation bar tint=" + describeColor(color));
+}
+
+void NavigationController::setNavigationBarTranslucent(bool translucent) {
+  barTranslucent_ = translucent;
+  fnd::trace(std::string("navigation bar translucent=") + (translucent ? "1" : "0"));
 }
 
 }  // namespace qvb::ui

@@ -34,6 +34,14 @@ class NavigationController : public ViewController {
   bool isNavigationBarHidden() const { return barHidden_; }
   void setNavigationBarHidden(bool hidden, bool animated = false) { barHidden_ = hidden; }
 
+  // The bar's tint (the colour of its buttons) and whether content shows
+  // through it; each change is traced "navigation bar tint=rgba(R,G,B,A)" or
+  // "navigation bar translucent=0|1".
+  const Color& navigationBarTintColor() const { return barTint_; }
+  void setNavigationBarTintColor(const Color& color);
+  bool isNavigationBarTranslucent() const { return barTranslucent_; }
+  void setNavigationBarTranslucent(bool translucent);
+
   // The left-edge swipe that pops the top controller.
   const std::shared_ptr<ScreenEdgePanGestureRecognizer>& interactivePopGestureRecognizer() const {
     return popGesture_;
@@ -48,6 +56,9 @@ class NavigationController : public ViewController {
                const std::vector<ViewControllerPtr>& leaving);
 
   bool barHidden_ = false;
+  // The platform's default tint, a blue.
+  Color barTint_ = Color::rgb255(0, 122, 255);
+  bool barTranslucent_ = true;
   std::shared_ptr<ScreenEdgePanGestureRecognizer> popGesture_;
 };
 

@@ -7,6 +7,7 @@
 #include "pages/NativePageHost.h"
 #include "shell/AppContext.h"
 #include "shell/Config.h"
+#include "ui/NavigationController.h"
 #include "ui/Screen.h"
 
 namespace qvb {
@@ -39,6 +40,10 @@ void ClassificationListViewController::initHeadView() {
 }
 
 void ClassificationListViewController::setupSubviews() {
+  if (ui::NavigationController* nav = navigationController()) {
+    nav->setNavigationBarTintColor(ui::Color::white());
+    nav->setNavigationBarTranslucent(false);
+  }
   leftView_ = BHCategoryLeftTabelView::make({}, ui::TableViewStyle::Plain);
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   leftView_->setCellSelectedBlock([weak](const ui::IndexPath& indexPath) {

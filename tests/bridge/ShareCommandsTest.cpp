@@ -234,20 +234,23 @@ TEST(ShareCommands, CardThumbnailsOver32KiBAreRedrawn110PixelsHigh) {
   EXPECT_FALSE(WXLoginAndShare::compressImage(small, 131072));
 }
 
-// Pictures whose last quality tried still lands just above the limit and
-// whose side cannot shrink by the square root alone (a row one pixel high):
-// the card picture used to stay above 131072 bytes.
+// The card picture used to stay above the limit when shrinking by the square
+// root stopped: a side reaching 0 (a row one or two pixels high whose last
+// quality tried is still too long), or a length that stopped changing.
 TEST(ShareCommands, MiniProgramCardPicturesAlwaysFitTheLimit) {
-  for (int width : {20000, 24000, 28000, 32000, 40000, 52000, 65000}) {
-    for (int height : {1, 2}) {
-      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-      std::string png = noisyPng(width, height);
-      auto out = WXLoginAndShare::compressImage(fnd::Bytes(std::vector<std::uint8_t>(png.begin(), png.end())),
-                                                131072);
-      ASSERT_TRUE(out);
-      EXPECT_LE(out->size(), 131072u);
-      EXPECT_TRUE(ui::Image::fromData(*out));
-    }
+  struct Case {
+    int width, height;
+    std::size_t limit;
+  };
+  const Case cases[] = {{8000, 1, 1000}, {8000, 2, 1000}, {600, 600, 131072}, {40000, 1, 131072}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::string png = noisyPng(c.width, c.height);
+    auto out = WXLoginAndShare::compressImage(fnd::Bytes(std::vector<std::uint8_t>(png.begin(), png.end())),
+                                              c.limit);
+    ASSERT_TRUE(out);
+    EXPECT_LE(out->size(), c.limit);
+    EXPECT_TRUE(ui::Image::fromData(*out));
   }
 }
 

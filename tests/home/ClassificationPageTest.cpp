@@ -62,6 +62,10 @@ TEST(ClassificationPage, ColumnsCategoriesAndTheFirstCategorysItems) {
   EXPECT_TRUE(row1->leftLine()->isHidden());
   EXPECT_EQ(row1->titleLabel()->text(), "2");
   EXPECT_EQ(row0->backgroundColor(), ui::Color::rgb255(254, 255, 255));
+  // The navigation controller's own bar: white tint, not translucent.
+  EXPECT_EQ(f.nav->navigationBarTintColor(), ui::Color::white());
+  EXPECT_FALSE(f.nav->isNavigationBarTranslucent());
+  EXPECT_TRUE(f.traces.contains("navigation bar translucent=0"));
   EXPECT_TRUE(f.traces.contains("category row 0 A selected"));
   // "num" 3 on a 375-point screen: squares (375 − 101) / 3 wide.
   auto& right = *page.rightView();
