@@ -47,6 +47,8 @@ void addPairs(const std::string& name, const fnd::Value& value, std::vector<std:
 // reply is checked and handed to a block on the main queue.
 void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::string>& acceptable,
            DataRequest::Success success, DataRequest::Failure failure) {
+  request.timeout = DataRequest::kTimeout;
+  request.maxBodyBytes = DataRequest::kMaxReplyBytes;
   ctx.globalQueue().async([&ctx, request = std::move(request), &acceptable, success = std::move(success),
                            failure = std::move(failure)]() mutable {
     if (!ctx.reachability().isReachable()) {
