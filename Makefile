@@ -91,7 +91,8 @@ demo: build
 	    --setting QVB_REACHABILITY_HOST=127.0.0.1 || exit 1; \
 	done
 
-# The configuration look-up, a 1 GiB download beside bare libcurl, the
+# The configuration look-up, a 1 GiB download beside bare libcurl, a fast
+# request's latency with requests to a stalled host in flight beside a quiet one, the
 # native home page beside a bare JSON parse, then the app beside the bare engine (bridge round trips, start-up to the first
 # load), then its picture paths beside the bare libraries (a long press,
 # disk-cached photo pages); without a display under xvfb-run. Fails when a
@@ -101,6 +102,7 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@status=0; $(BENCH_DIR)/bench/qvb-bench || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-download || status=1; \
+	$(BENCH_DIR)/bench/qvb-bench-responsiveness || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-list || status=1; \
 	$(BENCH_DIR)/bench/qvb-bench-home || status=1; \
 	$$( [ -n "$$DISPLAY" ] || echo xvfb-run -a ) bench/run-engine-bench.sh $(BENCH_DIR) || status=1; \

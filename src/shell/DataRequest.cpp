@@ -48,6 +48,8 @@ void addPairs(const std::string& name, const fnd::Value& value, std::vector<std:
 // to a block on the main queue; neither holds a shared queue.
 void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::string>& acceptable,
            DataRequest::Success success, DataRequest::Failure failure) {
+  request.timeout = DataRequest::kTimeout;
+  request.maxBodyBytes = DataRequest::kMaxReplyBytes;
   HostReachability::shared().currentStatus([&ctx, request = std::move(request), &acceptable,
                                             success = std::move(success), failure = std::move(failure)](
                                                fnd::Reachability::Status status) mutable {

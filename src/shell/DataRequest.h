@@ -4,6 +4,7 @@
 // cookie and a POST of form fields, both answering with parsed JSON. Every
 // block runs on the main queue.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,13 @@ class DataRequest {
   using Handle = std::shared_ptr<const fnd::HttpOperation>;
   using Success = std::function<void(Handle request, const fnd::Value& reply)>;
   using Failure = std::function<void(Handle request, const fnd::HttpError& error)>;
+
+  // The whole request's limit, in seconds: the platform's default.
+  static constexpr double kTimeout = 60;
+  // The longest reply body taken; a longer one fails the request
+  // (UrlError::DataLengthExceedsMaximum) before any of it is parsed. The
+  // native pages' lists stay far below it.
+  static constexpr std::size_t kMaxReplyBytes = 8u << 20;
 
   // Domain "NetWorkWrong", code -1, text "网络已断开".
   static fnd::HttpError noNetworkError();

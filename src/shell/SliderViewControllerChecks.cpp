@@ -23,6 +23,9 @@ namespace qvb {
 
 namespace {
 
+// The longest store lookup reply taken: one app's record is a few KiB.
+constexpr std::size_t kMaxStoreReplyBytes = 1u << 20;
+
 std::shared_ptr<SliderViewController> selfOf(const std::weak_ptr<ui::ViewController>& weak) {
   return std::static_pointer_cast<SliderViewController>(weak.lock());
 }
@@ -192,6 +195,7 @@ void SliderViewController::judgeAppVersion() {
   auto& ctx = AppContext::current();
   fnd::HttpRequest request;
   request.url = ctx.settings().appStoreHost + "/lookup?id=" + configText("AppleID");
+  request.maxBodyBytes = kMaxStoreReplyBytes;
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   ctx.httpClient().send(std::move(request), [weak](auto, const fnd::HttpResult& result) {
     auto self = selfOf(weak);

@@ -9,8 +9,10 @@
 #include <tuple>
 
 #include "HomePageFixture.h"
+#include "foundation/Files.h"
 #include "home/ListViewController.h"
 #include "pages/NativePageHost.h"
+#include "shell/DataRequest.h"
 #include "ui/AlertController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
@@ -60,11 +62,14 @@ TEST(HomePage, AFailedFetchShowsTheKeptCopy) {
     const char* name;
     int status;
     const char* type;
-    const char* body;
+    std::string body;
   };
+  // Blocks the page would show, padded past the cap on server JSON.
+  std::string huge = std::string(R"({"pad":")") + std::string(9 * 1024 * 1024, 'x') + "\"," + (kBlocks + 1);
   const Case cases[] = {{"server error", 500, "text/html", kBlocks},
                         {"json label", 200, "application/json", kBlocks},
                         {"not json", 200, "text/html", "<html>maintenance</html>"},
+                        {"9 MiB", 200, "text/html", std::move(huge)},
                         {"server down", 0, "", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +77,7 @@ TEST(HomePage, AFailedFetchShowsTheKeptCopy) {
     f.reply(kBlocks);
     f.open("p", false, true);
     ASSERT_TRUE(f.settle());
+    const auto kept = fnd::readFile(f.cacheFile());
     f.reply(c.body, c.status, c.type);
     if (c.status == 0) f.server.stop();
     f.log.clear();
@@ -79,6 +85,8 @@ TEST(HomePage, AFailedFetchShowsTheKeptCopy) {
     ASSERT_TRUE(f.settle());
     EXPECT_TRUE(f.log.contains("MainViewController: applied kept copy, sections=5"));
     EXPECT_EQ(page.collectionView()->numberOfSections(), 5);
+    EXPECT_TRUE(fnd::readFile(f.cacheFile()) == kept);
+    if (c.body.size() > DataRequest::kMaxReplyBytes) EXPECT_TRUE(f.log.contains("longer than allowed"));
   }
 }
 

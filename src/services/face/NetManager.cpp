@@ -23,6 +23,7 @@ void NetManager::postDataWithPath(const std::string& path, const fnd::Value& par
   request.method = "POST";
   request.url = path;
   request.timeout = kTimeout;
+  request.maxBodyBytes = kMaxReplyBytes;
   if (path.ends_with("oauth/2.0/token")) {
     request.headers.set("Content-Type", "application/x-www-form-urlencoded");
     request.body = DataRequest::formBody(parameters);

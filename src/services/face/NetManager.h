@@ -3,6 +3,7 @@
 // JSON for everything else) and hands back the reply's raw bytes. One per
 // process. Main thread.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +35,10 @@ class NetManager {
 
   // The content types a reply may have.
   static const std::vector<std::string>& acceptableContentTypes();
-  // Seconds a request may stay idle.
+  // Seconds a request may take, all of it.
   static constexpr double kTimeout = 20;
+  // The longest reply body taken; the cloud's answers are small JSON objects.
+  static constexpr std::size_t kMaxReplyBytes = 1u << 20;
 
  private:
   // The reply's checks, then the completion.

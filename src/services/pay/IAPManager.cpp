@@ -196,7 +196,7 @@ void IAPManager::verify(const std::string& host) {
   fnd::HttpRequest request;
   request.method = "POST";
   request.url = host + "/verifyReceipt";
-  request.timeout = 50;
+  request.timeout = kVerifyTimeout;
   request.body = "{\"receipt-data\" : \"" + transactionStr_ + "\"}";
   ctx_.httpClient().send(std::move(request), [](auto, const fnd::HttpResult& result) {
     if (result.ok())

@@ -22,6 +22,8 @@ class AppContext;
 class IAPManager : public sdk::StoreObserver, public std::enable_shared_from_this<IAPManager> {
  public:
   static constexpr const char* kOrderArray = "orderArray";
+  // The receipt check's whole limit, in seconds.
+  static constexpr double kVerifyTimeout = 50;
 
   explicit IAPManager(AppContext& ctx) : ctx_(ctx) {}
   // The single manager; made on first use, when it starts observing the

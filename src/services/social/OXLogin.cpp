@@ -100,6 +100,7 @@ void OXLogin::getMobilePhoneWithToken() {
   request.method = "POST";
   request.url = ctx.settings().oneKeyGatewayHost + "/req/api/server/Onekey/mobileQuery";
   request.timeout = kGatewayTimeout;
+  request.maxBodyBytes = PeerReply::kMaxReplyBytes;
   request.headers.set("Content-Type", "application/json");
   request.headers.set("Accept", "application/json");
   request.body = fnd::toJson(parameters, 2);

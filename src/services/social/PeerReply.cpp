@@ -38,6 +38,7 @@ std::string PeerReply::withQuery(const std::string& base, const std::string& que
 fnd::HttpRequest PeerReply::get(std::string url) {
   fnd::HttpRequest request;
   request.url = std::move(url);
+  request.maxBodyBytes = kMaxReplyBytes;
   return request;
 }
 

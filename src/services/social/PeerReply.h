@@ -2,6 +2,7 @@
 // Reading the outside platforms' replies: every one is treated as untrusted
 // text, and anything but the expected JSON object counts as a failure.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,10 @@ class PeerReply {
   // An address with `query` appended: "?" + query, or "&" + query when it
   // already has a query.
   static std::string withQuery(const std::string& base, const std::string& query);
-  // A plain GET of `url`.
+  // The longest reply body taken from an outside platform's server: its
+  // answers are small JSON objects.
+  static constexpr std::size_t kMaxReplyBytes = 1u << 20;
+  // A plain GET of `url`, its reply capped at kMaxReplyBytes.
   static fnd::HttpRequest get(std::string url);
   // A value escaped for a URL query (everything outside the unreserved set).
   static std::string escaped(std::string_view value);
