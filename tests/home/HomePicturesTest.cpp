@@ -13,7 +13,7 @@
 #include "home/HomePictures.h"
 #include "home/PictureCells.h"
 #include "support/LocalHttpServer.h"
-#include "support/StalledHost.h"
+#include "support/SilentHost.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {
@@ -171,7 +171,7 @@ TEST_F(HomePicturesTest, InlinePicturesAreThumbnailsOrNone) {
 TEST_F(HomePicturesTest, InlinePicturesOnAStalledHostHoldBackNeitherTheQueueNorAFastPicture) {
   // The app's queue has one worker: a fetch waiting there would hold back
   // every decode and every other task. The client runs its transfers apart.
-  StalledHost stalled;
+  SilentHost stalled;
   fnd::GlobalQueue appQueue(1);
   fnd::GlobalQueue transfers(16);
   fnd::HttpClient http(t.loop(), transfers);
