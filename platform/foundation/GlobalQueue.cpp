@@ -31,14 +31,6 @@ bool GlobalQueue::stopping() const {
   return stopping_;
 }
 
-bool GlobalQueue::isQueueThread() const {
-  // threads_ is fixed once the constructor has returned.
-  const auto self = std::this_thread::get_id();
-  for (const auto& t : threads_)
-    if (t.get_id() == self) return true;
-  return false;
-}
-
 void GlobalQueue::worker() {
   for (;;) {
     Task task;

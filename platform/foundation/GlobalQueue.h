@@ -24,8 +24,6 @@ class GlobalQueue {
   void async(Task task);
   // True once the queue is shutting down; long work should give up.
   bool stopping() const;
-  // True on one of this queue's own threads.
-  bool isQueueThread() const;
 
  private:
   void worker();

@@ -481,8 +481,6 @@ class TransferLoop {
     curl_multi_wakeup(multi_.get());
   }
 
-  bool isLoopThread() const { return std::this_thread::get_id() == thread_.get_id(); }
-
  private:
   using Active = std::map<CURL*, std::unique_ptr<TransferJob>>;
 
@@ -981,34 +979,6 @@ std::shared_ptr<const HttpOperation> HttpClient::send(HttpRequest request, Compl
                  });
                });
   return operation;
-}
-
-HttpResult HttpClient::sendSynchronous(const HttpRequest& request) {
-  const char* refused = mainLoop_.isMainThread()     ? "the main thread"
-                        : queue_.isQueueThread()     ? "a global queue thread"
-                        : transfers_->isLoopThread() ? "the transfer thread"
-                                                     : nullptr;
-  if (refused) {
-    log(std::string("synchronous request refused on ") + refused + ": " + addressForLog(request.url));
-    return HttpResult{std::nullopt,
-                      urlError(UrlError::Unknown, std::string("synchronous request on ") + refused)};
-  }
-  struct Waiter {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::optional<HttpResult> result;
-  };
-  auto waiter = std::make_shared<Waiter>();
-  auto operation = std::make_shared<const HttpOperation>(state_->nextId++, request);
-  startRequest(*state_, *transfers_, operation, [waiter](std::optional<HttpResult> result) {
-    std::lock_guard lock(waiter->mutex);
-    waiter->result =
-        result ? std::move(*result) : HttpResult{std::nullopt, urlError(UrlError::Unknown, "cancelled")};
-    waiter->cv.notify_all();
-  });
-  std::unique_lock lock(waiter->mutex);
-  waiter->cv.wait(lock, [&] { return waiter->result.has_value(); });
-  return std::move(*waiter->result);
 }
 
 std::string HttpClient::defaultUserAgent() const {

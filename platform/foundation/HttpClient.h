@@ -254,15 +254,6 @@ class HttpClient {
   // runs. Any thread.
   std::shared_ptr<const HttpOperation> send(HttpRequest request, Completion completion);
 
-  // Sends the request as send() does and blocks the calling thread until it
-  // has ended. Refused on the main thread and on the global queue's threads,
-  // which it would hold for the whole transfer (and on the client's I/O
-  // thread, which it would deadlock): the result is then an error
-  // (UrlError::Unknown) and a log line, and nothing is sent. The client
-  // going away ends it with UrlError::Unknown as well. For a thread of the
-  // caller's own.
-  HttpResult sendSynchronous(const HttpRequest& request);
-
   using DownloadProgressHandler = std::function<void(const DownloadProgress& progress)>;
   using DownloadCompletion =
       std::function<void(std::shared_ptr<const HttpOperation> operation, const DownloadResult& result)>;

@@ -158,33 +158,4 @@ TEST(HttpClientTiming, ATimeOutIsTheWholeRequestsDuration) {
   }
 }
 
-TEST(HttpClientTiming, ASynchronousRequestEndsWhenItsClientGoesAway) {
-  SilentHost silent;
-  test::TestContext tc;
-  std::atomic<bool> handedOver{false};
-  test::LogCapture traces(test::LogCapture::Trace, [&](std::string_view line) {
-    if (line.starts_with("request GET")) handedOver = true;
-  });
-  auto client = std::make_unique<HttpClient>(tc.loop(), tc.ctx().globalQueue());
-  std::optional<HttpResult> result;
-  std::atomic<bool> done{false};
-  std::thread caller([&] {
-    HttpRequest rq;
-    rq.url = silent.url("/never");
-    result = client->sendSynchronous(rq);
-    done = true;
-  });
-  // Once libcurl has the request, the caller only waits for its end.
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!handedOver && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(handedOver.load());
-  EXPECT_FALSE(done.load());
-  auto start = Clock::now();
-  client.reset();
-  caller.join();
-  EXPECT_LT(secondsSince(start), 2.0);
-  ASSERT_TRUE(result && !result->ok());
-  EXPECT_EQ(result->error->code, UrlError::Unknown);
-}
-
 }  // namespace
