@@ -66,7 +66,7 @@ class ViewController : public ui::ViewController,
   // The platform's keyboard notifications.
   static constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
   static constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-  // The script that defines myFunction(): the last "description" meta's content.
+  // The script whose result is the last "description" meta's content.
   static const char* const kDescriptionScript;
 
   // Builds the scene as the storyboard does: every outlet exists before the

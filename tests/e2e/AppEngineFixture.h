@@ -4,7 +4,7 @@
 // world scripted by an --events file that waits on the trace and taps what
 // the app shows, and ends the run once what it waits for has come. The
 // test reads the trace and the log; a test page shows what it saw by going
-// to its server's "/done" page with a report, which the trace shows loaded.
+// to its server's "/done/" page with a report, which the trace shows loaded.
 // Skips, saying why, where no display can be opened.
 
 #include <gtest/gtest.h>
@@ -39,7 +39,10 @@ class PageServer : public LocalHttpServer {
   PageServer() {
     server().set_keep_alive_max_count(1);
     server().set_read_timeout(1, 0);
-    page("/done", "<p>done</p>");
+    // The report rides in the path: the trace shows no query.
+    server().Get(R"(/done/.*)", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<p>done</p>", "text/html; charset=utf-8");
+    });
   }
   // Serves `html` as text/html at `path`.
   void page(const std::string& path, std::string html) {
@@ -127,20 +130,20 @@ class AppEngineTest : public ::testing::Test {
 };
 
 // What a test page reports: it calls report(state) when it has seen all it
-// checks, and the main frame goes to "/done?" with the state as JSON.
+// checks, and the main frame goes to "/done/" with the state as JSON.
 constexpr const char* kReport =
     "<script>function report(state) {"
-    "  location.href = '/done?' + encodeURIComponent(JSON.stringify(state)); }</script>";
+    "  location.href = '/done/' + encodeURIComponent(JSON.stringify(state)); }</script>";
 
 // The events line that waits for the report of a page of `origin`.
 inline std::string waitForReport(const std::string& origin) {
-  return "wait-for web loaded " + origin + "/done?\n";
+  return "wait-for web loaded " + origin + "/done/\n";
 }
 
 // The state the page of `origin` reported in the run; null, with a failure,
 // when it reported nothing readable.
 inline fnd::Value reportOf(const AppRun& run, const std::string& origin) {
-  const std::string loaded = "web loaded " + origin + "/done?";
+  const std::string loaded = "web loaded " + origin + "/done/";
   long at = run.first([&](const std::string& l) { return l.rfind(loaded, 0) == 0; });
   if (at < 0) {
     ADD_FAILURE() << "no report from " << origin << "\n" << run.both();
