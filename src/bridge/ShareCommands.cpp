@@ -131,7 +131,8 @@ void panelChoice(const CommandCall& call, const std::shared_ptr<PanelContext>& c
       }
       presentSheet(call, std::move(items));
     };
-    if (context->screenshot)
+    // Only page bytes wait for a decode; a screenshot or no picture shows at once.
+    if (context->screenshot || !context->imageData || context->imageData->empty())
       present(context->screenshot);
     else
       PageImage::decode(context->imageData, present);

@@ -452,6 +452,10 @@ TEST(ShareCommands, AHugePictureIsDecodedAndFittedWhileTheMainLoopTurns) {
   s.picture = plainPng(6000, 6000);
   s.f.post("local_tarvex_obj", {{"methodName", "ShareMultiImage"},
                                 {"data", fnd::Value::array({s.pictureUrl(), s.pictureUrl()})}});
+  // The command is read and the first picture asked for (a fresh context's
+  // first command also reads the configuration); from here on the main
+  // thread only waits for the pictures.
+  s.f.tc.loop().runUntilIdle();
   auto gap =
       longestMainLoopGap(s.f.tc.loop(), [&] { return s.f.root->presentedViewController() != nullptr; });
   ASSERT_TRUE(gap.done);
