@@ -138,7 +138,8 @@ TEST_F(Privacy, HeightFollowsTheTextUpToTheScreenLessFourHundred) {
 TEST_F(Privacy, OnAShortScreenTheTextKeepsAReadableHeightAndScrolls) {
   std::string content;
   for (int i = 0; i < 20; ++i) content += "隐私条款第" + std::to_string(i) + "行[n]";
-  launch({{"privacy_statement_content", content}});
+  // The launch image stays up, so the card is first shown on the turned phone.
+  launch({{"privacy_statement_content", content}, {"isRemoveLaunchImg", "1"}});
   ui::Screen::main().setInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
   ASSERT_LT(screen().height() - 400, 0);
   auto card = show();
