@@ -86,7 +86,9 @@ TEST(HomePage, AFailedFetchShowsTheKeptCopy) {
     EXPECT_TRUE(f.log.contains("MainViewController: applied kept copy, sections=5"));
     EXPECT_EQ(page.collectionView()->numberOfSections(), 5);
     EXPECT_TRUE(fnd::readFile(f.cacheFile()) == kept);
-    if (c.body.size() > DataRequest::kMaxReplyBytes) EXPECT_TRUE(f.log.contains("longer than allowed"));
+    if (c.body.size() > DataRequest::kMaxReplyBytes) {
+      EXPECT_TRUE(f.log.contains("longer than allowed"));
+    }
   }
 }
 
