@@ -417,8 +417,7 @@ void HVKWebView::setSysVolumWith(double volume) {
     slider->setValue(volume);
 }
 
-// ---- Later work: the least for now ----
-
+// A turn of the device: the status bar and the notch's insets follow.
 void HVKWebView::statusBarOrientationChange() {
   auto& app = context().ui().application();
   auto orientation = app.statusBarOrientation();

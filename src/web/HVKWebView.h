@@ -265,7 +265,8 @@ class HVKWebView : public ui::View,
   static void setSysVolumWith(double volume);
   void setSystemVolume(double volume) override { setSysVolumWith(volume); }
 
-  // ---- Members whose behaviour comes with later work ----
+  // On a turn of the device: hides the status bar in landscape, and on a
+  // notched screen keeps the page clear of the notch on both sides.
   void statusBarOrientationChange();
   // The long-press menu (HVKWebViewLongPress.cpp): at the press's beginning,
   // unless "ShieldLongPress", asks the top web view what lies under the

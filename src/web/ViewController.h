@@ -9,9 +9,7 @@
 // failure web view.
 //
 // This file holds its fields, its creation, set-up, appearance, bar layout,
-// button wiring, share data and teardown. Members whose behaviour comes with
-// later work are grouped at the end; each logs one line naming what is not
-// built yet.
+// button wiring, share data and teardown.
 //
 // Main thread only.
 
