@@ -25,6 +25,9 @@ TEST(HomeScanner, TheScanFunctionOpensTheCameraScannerAndItsTextReachesThePage) 
   EXPECT_EQ(f.log.count("this app has no scanner"), 0);
   f.traces.clear();
   scanner->captureOutput({"WIFI:S:home;;"});
+  // The text reaches the page once the scanner has gone.
+  f.tc->loop().advance(1);
+  EXPECT_NE(f.nav->presentedViewController(), scanner);
   EXPECT_TRUE(f.traces.contains("alert \"\" \"WIFI:S:home;;\" [确定]"));
 }
 
