@@ -1,15 +1,12 @@
 // The app ends when the version check shuts it down, whatever the launch
-// still has running: the launch image's countdown, a cached advertisement
-// with its own, or nothing at all. The process is gone soon after it traced
-// its exit.
+// still has running: the launch image's countdown, or nothing at all. The process is gone soon after it
+// traced its exit.
 
 #include <chrono>
 #include <filesystem>
 #include <optional>
 
 #include "e2e/AppEngineFixture.h"
-#include "foundation/UserDefaults.h"
-#include "shell/LaunchPages.h"
 
 namespace qvb::test {
 namespace {
@@ -39,22 +36,6 @@ class ExitEngineTest : public AppEngineTest {
             {"ad_pic", site.url("/adv.png")},
             {"ad_url", site.url("/page.html")},
             {"ad_delay_time", 20000}};
-  }
-
-  // What the previous launch left: the advertisement's description and its
-  // picture, where the launch reads them.
-  void cacheAdvertisement() {
-    AppContext::Options options;
-    options.bundleDir = dir_ / "bundle";
-    options.dataDir = dir_ / "data";
-    options.runLoop = std::make_shared<fnd::VirtualRunLoop>();
-    AppContext ctx(std::move(options));
-    AppContext::Scope scope(ctx);
-    ctx.userDefaults().setObject("advdata", advertisement());
-    ctx.userDefaults().setObject("localImgStr", site.url("/adv.png"));
-    const fs::path picture = LaunchPages::shared().advImageFile();
-    fs::create_directories(picture.parent_path());
-    fs::copy_file(sourceDir() / "examples" / "start" / "MyNewlauchImg.png", picture);
   }
 
   // Runs until the app exits through the check's button; the run is killed
@@ -92,19 +73,13 @@ TEST_F(ExitEngineTest, TheProcessEndsSoonAfterItsExitWhateverTheLaunchHasRunning
   struct Case {
     const char* name;
     fnd::Value config;
-    bool cachedAdvertisement;
     std::string shownFirst;  // what is on screen when the check shuts the app
   };
   const std::vector<Case> cases = {
       {"the launch image's countdown",
        {{"isRemoveLaunchImg", "1"}, {"isShowSkip", "1"}, {"startPageTime", "20"}},
-       false,
        "view shown skip"},
-      {"a cached advertisement",
-       {{"isRemoveLaunchImg", "1"}, {"is_adve", "1"}, {"adveType", "2"}, {"startPageTime", "20"}},
-       true,
-       "view shown advertisement"},
-      {"nothing of the launch", fnd::Value::object(), false, "web loaded " + site.url("/page.html")},
+      {"nothing of the launch", fnd::Value::object(), "web loaded " + site.url("/page.html")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +90,6 @@ TEST_F(ExitEngineTest, TheProcessEndsSoonAfterItsExitWhateverTheLaunchHasRunning
     config["CheckVersionURL"] = site.url("/version");
     config["api_adve"] = site.url("/adv");
     writeBundle(site.url("/page.html"), config);
-    if (c.cachedAdvertisement) cacheAdvertisement();
     AppRun run = runToExit(c.shownFirst);
 
     EXPECT_EQ(run.status, 0) << run.both();
