@@ -86,15 +86,12 @@ class AppEngineTest : public ::testing::Test {
     }
   }
 
-  // Runs qvb-app in the engine on a bundle whose main page is `mainUrl`,
-  // with `events` as its outside world; `more` are further arguments;
-  // `onLine` sees each trace line while the app runs. The run must end
-  // through the events' "end".
-  AppRun launch(const std::string& mainUrl, const std::string& events,
-                const fnd::Value& changes = fnd::Value::object(), const std::vector<std::string>& more = {},
-                const std::function<void(const std::string&)>& onLine = {}) {
-    writeBundle(mainUrl, changes);
-    if (HasFatalFailure()) return {};
+  // Runs qvb-app in the engine on the bundle as written, with `events` as
+  // its outside world; `more` are further arguments; `onLine` sees each trace
+  // line while the app runs; `killAfter`, when positive, kills a run that
+  // outlives it (see runQvbApp).
+  AppRun runApp(const std::string& events, const std::vector<std::string>& more = {},
+                const std::function<void(const std::string&)>& onLine = {}, int killAfter = 0) {
     std::vector<std::string> args = {"--bundle",
                                      (dir_ / "bundle").string(),
                                      "--data",
@@ -107,7 +104,19 @@ class AppEngineTest : public ::testing::Test {
                                      "--events",
                                      writeText(dir_ / "events", events)};
     for (const auto& list : {localHostSettings(), more}) args.insert(args.end(), list.begin(), list.end());
-    AppRun run = runQvbApp(args, dir_.path(), std::nullopt, onLine);
+    return runQvbApp(args, dir_.path(), std::nullopt, onLine, killAfter);
+  }
+
+  // Runs qvb-app in the engine on a bundle whose main page is `mainUrl`,
+  // with `events` as its outside world; `more` are further arguments;
+  // `onLine` sees each trace line while the app runs. The run must end
+  // through the events' "end".
+  AppRun launch(const std::string& mainUrl, const std::string& events,
+                const fnd::Value& changes = fnd::Value::object(), const std::vector<std::string>& more = {},
+                const std::function<void(const std::string&)>& onLine = {}) {
+    writeBundle(mainUrl, changes);
+    if (HasFatalFailure()) return {};
+    AppRun run = runApp(events, more, onLine);
     EXPECT_EQ(run.status, 0) << run.both();
     EXPECT_GE(run.first("event end"), 0) << "the events did not reach their end\n" << run.both();
     return run;

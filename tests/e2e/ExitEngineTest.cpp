@@ -41,21 +41,8 @@ class ExitEngineTest : public AppEngineTest {
   // Runs until the app exits through the check's button; the run is killed
   // if it outlives its bound.
   AppRun runToExit(const std::string& shownFirst) {
-    std::vector<std::string> args = {
-        "--bundle",
-        (dir_ / "bundle").string(),
-        "--data",
-        (dir_ / "data").string(),
-        "--engine",
-        "webkit",
-        "--trace",
-        "--run-for",
-        kBound,
-        "--events",
-        writeText(dir_ / "events", "wait-for " + shownFirst + "\nwait-for 停用\ntap 确定\nwait 600\n")};
-    for (const auto& a : localHostSettings()) args.push_back(a);
-    AppRun run = runQvbApp(
-        args, dir_.path(), std::nullopt,
+    AppRun run = runApp(
+        "wait-for " + shownFirst + "\nwait-for 停用\ntap 确定\nwait 600\n", {},
         [this](const std::string& line) {
           if (line == "exit 0") exitedAt = Clock::now();
         },
