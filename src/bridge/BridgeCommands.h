@@ -1,8 +1,8 @@
 #pragma once
 // The bridge's command table: every command a page may post, in dispatch
 // order, with its family, its configuration gate and disabled alert, and its
-// handler. Dispatch, the gate alerts and the list of commands whose family
-// is not built yet are all read from this one table.
+// handler. Dispatch, the gate alerts and the list of commands without a
+// handler (a test keeps it empty) are all read from this one table.
 
 #include <memory>
 #include <optional>
@@ -106,7 +106,8 @@ struct BridgeCommand {
   const char* name;
   CommandFamily family;
   std::optional<CommandGate> gate;
-  // nullptr while the command's family is not built.
+  // Every command has one (a test checks it); the dispatcher logs and drops
+  // an entry without.
   CommandHandler handler = nullptr;
   // The body key of the reply's callback name.
   const char* callbackKey = "callbackMethod";

@@ -53,7 +53,7 @@ void Dispatcher::dispatchCommand(const fnd::Value& body, const CommandSource& so
   const BridgeCommand* command = findBridgeCommand(methodName->get_ref<const std::string&>());
   if (!command || !passesGate(*command)) return;
   if (!command->handler) {
-    fnd::log(std::string("bridge command not built yet: ") + command->name + " (" +
+    fnd::log(std::string("bridge command without a handler: ") + command->name + " (" +
              std::string(familyName(command->family)) + " commands)");
     return;
   }
