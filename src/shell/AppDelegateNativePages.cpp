@@ -144,7 +144,6 @@ void installNativePageHost(AppContext& ctx, double scaleW, double scaleH) {
     if (!page) return nullptr;
     page->setBeginUrl(link);
     page->loadUrl = true;
-    page->traceStartAddressOnly = true;
     page->setTitleColor(titleColor);
     if (navBgColor) page->setNavBgColor(*navBgColor);
     return page;

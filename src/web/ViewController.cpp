@@ -251,10 +251,7 @@ void ViewController::loadStartAddress() {
     return;
   }
   // The wrapper keeps no current address of its own yet: its web view's is it.
-  if (traceStartAddressOnly)
-    myWebView_->myWebView()->loadRequestTraced(web::Request(encoded), fnd::addressForLog(encoded));
-  else
-    myWebView_->myWebView()->loadRequest(web::Request(encoded));
+  myWebView_->myWebView()->loadRequest(web::Request(encoded));
 }
 
 void ViewController::reloadHomePage() {

@@ -78,9 +78,6 @@ class ViewController : public ui::ViewController,
   void setBeginUrl(std::string url) { beginUrl_ = std::move(url); }
   // Load beginUrl at set-up even under a tab bar.
   bool loadUrl = false;
-  // The start address may carry member tokens: the trace shows only its
-  // scheme, host and path.
-  bool traceStartAddressOnly = false;
   const ui::Color& titleColor() const { return titleColor_; }
   void setTitleColor(const ui::Color& color) { titleColor_ = color; }
   const ui::Color& navBgColor() const { return navBgColor_; }
