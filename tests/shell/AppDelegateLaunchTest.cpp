@@ -145,10 +145,13 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     EXPECT_TRUE(f.launch());
     // The page keeps the shipped failure page ready.
     std::string failurePage = (test::sourceDir() / "resources/LoadFail/index.html").string();
-    std::vector<std::string> expected = {
-        c.trace, "trace statusbar style=dark", "trace web load file://" + failurePage,
-        "trace window key root=SliderViewController", "trace view shown nav-left", "trace view shown nav-right",
-        "trace launch main=ViewController url=\"\" drawer=0"};
+    std::vector<std::string> expected = {c.trace,
+                                         "trace statusbar style=dark",
+                                         "trace web load file://" + failurePage,
+                                         "trace window key root=SliderViewController",
+                                         "trace view shown nav-left",
+                                         "trace view shown nav-right",
+                                         "trace launch main=ViewController url=\"\" drawer=0"};
     EXPECT_EQ(f.mainThreadLines(), expected);
 
     SliderViewController& slider = SliderViewController::sharedSliderController();
