@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Settings.h"
+#include "core/Settings.h"
 
 namespace qvb::app {
 

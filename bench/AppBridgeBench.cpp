@@ -19,9 +19,9 @@
 
 #include "bridge/HandlerNames.h"
 #include "bridge/JSSDKManager.h"
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "web/HVKWebView.h"
 #include "web/engine/EngineWebViewFactory.h"
 

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/AppContext.h"
+#include "core/ConfigKeys.h"
+#include "core/ConfigStore.h"
+#include "core/GetPlist.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigKeys.h"
-#include "shell/ConfigStore.h"
-#include "shell/GetPlist.h"
 
 namespace fs = std::filesystem;
 using qvb::fnd::Value;

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
 #include "services/download/LCDownloadManager.h"
-#include "shell/AppContext.h"
 
 namespace fs = std::filesystem;
 

@@ -16,15 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
-#include "home/MainViewController.h"
+#include "launch/AppDelegateNativePages.h"
+#include "pages/MainViewController.h"
 #include "pages/NativePageHost.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegateNativePages.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "home/ListViewController.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
+#include "pages/ListViewController.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
 #include "services/media/ImageLoaderPhotoSource.h"
-#include "shell/AppContext.h"
 #include "ui/ImageLoader.h"
 #include "web/LongPressPicture.h"
 

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/HttpClient.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
 #include "support/SilentHost.h"
 
 namespace fs = std::filesystem;

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/ConfigKeys.h"
+#include "core/GetPlist.h"
+#include "core/Settings.h"
 #include "foundation/Crypto.h"
 #include "foundation/Value.h"
-#include "shell/ConfigKeys.h"
-#include "shell/GetPlist.h"
-#include "shell/Settings.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
 #include "shell/DeepLink.h"
 
 namespace {

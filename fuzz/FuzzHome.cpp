@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "foundation/Value.h"
-#include "home/LayoutBuilder.h"
+#include "pages/LayoutBuilder.h"
 #include "ui/RichLabel.h"
 
 using namespace qvb;

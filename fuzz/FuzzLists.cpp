@@ -15,12 +15,12 @@
 #include <memory>
 #include <string_view>
 
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "home/BHCategoryColumns.h"
-#include "home/ListViewController.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
+#include "pages/BHCategoryColumns.h"
+#include "pages/ListViewController.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 

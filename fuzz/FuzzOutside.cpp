@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bridge/OutsideAddress.h"
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
 #include "ui/Application.h"
 #include "web/HVKWebView.h"
 #include "web/HeadlessWebView.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "bridge/LoginCommands.h"
-#include "services/social/PeerReply.h"
+#include "services/login/PeerReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);

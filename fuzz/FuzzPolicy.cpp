@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
 #include "web/GetCSSManager.h"
 #include "web/HVKWebView.h"
 #include "web/HeadlessWebView.h"

@@ -1,10 +1,10 @@
 #include "bridge/AdCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/ValueBounds.h"
 #include "services/ads/ChapinInterstitial.h"
-#include "shell/AppContext.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
 

@@ -5,11 +5,11 @@
 #include "bridge/BridgeHost.h"
 #include "bridge/CacheClearingDisplay.h"
 #include "bridge/OutsideAddress.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/media/PlayerVC.h"
 #include "services/media/ZRQPhotoBrowser.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
 

@@ -1,6 +1,6 @@
 #include "bridge/CacheClearingDisplay.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 

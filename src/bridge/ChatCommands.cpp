@@ -1,8 +1,8 @@
 #include "bridge/ChatCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "core/AppContext.h"
 #include "sdk/ChatClient.h"
-#include "shell/AppContext.h"
 #include "ui/ViewController.h"
 
 namespace qvb {

@@ -6,10 +6,10 @@
 
 #include "bridge/BridgeHost.h"
 #include "bridge/HVKJSDelegate.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"

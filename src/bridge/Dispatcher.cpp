@@ -6,9 +6,9 @@
 #include "bridge/BridgeCommands.h"
 #include "bridge/BridgeHost.h"
 #include "bridge/HandlerNames.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/media/PlayerVC.h"
-#include "shell/Config.h"
 #include "ui/Window.h"
 
 namespace qvb {

@@ -1,6 +1,7 @@
 #include "bridge/DownloadFileCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "core/AppContext.h"
 #include "device/MediaProbe.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Files.h"
@@ -8,7 +9,6 @@
 #include "foundation/Url.h"
 #include "services/download/DownLoaderManager.h"
 #include "services/download/ProgressText.h"
-#include "shell/AppContext.h"
 #include "ui/PreviewController.h"
 #include "ui/Window.h"
 

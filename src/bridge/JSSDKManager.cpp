@@ -1,11 +1,11 @@
 #include "bridge/JSSDKManager.h"
 
 #include "bridge/ReplyEncoding.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 
 namespace qvb {
 namespace {

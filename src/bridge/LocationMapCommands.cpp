@@ -3,13 +3,13 @@
 #include "bridge/BridgeAlerts.h"
 #include "bridge/BridgeHost.h"
 #include "bridge/JsonReply.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/device/AddressBookTool.h"
 #include "services/location/BaiduLocation.h"
 #include "services/location/MapTool.h"
 #include "services/location/TencentLocation.h"
 #include "services/location/getLocationModel.h"
-#include "shell/Config.h"
 #include "ui/ViewController.h"
 
 namespace qvb {

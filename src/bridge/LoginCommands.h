@@ -9,7 +9,7 @@
 
 #include "bridge/BridgeCommands.h"
 #include "foundation/Value.h"
-#include "services/social/LoginMsg.h"
+#include "services/login/LoginMsg.h"
 
 namespace qvb {
 

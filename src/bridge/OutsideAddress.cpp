@@ -1,11 +1,11 @@
 #include "bridge/OutsideAddress.h"
 
+#include "core/AppContext.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

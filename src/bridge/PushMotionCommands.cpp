@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "bridge/BridgeHost.h"
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "services/device/AccelerometerGyro.h"
-#include "shell/AppContext.h"
 #include "ui/Application.h"
 
 namespace qvb {

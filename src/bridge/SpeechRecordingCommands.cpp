@@ -1,12 +1,12 @@
 #include "bridge/SpeechRecordingCommands.h"
 
 #include "bridge/BridgeHost.h"
+#include "core/AppContext.h"
+#include "core/GetPlist.h"
 #include "device/Microphone.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "sdk/TextToSpeechClient.h"
-#include "shell/AppContext.h"
-#include "shell/GetPlist.h"
 
 namespace qvb {
 

@@ -1,4 +1,4 @@
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 #include <atomic>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "shell/PictureQueue.h"
+#include "core/PictureQueue.h"
 #include "ui/ImageLoader.h"
 #include "ui/PhotoLibrary.h"
 #include "web/HeadlessWebView.h"
@@ -61,7 +61,14 @@ AppContext::~AppContext() {
   // HTTP client and the loop (transfers give up once the queue is stopping).
   globalQueue_.reset();
   // Then the system's objects, newest first, while the platform still stands.
-  while (!sharedOrder_.empty()) sharedOrder_.pop_back();
+  // Each leaves the table as it goes, so its destructor still finds the
+  // older ones.
+  while (!sharedOrder_.empty()) {
+    std::shared_ptr<void> newest = std::move(sharedOrder_.back());
+    sharedOrder_.pop_back();
+    std::erase_if(shared_, [&](const auto& entry) { return entry.second == newest; });
+    newest.reset();
+  }
   shared_.clear();
   ui_->setImageLoader(nullptr);  // it sends through the client
   httpClient_.reset();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Settings.h"
 #include "device/Devices.h"
 #include "foundation/Files.h"
 #include "foundation/GlobalQueue.h"
@@ -22,7 +23,6 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "sdk/Clients.h"
-#include "shell/Settings.h"
 #include "ui/UIContext.h"
 #include "web/WebViewFactory.h"
 

@@ -1,10 +1,10 @@
-#include "shell/ColorCategories.h"
+#include "core/ColorCategories.h"
 
 #include <cstdint>
 #include <vector>
 
+#include "core/Config.h"
 #include "foundation/Text.h"
-#include "shell/Config.h"
 
 namespace qvb {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/GetPlist.h"
 #include "foundation/Value.h"
-#include "shell/GetPlist.h"
 
 namespace qvb {
 

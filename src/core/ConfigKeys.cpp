@@ -1,4 +1,4 @@
-#include "shell/ConfigKeys.h"
+#include "core/ConfigKeys.h"
 
 #include <string>
 #include <unordered_map>

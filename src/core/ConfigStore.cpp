@@ -1,4 +1,4 @@
-#include "shell/ConfigStore.h"
+#include "core/ConfigStore.h"
 
 #include <bit>
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Value.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

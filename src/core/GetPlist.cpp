@@ -1,13 +1,13 @@
-#include "shell/GetPlist.h"
+#include "core/GetPlist.h"
 
 #include <mutex>
 
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
 
 namespace qvb {
 

@@ -4,8 +4,8 @@
 // it. Made with the app context and ended with its objects: its work holds
 // them weakly or not at all.
 
+#include "core/AppContext.h"
 #include "foundation/GlobalQueue.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -1,8 +1,8 @@
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 
 #include "bridge/AppDelegateFields.h"
-#include "shell/AppContext.h"
-#include "shell/ConfigStore.h"
+#include "core/AppContext.h"
+#include "core/ConfigStore.h"
 
 namespace qvb {
 

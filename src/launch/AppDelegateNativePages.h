@@ -5,7 +5,7 @@
 // the pages sit below all of these, so launch, which knows them, fills the
 // context's NativePageHost. Main thread, at launch.
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

@@ -2,14 +2,14 @@
 // apps and the payment providers, the app's own deep links and universal
 // links. Each goes down a fixed chain of handlers until one takes it.
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
+#include "launch/AppDelegate.h"
 #include "sdk/PeerURLHandling.h"
+#include "services/login/QQLoginAndShare.h"
+#include "services/login/WBLoginAndShare.h"
+#include "services/login/WXLoginAndShare.h"
 #include "services/pay/AboutRm.h"
-#include "services/social/QQLoginAndShare.h"
-#include "services/social/WBLoginAndShare.h"
-#include "services/social/WXLoginAndShare.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
 #include "shell/DeepLink.h"
 #include "shell/ReadUrlScheme.h"
 #include "web/HVKWebView.h"

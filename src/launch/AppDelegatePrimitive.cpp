@@ -1,7 +1,7 @@
 // The application delegate's part in routing: the launch fill of the router.
 
-#include "shell/AppDelegate.h"
-#include "shell/Config.h"
+#include "core/Config.h"
+#include "launch/AppDelegate.h"
 #include "shell/PrimitiveTool.h"
 
 namespace qvb {

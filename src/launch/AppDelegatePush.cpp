@@ -2,12 +2,12 @@
 // the app is away opens at once, one that arrives while it is in front is
 // spoken and, when it carries an address (type "2"), asks the user first.
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
+#include "launch/AppDelegate.h"
 #include "sdk/ChatClient.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Window.h"

@@ -3,7 +3,7 @@
 // the web container and cannot name the page classes, so launch, which
 // knows them all, hands them this maker.
 
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "ui/Storyboard.h"
 #include "web/QRCodeResultController.h"

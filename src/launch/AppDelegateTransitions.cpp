@@ -4,12 +4,12 @@
 // follows the app. The audio flag's session stays with the platform, which
 // has no shared session here to activate.
 
+#include "core/AppContext.h"
 #include "device/AudioSessionActivation.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
+#include "launch/AppDelegate.h"
 #include "sdk/ChatClient.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
 

@@ -1,11 +1,11 @@
 #include "pages/AboutViewController.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "pages/ColorFromHexText.h"
 #include "services/social/AppIcon.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Application.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"

@@ -1,16 +1,16 @@
-#include "home/BHCategoryColumns.h"
+#include "pages/BHCategoryColumns.h"
 
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/ValueBounds.h"
-#include "home/LayoutBuilder.h"
 #include "pages/ColorFromHexText.h"
+#include "pages/LayoutBuilder.h"
 #include "pages/NativePageActions.h"
 #include "pages/NativePageHost.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Application.h"
 #include "ui/ImageLoader.h"
 #include "ui/Screen.h"

@@ -1,12 +1,12 @@
-#include "home/ClassificationListViewController.h"
+#include "pages/ClassificationListViewController.h"
 
 #include <algorithm>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 

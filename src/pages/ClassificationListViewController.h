@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "home/BHCategoryColumns.h"
+#include "pages/BHCategoryColumns.h"
 #include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
 #include "views/NavView.h"

@@ -1,9 +1,9 @@
-#include "home/GoodsCells.h"
+#include "pages/GoodsCells.h"
 
 #include <algorithm>
 
-#include "home/HomePictures.h"
-#include "home/TextLines.h"
+#include "pages/HomePictures.h"
+#include "pages/TextLines.h"
 
 namespace qvb {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "ui/CollectionView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -1,11 +1,11 @@
-#include "home/HomeCells.h"
+#include "pages/HomeCells.h"
 
 #include <string>
 
-#include "home/GoodsCells.h"
-#include "home/MainViewController.h"
-#include "home/PictureCells.h"
-#include "home/TitleImgCells.h"
+#include "pages/GoodsCells.h"
+#include "pages/MainViewController.h"
+#include "pages/PictureCells.h"
+#include "pages/TitleImgCells.h"
 
 namespace qvb {
 

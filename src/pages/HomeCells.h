@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "ui/CollectionView.h"
 
 namespace qvb {

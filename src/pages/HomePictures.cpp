@@ -1,4 +1,4 @@
-#include "home/HomePictures.h"
+#include "pages/HomePictures.h"
 
 #include <algorithm>
 

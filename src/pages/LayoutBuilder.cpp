@@ -1,4 +1,4 @@
-#include "home/LayoutBuilder.h"
+#include "pages/LayoutBuilder.h"
 
 #include <climits>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutModels.h"
 
 namespace qvb {
 

@@ -1,8 +1,8 @@
 #include "pages/LeftMenuEntries.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "pages/ColorFromHexText.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
 

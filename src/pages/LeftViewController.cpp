@@ -1,5 +1,7 @@
 #include "pages/LeftViewController.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
@@ -9,8 +11,6 @@
 #include "pages/NativePageHost.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Image.h"
 #include "ui/ImageLoader.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
 #include "services/social/ShareMsg.h"

@@ -1,15 +1,15 @@
-#include "home/MainViewController.h"
+#include "pages/MainViewController.h"
 
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "home/HomeCells.h"
 #include "pages/ColorFromHexText.h"
+#include "pages/HomeCells.h"
 #include "pages/NativePageHost.h"
 #include "pages/PageAddress.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"

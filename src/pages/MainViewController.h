@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
-#include "home/PictureCells.h"
-#include "home/TitleImgCells.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "pages/NativePageActions.h"
 #include "pages/NativePageViewController.h"
+#include "pages/PictureCells.h"
+#include "pages/TitleImgCells.h"
 #include "services/social/ShareMsg.h"
 #include "ui/CollectionView.h"
 #include "ui/ProgressHUD.h"

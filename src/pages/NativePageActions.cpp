@@ -1,5 +1,7 @@
 #include "pages/NativePageActions.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
@@ -9,8 +11,6 @@
 #include "pages/NativePageHost.h"
 #include "pages/NativePageViewController.h"
 #include "pages/TabBarHost.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

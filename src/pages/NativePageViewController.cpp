@@ -1,8 +1,8 @@
 #include "pages/NativePageViewController.h"
 
+#include "core/AppContext.h"
 #include "pages/NativePageActions.h"
 #include "pages/TabBarHost.h"
-#include "shell/AppContext.h"
 #include "ui/NavigationController.h"
 
 namespace qvb {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
 #include "services/social/UserManager.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/ImageLoader.h"
 #include "ui/Screen.h"

@@ -3,14 +3,14 @@
 #include <climits>
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/NativePageHost.h"
 #include "services/social/UserManager.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"

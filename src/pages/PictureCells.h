@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "ui/CollectionView.h"
 #include "ui/CycleScrollView.h"
 #include "ui/ImageView.h"

@@ -1,11 +1,11 @@
-#include "home/TextLines.h"
+#include "pages/TextLines.h"
 
 #include <algorithm>
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
-#include "home/HomePictures.h"
 #include "pages/ColorFromHexText.h"
-#include "shell/AppContext.h"
+#include "pages/HomePictures.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"
 

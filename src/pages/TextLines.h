@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "ui/RichLabel.h"
 
 namespace qvb {

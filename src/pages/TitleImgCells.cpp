@@ -1,7 +1,7 @@
-#include "home/TitleImgCells.h"
+#include "pages/TitleImgCells.h"
 
-#include "home/HomePictures.h"
 #include "pages/ColorFromHexText.h"
+#include "pages/HomePictures.h"
 
 namespace qvb {
 

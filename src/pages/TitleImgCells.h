@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "home/LayoutBuilder.h"
-#include "home/LayoutModels.h"
+#include "pages/LayoutBuilder.h"
+#include "pages/LayoutModels.h"
 #include "ui/Button.h"
 #include "ui/CollectionView.h"
 #include "ui/ImageView.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "ui/Image.h"
 
 namespace qvb {

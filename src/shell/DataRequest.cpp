@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Url.h"
 #include "services/social/UserManager.h"
-#include "shell/AppContext.h"
 #include "shell/HostReachability.h"
 
 namespace qvb {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
-#include "shell/Config.h"
 #include "ui/Application.h"
 
 namespace qvb {

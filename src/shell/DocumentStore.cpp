@@ -1,9 +1,9 @@
 #include "shell/DocumentStore.h"
 
+#include "core/AppContext.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "home/ClassificationListViewController.h"
-#include "home/ListViewController.h"
-#include "home/MainViewController.h"
+#include "pages/ClassificationListViewController.h"
+#include "pages/ListViewController.h"
+#include "pages/MainViewController.h"
 #include "pages/PersonViewController.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/PrimitiveTool.h"
 #include "shell/RootNavigationContoller.h"
 #include "shell/StringCategories.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "shell/GXViewController.h"
 #include "ui/Animation.h"
 #include "ui/Screen.h"

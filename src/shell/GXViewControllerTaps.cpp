@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/RedPacketReport.h"
 #include "ui/AlertController.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

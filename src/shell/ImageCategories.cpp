@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
 #include "ui/ImageLoader.h"
 #include "ui/Screen.h"
 #include "ui/UIContext.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "ui/ImageView.h"
 #include "ui/Screen.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -10,8 +12,6 @@
 #include "foundation/UserDefaults.h"
 #include "foundation/ValueBounds.h"
 #include "services/download/LCDownloadManager.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/DictionaryCategories.h"
 #include "ui/Application.h"

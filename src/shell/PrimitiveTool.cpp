@@ -1,7 +1,7 @@
 #include "shell/PrimitiveTool.h"
 
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "shell/StringCategories.h"
 
 namespace qvb {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "ui/Screen.h"
 
 namespace qvb {

@@ -1,6 +1,6 @@
 #include "shell/ReadUrlScheme.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

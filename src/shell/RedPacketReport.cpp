@@ -1,9 +1,9 @@
 #include "shell/RedPacketReport.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/device/UUID.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/DictionaryCategories.h"
 

@@ -2,6 +2,8 @@
 // published version, run once the container's view has loaded (and again by
 // the web container after page loads).
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
@@ -9,8 +11,6 @@
 #include "foundation/UserDefaults.h"
 #include "foundation/ValueBounds.h"
 #include "services/device/DeviceInfo.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/SliderViewController.h"

@@ -1,10 +1,10 @@
 // The root container's floating menu and the promotion request sent at every
 // launch to the builder platform's counter endpoint.
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/device/UUID.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/RedPacketReport.h"

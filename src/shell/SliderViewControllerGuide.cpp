@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/UserDefaults.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/IntroductionView.h"
 #include "shell/LaunchPages.h"
 #include "shell/SliderViewController.h"

@@ -1,11 +1,11 @@
 // The root container's privacy statement: when to show the card and what
 // its buttons and clause links do.
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/PrivacyView.h"
 #include "shell/SliderViewController.h"

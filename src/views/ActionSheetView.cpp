@@ -1,6 +1,6 @@
 #include "views/ActionSheetView.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Animation.h"
 #include "ui/Screen.h"
 #include "ui/TapGestureRecognizer.h"

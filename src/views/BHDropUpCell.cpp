@@ -1,7 +1,7 @@
 #include "views/BHDropUpCell.h"
 
+#include "core/Config.h"
 #include "foundation/Value.h"
-#include "shell/Config.h"
 #include "ui/Screen.h"
 
 namespace qvb {

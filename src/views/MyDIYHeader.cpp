@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/TraceText.h"
 
 namespace qvb {

@@ -1,6 +1,6 @@
 #include "views/NavManager.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

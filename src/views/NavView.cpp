@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "ui/Screen.h"
 
 namespace qvb {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"

@@ -2,13 +2,13 @@
 
 #include <atomic>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "web/LocalResourceList.h"
 
 namespace qvb {

@@ -1,8 +1,8 @@
 #include "web/BrowserType.h"
 
 #include "bridge/OutsideAddress.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "ui/Application.h"
 
 namespace qvb {

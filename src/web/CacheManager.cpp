@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

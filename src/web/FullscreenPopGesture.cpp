@@ -3,8 +3,8 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/ScreenEdgePanGestureRecognizer.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/AppContext.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
 #include "shell/DictionaryCategories.h"
 
 namespace qvb {

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "bridge/ReplyEncoding.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "services/social/OXLogin.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
+#include "services/login/OXLogin.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"

@@ -3,8 +3,8 @@
 // web views' loading system's, global to every web view; the flag tells the
 // wrapper what it last asked for.
 
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "web/HVKWebView.h"
 #include "web/LocalResourceList.h"
 

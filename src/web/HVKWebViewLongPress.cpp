@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "bridge/JSSDKManager.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/AlertView.h"
 #include "ui/Pasteboard.h"

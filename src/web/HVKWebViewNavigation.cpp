@@ -14,16 +14,16 @@
 #include <chrono>
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "foundation/Url.h"
-#include "home/ListViewController.h"
-#include "home/MainViewController.h"
+#include "pages/ListViewController.h"
+#include "pages/MainViewController.h"
 #include "pages/PersonViewController.h"
 #include "services/social/UserManager.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/PrimitiveTool.h"
 #include "shell/ReadUrlScheme.h"

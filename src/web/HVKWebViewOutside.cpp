@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bridge/OutsideAddress.h"
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
 #include "web/BrowserType.h"
 #include "web/CacheManager.h"
 #include "web/HVKWebView.h"

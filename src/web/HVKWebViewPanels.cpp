@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Regex.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"

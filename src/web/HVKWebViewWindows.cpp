@@ -9,10 +9,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/PanGestureRecognizer.h"
 #include "web/HVKWebView.h"

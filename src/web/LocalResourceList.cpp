@@ -1,8 +1,8 @@
 #include "web/LocalResourceList.h"
 
+#include "core/AppContext.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Files.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -1,10 +1,10 @@
 #include "web/LongPressPicture.h"
 
+#include "core/AppContext.h"
+#include "core/PictureQueue.h"
 #include "foundation/DataUrl.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/PictureQueue.h"
 #include "ui/BarcodeReader.h"
 #include "ui/ImageLoader.h"
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

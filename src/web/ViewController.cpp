@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

@@ -2,8 +2,8 @@
 // page's address opened in an outside browser.
 
 #include "bridge/CacheClearingDisplay.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "ui/AlertController.h"
 #include "ui/Window.h"
 #include "web/BrowserType.h"

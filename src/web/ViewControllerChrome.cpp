@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "foundation/ValueBounds.h"
 #include "pages/TabBarHost.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/Animation.h"

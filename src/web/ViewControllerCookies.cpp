@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "core/AppContext.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "web/ViewController.h"
 
 namespace qvb {

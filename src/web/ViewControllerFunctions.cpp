@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
 #include "pages/AboutViewController.h"
 #include "pages/TabBarHost.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"

@@ -2,7 +2,7 @@
 // shows it. Both recompute from the current state, so running one twice
 // for one change lays the page out the same.
 
-#include "shell/Config.h"
+#include "core/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"

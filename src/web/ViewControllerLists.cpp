@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
 #include "ui/TapGestureRecognizer.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "bridge/ReplyEncoding.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/device/KeyChainStore.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "web/LocalResourceList.h"
 #include "web/ViewController.h"
 

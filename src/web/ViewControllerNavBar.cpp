@@ -1,8 +1,8 @@
 // The navigation bar: its look from the configuration and its two buttons.
 
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
-#include "shell/Config.h"
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
+#include "core/Config.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
 #include "web/NavTitle.h"

@@ -3,9 +3,9 @@
 // network is back, and a phone that forbids the app cellular data while no
 // Wi-Fi is joined is pointed to the settings.
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

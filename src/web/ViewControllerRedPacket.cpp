@@ -4,9 +4,9 @@
 // builder platform named and reports the opening ("99"), whose reply
 // refreshes the button.
 
+#include "core/Config.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Log.h"
-#include "shell/Config.h"
 #include "shell/RedPacketReport.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

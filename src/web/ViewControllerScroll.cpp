@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shell/Config.h"
+#include "core/Config.h"
 #include "shell/GXViewController.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"

@@ -3,9 +3,9 @@
 
 #include <utility>
 
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "web/ViewController.h"
 

@@ -1,7 +1,7 @@
 #include "web/WKCookieSyncManager.h"
 
 #include "bridge/ReplyEncoding.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/BridgeCommands.h"
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "bridge/JSSDKManager.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "core/AppContext.h"
+#include "launch/AppDelegate.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/Application.h"

@@ -8,7 +8,7 @@
 #include "bridge/LoginFixture.h"
 #include "bridge/ShareCommands.h"
 #include "sdk/PeerScript.h"
-#include "services/social/WXLoginAndShare.h"
+#include "services/login/WXLoginAndShare.h"
 #include "support/MainLoopGap.h"
 #include "support/PlainPicture.h"
 #include "ui/ActivityViewController.h"

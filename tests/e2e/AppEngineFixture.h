@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "app/QvbAppProcess.h"
+#include "core/AppContext.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
 #include "foundation/Value.h"
 #include "services/device/UUID.h"
-#include "shell/AppContext.h"
 #include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"

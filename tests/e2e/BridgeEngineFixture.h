@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "core/AppContext.h"
 #include "e2e/EngineFixture.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "bridge/JSSDKManager.h"
+#include "core/AppContext.h"
 #include "e2e/BridgeEngineFixture.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "support/TestContext.h"
 
 namespace qvb::test {

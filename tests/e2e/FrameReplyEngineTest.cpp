@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "bridge/JSSDKManager.h"
+#include "core/AppContext.h"
 #include "e2e/BridgeEngineFixture.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "e2e/WrapperEngineFixture.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "shell/SliderViewController.h"
 #include "ui/NavigationController.h"

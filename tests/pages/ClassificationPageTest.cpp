@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "NativePageFixture.h"
-#include "home/ClassificationListViewController.h"
+#include "pages/ClassificationListViewController.h"
 #include "pages/NativePageHost.h"
 
 namespace qvb::test {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "home/MainViewController.h"
-#include "shell/AppDelegateNativePages.h"
+#include "launch/AppDelegateNativePages.h"
+#include "pages/MainViewController.h"
 #include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"

@@ -10,8 +10,8 @@
 
 #include "foundation/GlobalQueue.h"
 #include "foundation/HttpClient.h"
-#include "home/HomePictures.h"
-#include "home/PictureCells.h"
+#include "pages/HomePictures.h"
+#include "pages/PictureCells.h"
 #include "support/LocalHttpServer.h"
 #include "support/SilentHost.h"
 #include "support/TestContext.h"

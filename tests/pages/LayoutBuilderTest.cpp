@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "home/LayoutBuilder.h"
+#include "pages/LayoutBuilder.h"
 
 namespace qvb {
 namespace {

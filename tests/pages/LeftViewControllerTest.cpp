@@ -5,11 +5,11 @@
 
 #include <fstream>
 
+#include "launch/AppDelegateNativePages.h"
 #include "pages/AboutViewController.h"
 #include "pages/ColorFromHexText.h"
 #include "pages/LeftViewController.h"
 #include "pages/NativePageHost.h"
-#include "shell/AppDelegateNativePages.h"
 #include "support/BundleFiles.h"
 #include "support/CounterEndpoint.h"
 #include "support/LocalHttpServer.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "NativePageFixture.h"
-#include "home/ListViewController.h"
+#include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "ui/TabBarController.h"
 

@@ -10,7 +10,7 @@
 
 #include "HomePageFixture.h"
 #include "foundation/Files.h"
-#include "home/ListViewController.h"
+#include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "shell/DataRequest.h"
 #include "ui/AlertController.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/AppDelegateNativePages.h"
+#include "launch/AppDelegateNativePages.h"
 #include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"

@@ -11,8 +11,8 @@
 
 #include "HomePageFixture.h"
 #include "NativePageFixture.h"
-#include "home/ClassificationListViewController.h"
-#include "home/ListViewController.h"
+#include "pages/ClassificationListViewController.h"
+#include "pages/ListViewController.h"
 #include "pages/NativePageHost.h"
 #include "pages/PersonViewController.h"
 

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <tuple>
 
+#include "launch/AppDelegateNativePages.h"
 #include "pages/NativePageHost.h"
 #include "pages/PersonViewController.h"
 #include "services/social/UserManager.h"
-#include "shell/AppDelegateNativePages.h"
 #include "support/BundleFiles.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "HomePageFixture.h"
-#include "home/HomeCells.h"
-#include "home/PictureCells.h"
+#include "pages/HomeCells.h"
+#include "pages/PictureCells.h"
 
 namespace qvb::test {
 namespace {

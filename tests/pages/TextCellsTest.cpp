@@ -8,8 +8,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "home/GoodsCells.h"
-#include "home/TitleImgCells.h"
+#include "pages/GoodsCells.h"
+#include "pages/TitleImgCells.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/Files.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "support/BundleFiles.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <chrono>
 
+#include "core/ColorCategories.h"
 #include "pages/LeftViewController.h"
 #include "sdk/TextToSpeechClient.h"
 #include "services/device/KeyChainStore.h"
 #include "shell/AppDelegateLaunchFixture.h"
-#include "shell/ColorCategories.h"
 #include "shell/GXViewController.h"
 #include "shell/ReadUrlScheme.h"
 #include "shell/SliderViewController.h"

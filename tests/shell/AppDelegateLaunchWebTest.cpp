@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/AppDelegateLaunchFixture.h"
 #include "shell/GXViewController.h"
 #include "shell/PrivacyView.h"

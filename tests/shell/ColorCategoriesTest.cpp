@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/AppDelegate.h"
-#include "shell/ColorCategories.h"
+#include "core/ColorCategories.h"
+#include "launch/AppDelegate.h"
 #include "support/TestContext.h"
 
 using qvb::fnd::Value;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "foundation/NotificationCenter.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/SliderViewController.h"
 #include "support/CounterEndpoint.h"
 #include "support/LogCapture.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "shell/ConfigKeys.h"
-#include "shell/GetPlist.h"
+#include "core/ConfigKeys.h"
+#include "core/GetPlist.h"
+#include "launch/AppDelegate.h"
 #include "support/TestContext.h"
 
 // GCC sees the inlined replacement pair as malloc/delete and warns of a

@@ -10,10 +10,10 @@
 #include <set>
 #include <thread>
 
+#include "core/ConfigKeys.h"
+#include "core/GetPlist.h"
 #include "foundation/Files.h"
-#include "shell/AppDelegate.h"
-#include "shell/ConfigKeys.h"
-#include "shell/GetPlist.h"
+#include "launch/AppDelegate.h"
 #include "support/TestContext.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "foundation/Files.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/IntroductionView.h"
 #include "shell/LaunchPages.h"
 #include "shell/SliderViewController.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sdk/PeerReturns.h"
-#include "services/social/WXLoginAndShare.h"
+#include "services/login/WXLoginAndShare.h"
 #include "shell/AppDelegateLaunchFixture.h"
 
 namespace qvb::test {

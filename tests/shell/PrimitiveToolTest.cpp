@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/PrimitiveTool.h"
 #include "shell/StringCategories.h"
 #include "support/TestContext.h"

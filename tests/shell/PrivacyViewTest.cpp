@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/UserDefaults.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "shell/PrivacyView.h"
 #include "shell/SliderViewController.h"

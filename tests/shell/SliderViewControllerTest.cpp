@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "foundation/Plist.h"
+#include "launch/AppDelegate.h"
 #include "pages/LeftViewController.h"
-#include "shell/AppDelegate.h"
 #include "shell/RootNavigationContoller.h"
 #include "shell/SliderViewController.h"
 #include "support/TestContext.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "shell/PrimitiveTool.h"
 #include "support/BundleFiles.h"

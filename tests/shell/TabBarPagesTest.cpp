@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "home/ClassificationListViewController.h"
-#include "home/ListViewController.h"
-#include "home/MainViewController.h"
+#include "pages/ClassificationListViewController.h"
+#include "pages/ListViewController.h"
+#include "pages/MainViewController.h"
 #include "pages/TabBarHost.h"
 #include "shell/TabBarFixture.h"
 #include "support/LogCapture.h"

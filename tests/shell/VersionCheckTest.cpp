@@ -4,8 +4,8 @@
 
 #include "foundation/UserDefaults.h"
 #include "foundation/ValueBounds.h"
+#include "launch/AppDelegate.h"
 #include "pages/LeftViewController.h"
-#include "shell/AppDelegate.h"
 #include "shell/DictionaryCategories.h"
 #include "shell/SliderViewController.h"
 #include "shell/VersionCompare.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Settings.h"
 #include "foundation/Value.h"
-#include "shell/Settings.h"
 
 namespace qvb::test {
 

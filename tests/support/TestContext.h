@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
 
 namespace qvb::test {
 

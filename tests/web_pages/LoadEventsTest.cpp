@@ -13,7 +13,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "sdk/Clients.h"
-#include "services/social/OXLogin.h"
+#include "services/login/OXLogin.h"
 #include "support/sdk/FakeClients.h"
 #include "ui/AlertController.h"
 #include "ui/ProgressHUD.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "web/BaseOnRedirectRequestURLProtocol.h"
 #include "web/HeadlessWebView.h"
 #include "web/UrlLoading.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "home/ListViewController.h"
-#include "home/MainViewController.h"
+#include "pages/ListViewController.h"
+#include "pages/MainViewController.h"
 #include "services/social/UserManager.h"
 #include "shell/ButtonDataModel.h"
 #include "shell/GXViewController.h"

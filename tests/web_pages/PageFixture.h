@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
 #include "support/BundleFiles.h"
 #include "support/TestContext.h"
 #include "ui/Storyboard.h"

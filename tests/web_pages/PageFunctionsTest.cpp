@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "support/LogCapture.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "shell/GXViewController.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"

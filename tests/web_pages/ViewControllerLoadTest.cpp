@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ColorCategories.h"
 #include "foundation/Reachability.h"
 #include "services/device/KeyChainStore.h"
-#include "shell/ColorCategories.h"
 #include "shell/SliderViewController.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
+#include "core/ColorCategories.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
-#include "shell/ColorCategories.h"
 #include "shell/SliderViewController.h"
 #include "support/BundleFiles.h"
 #include "support/LogCapture.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "device/CellularData.h"
 #include "device/WiFi.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Reachability.h"
-#include "shell/AppContext.h"
 #include "support/LogCapture.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "support/BundleFiles.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ConfigKeys.h"
+#include "core/GetPlist.h"
+#include "core/Settings.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
 #include "foundation/Plist.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
-#include "shell/ConfigKeys.h"
-#include "shell/GetPlist.h"
-#include "shell/Settings.h"
 
 namespace fs = std::filesystem;
 using qvb::ConfigKeys;

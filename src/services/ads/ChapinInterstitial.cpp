@@ -1,8 +1,8 @@
 #include "services/ads/ChapinInterstitial.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/ValueBounds.h"
-#include "shell/AppContext.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
 

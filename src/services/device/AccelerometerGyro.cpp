@@ -1,7 +1,7 @@
 #include "services/device/AccelerometerGyro.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -1,7 +1,7 @@
 #include "services/device/AddressBookTool.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "ui/ViewController.h"
 
 namespace qvb {

@@ -1,9 +1,9 @@
 #include "services/device/DES3Util.h"
 
+#include "core/AppContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/DesCipher.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/AppContext.h"
 #include "services/device/Address.h"
 #include "services/device/MacAddressManager.h"
-#include "shell/AppContext.h"
 #include "ui/Screen.h"
 
 namespace qvb {

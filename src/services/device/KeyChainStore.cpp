@@ -1,9 +1,9 @@
 #include "services/device/KeyChainStore.h"
 
+#include "core/AppContext.h"
 #include "foundation/KeychainStore.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -2,11 +2,11 @@
 
 #include <iostream>
 
+#include "core/AppContext.h"
 #include "device/Mdns.h"
 #include "foundation/NetworkInterfaces.h"
 #include "foundation/Value.h"
 #include "services/device/Address.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/AppContext.h"
 #include "device/NetworkInfo.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

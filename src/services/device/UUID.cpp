@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <random>
 
+#include "core/AppContext.h"
 #include "foundation/Text.h"
 #include "services/device/KeyChainStore.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

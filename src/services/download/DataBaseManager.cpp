@@ -1,11 +1,11 @@
 #include "services/download/DataBaseManager.h"
 
+#include "core/AppContext.h"
 #include "foundation/Database.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
 #include "services/download/LCDownloadManager.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

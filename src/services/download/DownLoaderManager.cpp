@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include "core/AppContext.h"
 #include "foundation/FileCopy.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
 #include "services/download/ProgressText.h"
-#include "shell/AppContext.h"
 #include "ui/PhotoLibrary.h"
 
 namespace qvb {

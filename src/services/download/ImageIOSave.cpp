@@ -1,7 +1,7 @@
 #include "services/download/ImageIOSave.h"
 
+#include "core/AppContext.h"
 #include "foundation/Files.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -1,8 +1,8 @@
 #include "services/download/LCDownloadManager.h"
 
+#include "core/AppContext.h"
 #include "foundation/Files.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

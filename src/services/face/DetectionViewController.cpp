@@ -3,8 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "ui/AlertController.h"
 #include "ui/Animation.h"
 

@@ -1,8 +1,8 @@
 #include "services/face/FaceBaseViewController.h"
 
+#include "core/AppContext.h"
 #include "device/Devices.h"
 #include "services/face/FaceLibraryProvider.h"
-#include "shell/AppContext.h"
 #include "ui/AlertController.h"
 #include "ui/Screen.h"
 

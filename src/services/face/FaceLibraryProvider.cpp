@@ -1,6 +1,6 @@
 #include "services/face/FaceLibraryProvider.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 
 namespace qvb {
 

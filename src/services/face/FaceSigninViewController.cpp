@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/AppContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "services/face/NetAccessModel.h"
-#include "shell/AppContext.h"
 #include "ui/ProgressHUD.h"
 
 namespace qvb {

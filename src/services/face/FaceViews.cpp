@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 

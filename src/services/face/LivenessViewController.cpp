@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "services/face/LivingConfigModel.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/StringCategories.h"
 
 namespace qvb {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "shell/DataRequest.h"
 #include "shell/HostReachability.h"
 

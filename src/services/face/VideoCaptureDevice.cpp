@@ -1,7 +1,7 @@
 #include "services/face/VideoCaptureDevice.h"
 
+#include "core/AppContext.h"
 #include "device/Devices.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

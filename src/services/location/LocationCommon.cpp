@@ -1,8 +1,8 @@
 #include "services/location/LocationCommon.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
-#include "shell/AppContext.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Window.h"

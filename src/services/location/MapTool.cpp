@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
 #include "ui/Application.h"
 
 namespace qvb {

@@ -1,10 +1,10 @@
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "device/LocationManager.h"
 #include "foundation/Log.h"
 #include "services/location/BaiduLocation.h"
 #include "services/location/LocationCommon.h"
 #include "services/location/TencentLocation.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Screen.h"
 
 namespace qvb {

@@ -1,9 +1,9 @@
 #include "services/location/getLocationModel.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "services/location/LocationCommon.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/Screen.h"
 
 namespace qvb {

@@ -1,15 +1,15 @@
-#include "services/social/OXLogin.h"
+#include "services/login/OXLogin.h"
 
 #include <chrono>
 #include <cstdio>
 #include <random>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
+#include "services/login/PeerReply.h"
 #include "services/social/AppIcon.h"
-#include "services/social/PeerReply.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "shell/DataRequest.h"
 #include "ui/Application.h"
 #include "ui/ProgressHUD.h"

@@ -1,4 +1,4 @@
-#include "services/social/PeerReply.h"
+#include "services/login/PeerReply.h"
 
 #include "foundation/Url.h"
 

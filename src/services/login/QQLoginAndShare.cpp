@@ -1,8 +1,8 @@
-#include "services/social/QQLoginAndShare.h"
+#include "services/login/QQLoginAndShare.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "services/social/PeerReply.h"
-#include "shell/AppContext.h"
+#include "services/login/PeerReply.h"
 #include "shell/ReadUrlScheme.h"
 
 namespace qvb {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sdk/QQClient.h"
-#include "services/social/LoginMsg.h"
+#include "services/login/LoginMsg.h"
 
 namespace qvb {
 

@@ -1,7 +1,7 @@
-#include "services/social/SignWithAppleTool.h"
+#include "services/login/SignWithAppleTool.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
 #include "ui/AlertView.h"
 
 namespace qvb {

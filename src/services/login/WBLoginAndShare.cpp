@@ -1,9 +1,9 @@
-#include "services/social/WBLoginAndShare.h"
+#include "services/login/WBLoginAndShare.h"
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
-#include "services/social/PeerReply.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
+#include "services/login/PeerReply.h"
 
 namespace qvb {
 

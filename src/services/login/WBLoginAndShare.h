@@ -10,7 +10,7 @@
 
 #include "foundation/Value.h"
 #include "sdk/WeiboClient.h"
-#include "services/social/LoginMsg.h"
+#include "services/login/LoginMsg.h"
 
 namespace qvb {
 

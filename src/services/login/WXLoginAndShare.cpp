@@ -1,17 +1,17 @@
-#include "services/social/WXLoginAndShare.h"
+#include "services/login/WXLoginAndShare.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
+#include "core/PictureQueue.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "services/login/PeerReply.h"
 #include "services/social/AppIcon.h"
 #include "services/social/PageImage.h"
-#include "services/social/PeerReply.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
-#include "shell/PictureQueue.h"
 #include "shell/ReadUrlScheme.h"
 #include "ui/Image.h"
 #include "ui/PictureHeader.h"

@@ -13,7 +13,7 @@
 #include "foundation/HttpClient.h"
 #include "foundation/Value.h"
 #include "sdk/WeChatClient.h"
-#include "services/social/LoginMsg.h"
+#include "services/login/LoginMsg.h"
 
 namespace qvb {
 

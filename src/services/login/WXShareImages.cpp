@@ -1,12 +1,12 @@
-#include "services/social/WXShareImages.h"
+#include "services/login/WXShareImages.h"
 
 #include <cmath>
 
+#include "core/AppContext.h"
+#include "core/PictureQueue.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/RunLoop.h"
 #include "services/social/PageImage.h"
-#include "shell/AppContext.h"
-#include "shell/PictureQueue.h"
 #include "ui/ActivityViewController.h"
 #include "ui/Application.h"
 #include "ui/PictureHeader.h"

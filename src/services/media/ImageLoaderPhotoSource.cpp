@@ -1,7 +1,7 @@
 #include "services/media/ImageLoaderPhotoSource.h"
 
+#include "core/AppContext.h"
 #include "foundation/RunLoop.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

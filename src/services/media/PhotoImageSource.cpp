@@ -1,7 +1,7 @@
 #include "services/media/PhotoImageSource.h"
 
+#include "core/AppContext.h"
 #include "services/media/ImageLoaderPhotoSource.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

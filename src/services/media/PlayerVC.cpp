@@ -1,8 +1,8 @@
 #include "services/media/PlayerVC.h"
 
+#include "core/AppContext.h"
 #include "foundation/Log.h"
 #include "foundation/Url.h"
-#include "shell/AppContext.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/TextMeasure.h"
 
 namespace qvb {

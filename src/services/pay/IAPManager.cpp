@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/AppContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
-#include "shell/AppContext.h"
 #include "shell/DataRequest.h"
 
 namespace qvb {

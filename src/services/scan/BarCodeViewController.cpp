@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/AppContext.h"
+#include "core/Config.h"
 #include "foundation/Log.h"
 #include "foundation/SerialQueue.h"
-#include "shell/AppContext.h"
-#include "shell/Config.h"
 #include "ui/AlertController.h"
 #include "ui/Animation.h"
 #include "ui/BarcodeReader.h"

@@ -1,6 +1,6 @@
 #include "services/social/AppIcon.h"
 
-#include "shell/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Image.h"
 
 namespace qvb {

@@ -1,10 +1,10 @@
 #include "services/social/PageImage.h"
 
+#include "core/AppContext.h"
+#include "core/PictureQueue.h"
 #include "foundation/GlobalQueue.h"
 #include "foundation/HttpClient.h"
 #include "foundation/Log.h"
-#include "shell/AppContext.h"
-#include "shell/PictureQueue.h"
 #include "ui/ImageLoader.h"
 #include "ui/PictureHeader.h"
 

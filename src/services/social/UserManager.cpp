@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/AppContext.h"
 #include "foundation/HttpClient.h"
-#include "shell/AppContext.h"
 
 namespace qvb {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "core/AppContext.h"
 #include "device/CaptureDevice.h"
 #include "device/Devices.h"
 #include "foundation/Crypto.h"
@@ -16,7 +17,6 @@
 #include "services/face/LivenessViewController.h"
 #include "services/face/LivingConfigModel.h"
 #include "services/face/LivingConfigViewController.h"
-#include "shell/AppContext.h"
 #include "support/LogCapture.h"
 #include "support/TestContext.h"
 #include "ui/AlertController.h"

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "foundation/HttpClient.h"
+#include "launch/AppDelegate.h"
 #include "services/face/NetAccessModel.h"
-#include "shell/AppDelegate.h"
 #include "shell/StringCategories.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"

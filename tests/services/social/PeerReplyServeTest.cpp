@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/AppContext.h"
 #include "foundation/Files.h"
 #include "foundation/HttpClient.h"
-#include "services/social/PeerReply.h"
-#include "shell/AppContext.h"
+#include "services/login/PeerReply.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 
