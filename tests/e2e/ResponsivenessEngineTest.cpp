@@ -5,6 +5,7 @@
 // one before it; back on the home page, a pull-down's data request reaches
 // the server within a second.
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -119,14 +120,21 @@ TEST_F(ResponsivenessEngineTest, PingsAreAnsweredAndAPullDownIsSentWhileHostsSta
                              waitForReport(origin) +
                              "tap Shop\n"
                              "pull-down\n"
-                             "wait-for refresh header\n"
+                             "wait-for collection reload sections=3\n"
                              "end\n";
-  AppRun run =
-      launch(origin + "/page.html", events, changes, {"--trace-times"}, [&](const std::string& line) {
-        if (!pulled && line.find(" event pull-down") != std::string::npos) pulled = Clock::now();
-      });
+  writeBundle(origin + "/page.html", changes);
   if (HasFatalFailure()) return;
+  // Each trace line carries its time: launch()'s checks of whole lines do
+  // not apply.
+  AppRun run = runApp(events, {"--trace-times"}, [&](const std::string& line) {
+    if (!pulled && line.find(" event pull-down") != std::string::npos) pulled = Clock::now();
+  });
+  EXPECT_EQ(run.status, 0) << run.both();
   const std::vector<TimedLine> lines = timedLines(run);
+  ASSERT_TRUE(
+      std::any_of(lines.begin(), lines.end(), [](const TimedLine& l) { return l.text == "event end"; }))
+      << "the events did not reach their end\n"
+      << run.both();
 
   // The load: every inline picture and the probe went to the silent host
   // before the report, and the pictures still waited when it came (the
