@@ -92,7 +92,8 @@ demo: build
 	done
 
 # The configuration look-up, a 1 GiB download beside bare libcurl, a fast
-# request's latency with requests to a stalled host in flight beside a quiet one, the
+# request's latency and the main loop's longest gap with requests to a stalled host in
+# flight (then also an album save and a share picture) beside a quiet one, the
 # native home page beside a bare JSON parse, then the app beside the bare engine (bridge round trips, start-up to the first
 # load), then its picture paths beside the bare libraries (a long press,
 # disk-cached photo pages); without a display under xvfb-run. Fails when a

@@ -11,12 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 
+#include "BenchFolder.h"
 #include "bridge/HandlerNames.h"
 #include "bridge/JSSDKManager.h"
 #include "core/AppContext.h"
@@ -25,7 +24,6 @@
 #include "web/HVKWebView.h"
 #include "web/engine/EngineWebViewFactory.h"
 
-namespace fs = std::filesystem;
 using qvb::fnd::Value;
 
 namespace {
@@ -81,6 +79,7 @@ int main(int argc, char** argv) {
   const int n = std::atoi(argv[1]);
   const std::string url = argv[2];
 
+  const qvb::bench::BenchFolder folder("bridge");
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
   std::string error;
   std::shared_ptr<qvb::web::WebViewFactory> factory =
@@ -90,15 +89,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  fs::path dir = fs::temp_directory_path() / ("qvb-bench-bridge-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir / "bundle");
   int status = 1;
   {
-    qvb::AppContext::Options options;
-    options.bundleDir = dir / "bundle";
-    options.dataDir = dir / "data";
-    options.runLoop = loop;
-    qvb::AppContext ctx(std::move(options));
+    qvb::AppContext ctx(folder.contextOptions(loop));
     ctx.setWebViewFactory(factory);
     qvb::AppContext::Scope scope(ctx);
     qvb::AppDelegate::shared().setPlistDic(Value{{"JSControlDeviceID", true}});
@@ -152,7 +145,5 @@ int main(int argc, char** argv) {
     loop->run(0.05);
   }
   factory.reset();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return status;
 }

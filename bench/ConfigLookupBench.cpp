@@ -6,20 +6,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "core/AppContext.h"
 #include "core/ConfigKeys.h"
 #include "core/ConfigStore.h"
 #include "core/GetPlist.h"
 #include "foundation/RunLoop.h"
 
-namespace fs = std::filesystem;
 using qvb::fnd::Value;
 
 namespace {
@@ -54,19 +53,14 @@ Value sampleValue(const qvb::ConfigKey& k, size_t i) {
 }
 
 struct World {
-  fs::path dir;
+  qvb::bench::BenchFolder folder{"config"};
   std::unique_ptr<qvb::AppContext> ctx;
   std::unique_ptr<qvb::AppContext::Scope> scope;
   std::unordered_map<std::string, Value> bare;
   std::vector<std::string> keys;  // in a shuffled order, as call sites ask
 
   World() {
-    dir = fs::temp_directory_path() / ("qvb-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir / "bundle");
-    qvb::AppContext::Options o;
-    o.bundleDir = dir / "bundle";
-    o.dataDir = dir / "data";
-    o.runLoop = std::make_shared<qvb::fnd::VirtualRunLoop>();
+    qvb::AppContext::Options o = folder.contextOptions(std::make_shared<qvb::fnd::VirtualRunLoop>());
     o.backgroundThreads = 1;
     ctx = std::make_unique<qvb::AppContext>(std::move(o));
     scope = std::make_unique<qvb::AppContext::Scope>(*ctx);
@@ -85,8 +79,6 @@ struct World {
   ~World() {
     scope.reset();
     ctx.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

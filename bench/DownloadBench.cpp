@@ -18,11 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "core/AppContext.h"
 #include "foundation/RunLoop.h"
 #include "services/download/LCDownloadManager.h"
@@ -117,16 +117,11 @@ int main(int argc, char** argv) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
 
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  fs::path dir = fs::temp_directory_path() / ("qvb-bench-download-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir / "bundle");
   int status = 1;
   {
+    const qvb::bench::BenchFolder sandbox("download");
     std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
-    qvb::AppContext::Options options;
-    options.bundleDir = dir / "bundle";
-    options.dataDir = dir / "data";
-    options.runLoop = loop;
-    qvb::AppContext ctx(std::move(options));
+    qvb::AppContext ctx(sandbox.contextOptions(loop));
     qvb::AppContext::Scope scope(ctx);
     const fs::path folder = qvb::LCDownloadManager::downloadFolder();
     fs::create_directories(folder);
@@ -164,7 +159,5 @@ int main(int argc, char** argv) {
   server.stop();
   serving.join();
   curl_global_cleanup();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return status;
 }

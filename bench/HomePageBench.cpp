@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "core/AppContext.h"
 #include "foundation/Crypto.h"
 #include "foundation/Files.h"
@@ -192,16 +192,12 @@ int main() {
   const std::string text = pageText();
   std::printf("home page: 100 blocks, %zu bytes\n", text.size());
 
-  fs::path dir = fs::temp_directory_path() / ("qvb-bench-home-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir / "bundle");
   std::vector<double> bare, page;
   std::size_t sections = 0, cells = 0;
   {
-    qvb::AppContext::Options options;
-    options.bundleDir = dir / "bundle";
-    options.dataDir = dir / "data";
+    const qvb::bench::BenchFolder folder("home");
     auto loop = std::make_shared<qvb::fnd::VirtualRunLoop>();
-    options.runLoop = loop;
+    qvb::AppContext::Options options = folder.contextOptions(loop);
     if (!writeBundle(options.bundleDir, options.settings)) {
       std::fputs("cannot write the bench bundle\n", stderr);
       return 1;
@@ -258,8 +254,6 @@ int main() {
       loop->runUntilIdle();
     }
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 
   const double ours = median(page), theirs = median(bare);
   std::printf("home page: %zu sections, %zu cells on the first screen\n", sections, cells);

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "core/AppContext.h"
 #include "core/ConfigStore.h"
 #include "foundation/RunLoop.h"
@@ -21,7 +20,6 @@
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
-namespace fs = std::filesystem;
 using qvb::fnd::Value;
 using Clock = std::chrono::steady_clock;
 
@@ -66,16 +64,11 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-  const fs::path dir =
-      fs::temp_directory_path() / ("qvb-bench-list-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir / "bundle");
+  const qvb::bench::BenchFolder folder("list");
   auto loop = std::make_shared<qvb::fnd::VirtualRunLoop>();
   int status = 0;
   {
-    qvb::AppContext::Options options;
-    options.bundleDir = dir / "bundle";
-    options.dataDir = dir / "data";
-    options.runLoop = loop;
+    qvb::AppContext::Options options = folder.contextOptions(loop);
     options.backgroundThreads = 1;
     qvb::AppContext ctx(std::move(options));
     qvb::AppContext::Scope scope(ctx);
@@ -100,7 +93,5 @@ int main() {
     std::printf("list page of 100 goods: %.2f ms (goal <= 16)\n", hundredMs);
     if (ratio > 1.5 || hundredMs > 16) status = 1;
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return status;
 }

@@ -13,20 +13,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "core/AppContext.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Url.h"
 #include "services/media/ImageLoaderPhotoSource.h"
 #include "ui/ImageLoader.h"
 #include "web/LongPressPicture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -164,21 +161,14 @@ int main(int argc, char** argv) {
     std::fputs("usage: qvb-bench-media press URL RUNS | photos URL-PREFIX COUNT RUNS\n", stderr);
     return 2;
   }
+  const qvb::bench::BenchFolder folder("media");
   std::shared_ptr<qvb::fnd::RunLoop> loop = qvb::fnd::makeMainRunLoop();
-  fs::path dir = fs::temp_directory_path() / ("qvb-bench-media-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir / "bundle");
   int status;
   {
-    qvb::AppContext::Options options;
-    options.bundleDir = dir / "bundle";
-    options.dataDir = dir / "data";
-    options.runLoop = loop;
-    qvb::AppContext ctx(std::move(options));
+    qvb::AppContext ctx(folder.contextOptions(loop));
     qvb::AppContext::Scope scope(ctx);
     status = isPress ? press(*loop, args[1], std::atoi(args[2].c_str()))
                      : photos(*loop, args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return status;
 }

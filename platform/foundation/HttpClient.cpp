@@ -2,8 +2,11 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -443,13 +446,29 @@ struct TransferJob {
 };
 
 // Every transfer of one client on one libcurl multi handle, driven by one
-// thread that waits in curl_multi_poll. Work for the loop is handed over
-// under a lock and announced with curl_multi_wakeup.
+// thread through the multi socket interface: the thread waits in epoll on
+// the sockets libcurl names and on an eventfd that announces new work, and
+// tells libcurl only about the sockets that are ready and the timer that is
+// due. A turn then costs what the active transfers cost, however many others
+// wait on a stalled host (curl_multi_perform would visit, and poll, every one
+// of them on every turn).
 class TransferLoop {
  public:
   explicit TransferLoop(std::shared_ptr<HttpClientState> state)
-      : state_(std::move(state)), multi_(curl_multi_init()) {
-    if (multi_) thread_ = std::thread([this] { run(); });
+      : state_(std::move(state)),
+        multi_(curl_multi_init()),
+        epoll_(epoll_create1(EPOLL_CLOEXEC)),
+        wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (!multi_ || epoll_ < 0 || wake_ < 0) return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wake_;
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) return;
+    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, &TransferLoop::onSocket);
+    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERFUNCTION, &TransferLoop::onTimer);
+    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERDATA, this);
+    thread_ = std::thread([this] { run(); });
   }
   // Every transfer left gives up, its `ended` called with nullopt.
   ~TransferLoop() {
@@ -458,9 +477,12 @@ class TransferLoop {
       stopping_ = true;
     }
     if (thread_.joinable()) {
-      curl_multi_wakeup(multi_.get());
+      wake();
       thread_.join();
     }
+    multi_.reset();  // before what its callbacks use
+    if (wake_ >= 0) ::close(wake_);
+    if (epoll_ >= 0) ::close(epoll_);
   }
   TransferLoop(const TransferLoop&) = delete;
   TransferLoop& operator=(const TransferLoop&) = delete;
@@ -478,14 +500,57 @@ class TransferLoop {
       job->ended(*job->transfer, std::nullopt);
       return;
     }
-    curl_multi_wakeup(multi_.get());
+    wake();
   }
 
  private:
   using Active = std::map<CURL*, std::unique_ptr<TransferJob>>;
+  using Clock = std::chrono::steady_clock;
+
+  void wake() {
+    const std::uint64_t one = 1;
+    // A full counter already wakes the loop.
+    [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+  }
+
+  // libcurl's wish for socket `s`: what to wait for, or nothing more.
+  static int onSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+    auto& loop = *static_cast<TransferLoop*>(user);
+    if (what == CURL_POLL_REMOVE) {
+      epoll_ctl(loop.epoll_, EPOLL_CTL_DEL, s, nullptr);
+      return 0;
+    }
+    epoll_event event{};
+    event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+    event.data.fd = s;
+    if (epoll_ctl(loop.epoll_, EPOLL_CTL_MOD, s, &event) != 0 && errno == ENOENT)
+      epoll_ctl(loop.epoll_, EPOLL_CTL_ADD, s, &event);
+    return 0;
+  }
+
+  // libcurl's wish to be called after `milliseconds`; -1: no timer.
+  static int onTimer(CURLM*, long milliseconds, void* user) {
+    auto& loop = *static_cast<TransferLoop*>(user);
+    loop.timer_ = milliseconds < 0 ? std::nullopt
+                                   : std::optional(Clock::now() + std::chrono::milliseconds(milliseconds));
+    return 0;
+  }
+
+  // How long epoll may wait: until libcurl's timer, the next stall check
+  // or, with neither, a while.
+  int waitMilliseconds(bool stallChecks) const {
+    int wait = stallChecks ? kStallCheckMilliseconds : kIdleMilliseconds;
+    if (timer_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timer_ - Clock::now()).count();
+      wait = static_cast<int>(std::clamp<long long>(left, 0, wait));
+    }
+    return wait;
+  }
 
   void run() {
     Active active;
+    std::array<epoll_event, 64> events{};
+    bool stallChecks = false;
     for (;;) {
       std::vector<std::unique_ptr<TransferJob>> fresh;
       {
@@ -494,8 +559,27 @@ class TransferLoop {
         fresh.swap(incoming_);
       }
       for (auto& job : fresh) handOver(active, std::move(job));
+      const int ready =
+          epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), waitMilliseconds(stallChecks));
       int running = 0;
-      curl_multi_perform(multi_.get(), &running);
+      for (int i = 0; i < ready; ++i) {
+        const int fd = events[static_cast<std::size_t>(i)].data.fd;
+        const std::uint32_t got = events[static_cast<std::size_t>(i)].events;
+        if (fd == wake_) {
+          std::uint64_t count = 0;
+          [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
+          continue;
+        }
+        const int mask = (got & EPOLLIN ? CURL_CSELECT_IN : 0) | (got & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                         (got & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+        curl_multi_socket_action(multi_.get(), fd, mask, &running);
+      }
+      // A due timer, maybe one the socket actions just set at 0; one set
+      // again at 0 runs after the next (then immediate) epoll_wait.
+      if (timer_ && *timer_ <= Clock::now()) {
+        timer_.reset();
+        curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+      }
       int queued = 0;
       while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
@@ -503,9 +587,7 @@ class TransferLoop {
         const CURLcode code = msg->data.result;
         end(active, easy, code);
       }
-      const bool stallChecks = checkStalls(active);
-      curl_multi_poll(multi_.get(), nullptr, 0, stallChecks ? kStallCheckMilliseconds : kIdleMilliseconds,
-                      nullptr);
+      stallChecks = checkStalls(active);
     }
     std::vector<std::unique_ptr<TransferJob>> left;
     {
@@ -564,6 +646,10 @@ class TransferLoop {
 
   std::shared_ptr<HttpClientState> state_;  // its shared handle outlives every transfer
   MultiHandle multi_;
+  int epoll_ = -1;
+  int wake_ = -1;
+  // When libcurl wants its timer run; the loop's thread only.
+  std::optional<Clock::time_point> timer_;
   std::mutex mutex_;  // guards what follows
   std::vector<std::unique_ptr<TransferJob>> incoming_;
   bool stopping_ = false;

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/NetworkInterfaces.h"
 
@@ -107,11 +110,40 @@ struct ReachabilityNotifier {
   std::weak_ptr<ReachabilityNotifier> self;
 };
 
-Reachability::Reachability() : internet_(true), object_(identity("")) {}
+// The questions of currentStatus(loop, answer) waiting for the test in
+// progress.
+struct ReachabilityLookups {
+  std::mutex mutex;
+  // Set when the test goes away: nothing is answered after that.
+  bool abandoned = false;
+  bool running = false;
+  std::vector<Reachability::Answer> waiting;
+};
 
-Reachability::Reachability(std::string host) : host_(std::move(host)), object_(identity(host_)) {}
+namespace {
 
-Reachability::~Reachability() { stopNotifier(); }
+// Whether the test that shares `weak` is still there.
+bool present(const std::weak_ptr<ReachabilityLookups>& weak) {
+  auto lookups = weak.lock();
+  if (!lookups) return false;
+  std::lock_guard lock(lookups->mutex);
+  return !lookups->abandoned;
+}
+
+}  // namespace
+
+Reachability::Reachability()
+    : internet_(true), object_(identity("")), lookups_(std::make_shared<ReachabilityLookups>()) {}
+
+Reachability::Reachability(std::string host)
+    : host_(std::move(host)), object_(identity(host_)), lookups_(std::make_shared<ReachabilityLookups>()) {}
+
+Reachability::~Reachability() {
+  stopNotifier();
+  std::lock_guard lock(lookups_->mutex);
+  lookups_->abandoned = true;
+  lookups_->waiting.clear();
+}
 
 std::unique_ptr<Reachability> Reachability::forInternetConnection() {
   return std::unique_ptr<Reachability>(new Reachability());
@@ -121,6 +153,35 @@ Reachability::Status Reachability::currentStatus() const {
   if (auto forced = forcedStatus()) return *forced;
   bool reachable = internet_ ? someInterfaceIsConnected() : hostResolves(host_);
   return reachable ? reachableStatus() : Status::NotReachable;
+}
+
+void Reachability::currentStatus(RunLoop& loop, Answer answer) {
+  std::weak_ptr<ReachabilityLookups> weak = lookups_;
+  if (auto forced = forcedStatus()) {
+    loop.post([weak, status = *forced, answer = std::move(answer)] {
+      if (present(weak)) answer(status);
+    });
+    return;
+  }
+  std::lock_guard lock(lookups_->mutex);
+  lookups_->waiting.push_back(std::move(answer));
+  if (lookups_->running) return;
+  lookups_->running = true;
+  // The thread holds copies only: it posts while the test is there, and
+  // the loop outlives the test.
+  std::thread([lookups = lookups_, internet = internet_, host = host_, &loop, this] {
+    const bool reachable = internet ? someInterfaceIsConnected() : hostResolves(host);
+    std::lock_guard lock(lookups->mutex);
+    lookups->running = false;
+    if (lookups->abandoned) return;
+    loop.post(
+        [weak = std::weak_ptr(lookups), this, reachable, answers = std::exchange(lookups->waiting, {})] {
+          if (!present(weak)) return;
+          // A status forced while the test ran stands.
+          const Status status = forcedStatus().value_or(reachable ? reachableStatus() : Status::NotReachable);
+          for (const auto& answer : answers) answer(status);
+        });
+  }).detach();
 }
 
 void Reachability::setKernelRoots(std::string sysfsRoot, std::string procRoot) {

@@ -9,6 +9,7 @@
 // on the main thread whenever GLib's network monitor sees the network change
 // or the forced status changes.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 namespace qvb::fnd {
 
 struct ReachabilityNotifier;
+struct ReachabilityLookups;
 
 class Reachability {
  public:
@@ -50,6 +52,15 @@ class Reachability {
   // off the main thread. Any thread.
   Status currentStatus() const;
   bool isReachable() const { return currentStatus() != Status::NotReachable; }
+
+  using Answer = std::function<void(Status status)>;
+  // currentStatus() without holding the caller's thread: answered on `loop`,
+  // never before this returns, and never after the test is gone. A forced
+  // status is answered without a test; otherwise the test runs on a thread
+  // of its own, one at a time, and every question asked while one runs
+  // shares its answer, in the order asked. `loop` must outlive the test.
+  // Main thread.
+  void currentStatus(RunLoop& loop, Answer answer);
 
   // Where the kernel's trees are read for the route rule ("/sys", "/proc"
   // by default); tests use fixture trees. Set before use.
@@ -92,6 +103,8 @@ class Reachability {
   std::string sysfsRoot_ = "/sys";
   std::string procRoot_ = "/proc";
   std::shared_ptr<ReachabilityNotifier> notifier_;
+  // Shared with the thread of a test in progress, which may outlive this.
+  std::shared_ptr<ReachabilityLookups> lookups_;
 };
 
 }  // namespace qvb::fnd

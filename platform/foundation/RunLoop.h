@@ -66,10 +66,14 @@ class VirtualRunLoop final : public RunLoop {
   bool waitUntil(const std::function<bool()>& done, double realSeconds = 10);
   // Timers not yet run.
   std::size_t pendingTimers() const;
+  // Runs the first posted task, else the first timer already due; false when
+  // nothing was ready. For a test that looks at each turn.
+  bool runOneReady();
+  // Blocks up to `realSeconds` of wall time until something is ready to run,
+  // running nothing; whether something is.
+  bool waitForWork(double realSeconds);
 
  private:
-  bool runOneReady();
-
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;

@@ -116,6 +116,14 @@ bool VirtualRunLoop::waitUntil(const std::function<bool()>& done, double realSec
   }
 }
 
+bool VirtualRunLoop::waitForWork(double realSeconds) {
+  std::unique_lock lock(mutex_);
+  auto ready = [this] {
+    return !queue_.empty() || (!timers_.empty() && timers_.begin()->first.first <= now_);
+  };
+  return wake_.wait_for(lock, std::chrono::duration<double>(realSeconds), ready);
+}
+
 std::size_t VirtualRunLoop::pendingTimers() const {
   std::lock_guard lock(mutex_);
   return timers_.size();

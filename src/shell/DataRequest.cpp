@@ -6,7 +6,6 @@
 #include "core/AppContext.h"
 #include "foundation/Url.h"
 #include "services/social/UserManager.h"
-#include "shell/HostReachability.h"
 
 namespace qvb {
 
@@ -50,27 +49,28 @@ void start(AppContext& ctx, fnd::HttpRequest request, const std::vector<std::str
            DataRequest::Success success, DataRequest::Failure failure) {
   request.timeout = DataRequest::kTimeout;
   request.maxBodyBytes = DataRequest::kMaxReplyBytes;
-  HostReachability::shared().currentStatus([&ctx, request = std::move(request), &acceptable,
-                                            success = std::move(success), failure = std::move(failure)](
-                                               fnd::Reachability::Status status) mutable {
-    if (status == fnd::Reachability::Status::NotReachable) {
-      if (failure) failure(nullptr, DataRequest::noNetworkError());
-      return;
-    }
-    ctx.httpClient().send(std::move(request), [&acceptable, success, failure](const DataRequest::Handle& op,
-                                                                              const fnd::HttpResult& result) {
-      if (!result.ok()) {
-        if (failure) failure(op, *result.error);
-        return;
-      }
-      auto reply = fnd::decodeJsonReply(*result.response, acceptable);
-      if (reply.error) {
-        if (failure) failure(op, *reply.error);
-      } else if (success) {
-        success(op, *reply.value);
-      }
-    });
-  });
+  ctx.reachability().currentStatus(
+      ctx.runLoop(), [&ctx, request = std::move(request), &acceptable, success = std::move(success),
+                      failure = std::move(failure)](fnd::Reachability::Status status) mutable {
+        if (status == fnd::Reachability::Status::NotReachable) {
+          if (failure) failure(nullptr, DataRequest::noNetworkError());
+          return;
+        }
+        ctx.httpClient().send(
+            std::move(request),
+            [&acceptable, success, failure](const DataRequest::Handle& op, const fnd::HttpResult& result) {
+              if (!result.ok()) {
+                if (failure) failure(op, *result.error);
+                return;
+              }
+              auto reply = fnd::decodeJsonReply(*result.response, acceptable);
+              if (reply.error) {
+                if (failure) failure(op, *reply.error);
+              } else if (success) {
+                success(op, *reply.value);
+              }
+            });
+      });
 }
 
 }  // namespace

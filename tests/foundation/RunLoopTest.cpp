@@ -16,6 +16,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
+#include "support/MainLoopGap.h"
 
 using namespace qvb::fnd;
 
@@ -71,6 +72,24 @@ TEST(VirtualRunLoop, RunStopsAtTheLimitOrOnQuit) {
   loop.postAfter(1, [&] { loop.quit(); });
   EXPECT_TRUE(loop.run(10));
   EXPECT_FALSE(late);
+}
+
+// The tests' measure of the main loop's gaps: a task that blocks is a gap of
+// its length; the loop waiting for work is none.
+TEST(MainLoopGap, ABlockedTaskCountsAndIdleTimeDoesNot) {
+  VirtualRunLoop loop;
+  bool done = false;
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the loop idles meanwhile
+    loop.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(80)); });
+    loop.post([&] { done = true; });
+  });
+  const qvb::test::GapResult gap = qvb::test::longestMainLoopGap(loop, [&] { return done; });
+  other.join();
+  EXPECT_TRUE(gap.done);
+  EXPECT_EQ(gap.turns, 2);
+  EXPECT_GE(gap.longestSeconds, 0.075);
+  EXPECT_LT(gap.longestSeconds, 0.135);
 }
 
 TEST(MainRunLoop, PostsFromOtherThreadsAndStopsAtTheLimit) {

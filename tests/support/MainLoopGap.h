@@ -1,14 +1,15 @@
 #pragma once
 // How long the main loop went without a turn while background work ran: the
-// test runs the loop as the app would, posting a beat after each turn, and
-// keeps the longest time the main thread worked between two beats. A task
-// that holds the main thread (a decode, a copy) shows as a gap of its
-// length; the time a loaded machine leaves the thread waiting for a core
-// does not, so the figure holds on a busy CI machine too.
+// test runs the loop as the app would, one task at a time, and keeps the
+// longest wall time a task held the main thread. A task that works (a
+// decode, a copy) or blocks (a wait on another thread, on a file) shows as a
+// gap of its length. The time a loaded machine leaves the thread runnable but
+// without a core is the kernel's, not the task's: it is taken out (the
+// thread's run delay, from schedstat), so the figure holds on a busy CI
+// machine too.
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,17 +18,21 @@
 
 namespace qvb::test {
 
-// CPU seconds the calling thread has used.
-inline double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+// Seconds the calling thread has waited, runnable, for a core; 0 where the
+// kernel does not tell.
+inline double threadRunDelaySeconds() {
+  std::ifstream in("/proc/thread-self/schedstat");
+  unsigned long long running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e9;
 }
 
 struct GapResult {
   // Whether `done` came to hold within the time allowed.
   bool done = false;
   double longestSeconds = 0;
+  // Tasks the loop ran meanwhile.
+  long turns = 0;
 };
 
 // Runs `loop` until `done()` holds or `realSeconds` of wall time pass.
@@ -35,19 +40,19 @@ inline GapResult longestMainLoopGap(fnd::VirtualRunLoop& loop, const std::functi
                                     double realSeconds = 60) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  double last = threadSeconds();
   GapResult result;
   while (!(result.done = done())) {
     if (std::chrono::duration<double>(Clock::now() - start).count() > realSeconds) break;
-    bool beat = false;
-    loop.post([&beat] { beat = true; });
-    // Whatever was posted before the beat runs first, as on the real loop.
-    loop.waitUntil([&] { return beat; });
-    const double now = threadSeconds();
-    result.longestSeconds = std::max(result.longestSeconds, now - last);
-    last = now;
-    // Idle a moment, taking what other threads post, as the real loop would.
-    loop.waitUntil(done, 0.002);
+    const auto before = Clock::now();
+    const double delayBefore = threadRunDelaySeconds();
+    if (!loop.runOneReady()) {
+      // Idle: the loop would turn at once for whatever comes.
+      loop.waitForWork(0.01);
+      continue;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - before).count();
+    result.longestSeconds = std::max(result.longestSeconds, wall - (threadRunDelaySeconds() - delayBefore));
+    ++result.turns;
   }
   return result;
 }

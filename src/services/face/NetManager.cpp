@@ -4,7 +4,6 @@
 
 #include "core/AppContext.h"
 #include "shell/DataRequest.h"
-#include "shell/HostReachability.h"
 
 namespace qvb {
 
@@ -32,16 +31,16 @@ void NetManager::postDataWithPath(const std::string& path, const fnd::Value& par
     request.body = parameters.dump(-1, ' ', false, fnd::Value::error_handler_t::replace);
   }
   AppContext& ctx = ctx_;
-  HostReachability::shared().currentStatus(
-      [&ctx, request = std::move(request), completion](fnd::Reachability::Status status) mutable {
-        if (status == fnd::Reachability::Status::NotReachable) {
-          completion(DataRequest::noNetworkError(), "");
-          return;
-        }
-        ctx.httpClient().send(std::move(request),
-                              [completion](const std::shared_ptr<const fnd::HttpOperation>&,
-                                           const fnd::HttpResult& result) { answer(result, completion); });
-      });
+  ctx.reachability().currentStatus(ctx.runLoop(), [&ctx, request = std::move(request),
+                                                   completion](fnd::Reachability::Status status) mutable {
+    if (status == fnd::Reachability::Status::NotReachable) {
+      completion(DataRequest::noNetworkError(), "");
+      return;
+    }
+    ctx.httpClient().send(std::move(request),
+                          [completion](const std::shared_ptr<const fnd::HttpOperation>&,
+                                       const fnd::HttpResult& result) { answer(result, completion); });
+  });
 }
 
 void NetManager::answer(const fnd::HttpResult& result, const Completion& completion) {
