@@ -98,7 +98,7 @@ void BHCategoryLeftTabelView::getDataListApiUrl1() {
         fnd::log("BHCategoryLeftTabelView: applied reply, categories=" +
                  std::to_string(self->dataArray_.size()));
         // An error body must not replace the last good copy.
-        if (layout::list(reply, "list") && host().writeDic) host().writeDic(reply, kCategoryFile);
+        if (layout::keepableList(reply) && host().writeDic) host().writeDic(reply, kCategoryFile);
       },
       failure);
 }
@@ -268,7 +268,7 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
         self->updateDataWithDic(reply);
         fnd::log("BHCategoryRightCollectionView: applied reply, items=" +
                  std::to_string(self->dataArray_.size()));
-        if (list && host().writeDic)
+        if (layout::keepableList(reply) && host().writeDic)
           host().writeDic(fnd::Value{{"address", url}, {"reply", reply}}, kItemFile);
       },
       failure);

@@ -208,7 +208,7 @@ TEST(ClassificationPage, APullUpWhileTheFirstPageIsOutLosesNothing) {
 // Only a reply with a "list" array is kept: an error body or a wrong shape
 // used to replace the copy the next offline start shows.
 TEST(ClassificationPage, OnlyARealReplyReplacesAKeptCopy) {
-  for (const char* body : {R"({"list":"x"})", R"({"list":-1})", R"({"code":500})"}) {
+  for (const char* body : kNotAListShapes) {
     SCOPED_TRACE(body);
     Fixture f(config());
     f.reply("/cats", categories(f));
