@@ -117,7 +117,11 @@
 //       "wechat": {"installed": true, "login": {"result": "success", "code": "C1"},
 //                  "share": "success", "miniProgram": "cancel"},
 //       "qq": {"installed": true, "login": {"result": "success", "openid": "O",
-//              "accessToken": "T"}, "userInfo": "success", "share": "failure"},
+//              "accessToken": "T"}, "userInfo": "success", "share": "failure",
+//              "incrAuth": {"result": "success", "permissions": ["get_vip_info"]}},
+//                                 // "incrAuth": QQ wants more permissions before
+//                                 // the user information; a failure's "reason"
+//                                 // is 1 (unknown) or else no network
 //       "weibo": {"login": "success", "share": "success"},
 //       "apple": {"available": true, "signIn": {"result": "success", "user": "U"}},
 //       "onekey": {"mobileData": true, "setup": "success", "login": "success"},

@@ -129,6 +129,10 @@ class QQApp final : public sdk::QQClient, public sdk::QQURLHandling {
   void getUserInfo(std::weak_ptr<sdk::QQDelegate> delegate) override {
     inner_.getUserInfo(std::move(delegate));
   }
+  void incrAuthWithPermissions(const std::vector<std::string>& permissions,
+                               std::weak_ptr<sdk::QQDelegate> delegate) override {
+    inner_.incrAuthWithPermissions(permissions, std::move(delegate));
+  }
   void sendMessage(const sdk::QQMessage& message, std::weak_ptr<sdk::QQDelegate> delegate) override {
     inner_.sendMessage(message, std::move(delegate));
     returnFor("share", "response_from_qq");

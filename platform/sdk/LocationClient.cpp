@@ -44,6 +44,12 @@ void LocationClient::setDistanceFilter(double metres) { distanceFilter_ = metres
 void LocationClient::startUpdatingLocation() {
   updating_ = true;
   announce(Call(name_, "start").arg("distanceFilter", fnd::formatFixed(distanceFilter_, 1)));
+  auto manager = authorizationManager_.lock();
+  if (!manager || manager->authorizationStatus() != dev::LocationAuthorization::NotDetermined) return;
+  if (auto d = delegate()) {
+    announce(Call(name_, "needsAuthorization"));
+    d->locationClientNeedsAuthorization(*this, *manager);
+  }
 }
 
 void LocationClient::stopUpdatingLocation() {

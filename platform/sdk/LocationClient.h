@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "device/LocationManager.h"
 #include "foundation/Value.h"
 #include "sdk/Call.h"
 
@@ -26,6 +27,9 @@ class LocationClientDelegate {
   // An update; nullopt when it carries no position.
   virtual void didUpdateLocation(LocationClient& client, const std::optional<Position>& position) {}
   virtual void didFailWithError(LocationClient& client, const std::string& error) {}
+  // The client starts without the app's location permission: the delegate
+  // asks `manager` (the platform's, which the client locates with) for it.
+  virtual void locationClientNeedsAuthorization(LocationClient& client, dev::LocationManager& manager) {}
 };
 
 class LocationClient {
@@ -47,6 +51,13 @@ class LocationClient {
   void setAllowsBackgroundLocationUpdates(bool allow) { background_ = allow; }
   bool allowsBackgroundLocationUpdates() const { return background_; }
   void setPausesLocationUpdatesAutomatically(bool pauses) { pauses_ = pauses; }
+  // The platform's manager whose permission the client needs (the first
+  // provider's client locates through it); without one the client never
+  // asks. A start while the permission is not determined asks the delegate
+  // first.
+  void setAuthorizationManager(std::weak_ptr<dev::LocationManager> manager) {
+    authorizationManager_ = std::move(manager);
+  }
   virtual void startUpdatingLocation();
   virtual void stopUpdatingLocation();
   bool isUpdating() const { return updating_; }
@@ -61,6 +72,7 @@ class LocationClient {
  private:
   std::string name_;
   std::weak_ptr<LocationClientDelegate> delegate_;
+  std::weak_ptr<dev::LocationManager> authorizationManager_;
   fnd::Value options_ = fnd::Value::object();
   double distanceFilter_ = 0;
   bool background_ = false;

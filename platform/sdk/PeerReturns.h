@@ -85,6 +85,11 @@ class ReturningQQClient final : public QQClient, public QQURLHandling {
   void getUserInfo(std::weak_ptr<QQDelegate> delegate) override {
     scripted_->getUserInfo(std::move(delegate));
   }
+  // Answered in the app, on a later turn, as the user information is.
+  void incrAuthWithPermissions(const std::vector<std::string>& permissions,
+                               std::weak_ptr<QQDelegate> delegate) override {
+    scripted_->incrAuthWithPermissions(permissions, std::move(delegate));
+  }
   void sendMessage(const QQMessage& message, std::weak_ptr<QQDelegate> delegate) override;
 
   bool loginHandleOpenURL(const std::string& url) override;

@@ -4,6 +4,7 @@
 // main thread, to the delegate given with each request.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ class QQDelegate {
   virtual void tencentDidNotNetWork() {}
   // The user information reply, a dictionary as QQ sent it.
   virtual void getUserInfoResponse(const fnd::Value& reply) { (void)reply; }
+  // A request needs permissions the login did not grant. Answering true
+  // takes it on: the delegate asks for them itself (incrAuthWithPermissions).
+  virtual bool tencentNeedPerformIncrAuth(const std::vector<std::string>& permissions) {
+    (void)permissions;
+    return false;
+  }
+  // An incremental authorisation failed: 1 for no known reason, 2 the user
+  // cancelled, 3 no network.
+  virtual void tencentFailedUpdate(int reason) { (void)reason; }
   // A share's result text; "0" is success.
   virtual void onResp(const std::string& result) { (void)result; }
 };
@@ -47,12 +57,17 @@ class QQClient {
   virtual std::string accessToken() = 0;
   virtual std::string openId() = 0;
   virtual void getUserInfo(std::weak_ptr<QQDelegate> delegate) = 0;
+  // Asks the QQ app for more permissions; a failure comes back as
+  // tencentFailedUpdate, a success lets the waiting request go on.
+  virtual void incrAuthWithPermissions(const std::vector<std::string>& permissions,
+                                       std::weak_ptr<QQDelegate> delegate) = 0;
   virtual void sendMessage(const QQMessage& message, std::weak_ptr<QQDelegate> delegate) = 0;
 };
 
 struct QQCalls {
   static Call authorize(const std::string& appId, const std::vector<std::string>& permissions);
   static Call getUserInfo();
+  static Call incrAuth(const std::vector<std::string>& permissions);
   static Call sendMessage(const QQMessage& message);
 };
 
@@ -66,6 +81,8 @@ class StandInQQClient final : public QQClient {
   std::string accessToken() override { return {}; }
   std::string openId() override { return {}; }
   void getUserInfo(std::weak_ptr<QQDelegate> delegate) override;
+  void incrAuthWithPermissions(const std::vector<std::string>& permissions,
+                               std::weak_ptr<QQDelegate> delegate) override;
   void sendMessage(const QQMessage& message, std::weak_ptr<QQDelegate> delegate) override;
 
  private:
@@ -74,7 +91,13 @@ class StandInQQClient final : public QQClient {
 
 // Records every call and answers from its script: kinds "login" (values
 // "accessToken", "openid"; a failure is "no network"), "userInfo" (values:
-// the reply) and "share"; switch "installed".
+// the reply), "incrAuth" and "share"; switch "installed". With an "incrAuth"
+// answer, a user information request first needs more permissions (values:
+// "permissions", a list of texts; ["get_user_info"] when left out); a
+// delegate that takes that on gets the answer to its incremental
+// authorisation: a success lets the request go on (and no later request
+// needs more), a cancel fails with reason 2, a failure with its "reason"
+// (1, else 3: no network). A delegate that declines gets nothing more.
 class ScriptedQQClient final : public QQClient {
  public:
   ScriptedQQClient(Record record, Deliver deliver = {}, PeerScript script = {})
@@ -88,14 +111,20 @@ class ScriptedQQClient final : public QQClient {
   std::string accessToken() override { return accessToken_; }
   std::string openId() override { return openId_; }
   void getUserInfo(std::weak_ptr<QQDelegate> delegate) override;
+  void incrAuthWithPermissions(const std::vector<std::string>& permissions,
+                               std::weak_ptr<QQDelegate> delegate) override;
   void sendMessage(const QQMessage& message, std::weak_ptr<QQDelegate> delegate) override;
 
  private:
+  void answerUserInfo(const std::weak_ptr<QQDelegate>& delegate);
   Record record_;
   Deliver deliver_;
   PeerScript script_;
   std::string accessToken_;
   std::string openId_;
+  // The user information request waiting for more permissions.
+  std::optional<std::weak_ptr<QQDelegate>> waitingForPermissions_;
+  bool permissionsGranted_ = false;
 };
 
 }  // namespace qvb::sdk

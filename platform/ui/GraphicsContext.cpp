@@ -170,8 +170,8 @@ std::vector<std::string> GraphicsContext::describe() const {
         }
         break;
       case Operation::Kind::Text:
-        line = "text " + traceQuote(op.text) + " at (" + describePoint(op.at) + ") " + op.font.name + " " +
-               describeNumber(op.font.pointSize) + " " + describeColor(op.color);
+        line = "text " + traceQuote(op.text) + " at (" + describePoint(op.at) + ") " + describeFont(op.font) +
+               " " + describeColor(op.color);
         break;
     }
     for (const auto& clip : op.clips) line += " clip[" + clip.description() + "]";

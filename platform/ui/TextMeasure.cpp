@@ -2,6 +2,8 @@
 
 #include <pango/pangoft2.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,7 +45,8 @@ Size measure(std::string_view text, const Font& font, double width, double lineS
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, kFamily);
   pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
-  pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_weight(
+      desc, static_cast<PangoWeight>(TextMeasure::pangoWeight(font.effectiveWeight())));
   pango_layout_set_font_description(layout, desc);
   if (width > 0) {
     pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
@@ -60,6 +63,34 @@ Size measure(std::string_view text, const Font& font, double width, double lineS
 }
 
 }  // namespace
+
+int TextMeasure::pangoWeight(double weight) {
+  struct Step {
+    double weight;
+    int pango;
+  };
+  // The platform's named weights and Pango's of the same name.
+  static constexpr std::array<Step, 11> kSteps{{{-1, 100},
+                                                {-0.8, 100},
+                                                {-0.6, 200},
+                                                {-0.4, 300},
+                                                {Font::kWeightRegular, 400},
+                                                {Font::kWeightMedium, 500},
+                                                {Font::kWeightSemibold, 600},
+                                                {Font::kWeightBold, 700},
+                                                {0.56, 800},
+                                                {0.62, 900},
+                                                {1, 1000}}};
+  if (!(weight > kSteps.front().weight)) return weight < 0 ? kSteps.front().pango : 400;  // NaN: regular
+  for (std::size_t i = 1; i < kSteps.size(); ++i) {
+    const Step& low = kSteps[i - 1];
+    const Step& high = kSteps[i];
+    if (weight > high.weight) continue;
+    double t = (weight - low.weight) / (high.weight - low.weight);
+    return static_cast<int>(std::lround(low.pango + t * (high.pango - low.pango)));
+  }
+  return kSteps.back().pango;
+}
 
 Size TextMeasure::sizeOf(std::string_view text, const Font& font) { return measure(text, font, 0, 0); }
 

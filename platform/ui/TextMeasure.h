@@ -19,6 +19,11 @@ class TextMeasure {
   // The size of the text wrapped at `width` (words, then characters), with
   // `lineSpacing` points between lines.
   static Size sizeOf(std::string_view text, const Font& font, double width, double lineSpacing = 0);
+  // The Pango weight (100 thin to 1000 ultraheavy, 400 regular) of a weight
+  // on the platform's scale (Font): its named steps fall on Pango's (medium
+  // 500, semibold 600, bold 700, ...), weights between them in proportion,
+  // anything outside -1..1 at the ends.
+  static int pangoWeight(double weight);
 };
 
 }  // namespace qvb::ui

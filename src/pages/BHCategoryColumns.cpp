@@ -38,7 +38,7 @@ BHCategoryLeftTableViewCell::BHCategoryLeftTableViewCell(std::string reuseIdenti
       titleLabel_(std::make_shared<ui::Label>(ui::Rect(3, 0, 100, 45))),
       leftLine_(std::make_shared<ui::View>(ui::Rect(0, 10, 3, 25))) {
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
-  titleLabel_->setFont(ui::Font::boldSystemFont(15));
+  titleLabel_->setFont(ui::Font::systemFont(15, ui::Font::kWeightSemibold));
   contentView()->addSubview(titleLabel_);
   leftLine_->setBackgroundColor(ui::Color{1, 0, 0, 1});
   leftLine_->setHidden(true);
@@ -98,7 +98,7 @@ void BHCategoryLeftTabelView::getDataListApiUrl1() {
         fnd::log("BHCategoryLeftTabelView: applied reply, categories=" +
                  std::to_string(self->dataArray_.size()));
         // An error body must not replace the last good copy.
-        if (layout::list(reply, "list") && host().writeDic) host().writeDic(reply, kCategoryFile);
+        if (layout::keepableList(reply) && host().writeDic) host().writeDic(reply, kCategoryFile);
       },
       failure);
 }
@@ -128,7 +128,8 @@ ui::TableViewCellPtr BHCategoryLeftTabelView::tableViewCellForRowAtIndexPath(ui:
   const bool selected = indexPath.row == selectedRow_;
   cell->leftLine()->setHidden(!selected);
   cell->setBackgroundColor(selected ? ui::Color::rgb255(254, 255, 255) : kColumnGrey);
-  fnd::trace("category row " + std::to_string(indexPath.row) + " " + name + (selected ? " selected" : ""));
+  fnd::trace("category row " + std::to_string(indexPath.row) + " " + name +
+             ui::describeWeight(cell->titleLabel()->font()) + (selected ? " selected" : ""));
   return cell;
 }
 
@@ -268,7 +269,7 @@ void BHCategoryRightCollectionView::getDataListApiUrl2() {
         self->updateDataWithDic(reply);
         fnd::log("BHCategoryRightCollectionView: applied reply, items=" +
                  std::to_string(self->dataArray_.size()));
-        if (list && host().writeDic)
+        if (layout::keepableList(reply) && host().writeDic)
           host().writeDic(fnd::Value{{"address", url}, {"reply", reply}}, kItemFile);
       },
       failure);

@@ -31,6 +31,8 @@ const fnd::Value* list(const fnd::Value& dict, const char* key) {
   return v && v->is_array() ? v : nullptr;
 }
 
+bool keepableList(const fnd::Value& dict) { return list(dict, "list") != nullptr; }
+
 }  // namespace layout
 
 namespace {

@@ -69,6 +69,10 @@ double size(double value);
 int integer(const fnd::Value& dict, const char* key);
 // The elements of a list member (nothing for a missing or non-list value).
 const fnd::Value* list(const fnd::Value& dict, const char* key);
+// Whether a page of entries may replace a page's kept copy: an object whose
+// "list" is a list (empty included). An error body or another shape would
+// leave the next offline start with nothing to show.
+bool keepableList(const fnd::Value& dict);
 }  // namespace layout
 
 }  // namespace qvb

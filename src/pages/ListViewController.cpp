@@ -172,7 +172,7 @@ void ListViewController::getData() {
                  " list=" + std::to_string(list ? list->size() : 0));
         const std::size_t added = self->updateDataWithDic(object ? *all : fnd::Value::object());
         fnd::log("ListViewController: applied reply, items=" + std::to_string(added));
-        if (object && self->host().writeDic)
+        if (object && layout::keepableList(*all) && self->host().writeDic)
           self->host().writeDic(fnd::Value{{"address", address}, {"page", page}, {"all_data", *all}},
                                 kCacheFile);
       },

@@ -126,8 +126,9 @@ TEST(NativeBundleEngine, ListsPageToTheEndCategoriesShowAndLinksPushPages) {
   EXPECT_GT(pushed, ended) << run.both();
   EXPECT_GT(run.first("web loaded " + site + "/goods/1.html"), pushed) << run.both();
   // The categories, the first selected, and their items page by page.
-  EXPECT_GE(run.first("category row 0 水果 selected"), 0) << run.both();
-  EXPECT_GT(run.first("category item 0 白菜"), run.first("category row 1 蔬菜 selected")) << run.both();
+  EXPECT_GE(run.first("category row 0 水果 weight=0.3 selected"), 0) << run.both();
+  EXPECT_GT(run.first("category item 0 白菜"), run.first("category row 1 蔬菜 weight=0.3 selected"))
+      << run.both();
   EXPECT_GE(run.first("category item 9 梨0"), 0) << run.both();
   // The web tab's link: another list page, from its own address.
   EXPECT_GT(run.first("push ListViewController animated=1"),

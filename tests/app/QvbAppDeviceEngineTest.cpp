@@ -131,7 +131,7 @@ TEST_F(QvbAppDeviceEngine, ThePageGetsPositionFactsMapContactsAndSamplesThatStop
 TEST_F(QvbAppDeviceEngine, AProvidersPositionTheOwnersAnswerAndScreenshotsReachThePage) {
   if (!web::engine::EngineWebViewFactory::displayAvailable())
     GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
-  fnd::Value fakes{{"location", {{"fixes", everyTwoSeconds(22.5, 114.05, "first")}}},
+  fnd::Value fakes{{"location", {{"fixes", everyTwoSeconds(22.5, 114.05, "first")}, {"prompt", "always"}}},
                    {"biometrics", {{"type", "touch-id"}, {"result", "success"}}},
                    {"screenshots", {{"at", {2, 6, 12}}}}};
   AppRun r =
@@ -146,6 +146,13 @@ TEST_F(QvbAppDeviceEngine, AProvidersPositionTheOwnersAnswerAndScreenshotsReachT
   EXPECT_GE(r.first("event end"), 0) << r.both();
   for (const char* verdict : {"position_22.500000_114.050000(", "finger_1(", "shot_("})
     EXPECT_GE(evaluated(r, verdict), 0) << verdict << "\n" << r.both();
+  // The provider's client started without the permission: the app asked.
+  const long started =
+      r.first([](const std::string& l) { return l.rfind("sdk location.first start ", 0) == 0; });
+  const long needs = r.first("sdk location.first needsAuthorization");
+  EXPECT_GT(needs, started) << r.both();
+  EXPECT_GE(started, 0) << r.both();
+  EXPECT_GT(r.first("location authorization request always"), needs) << r.both();
 }
 
 TEST_F(QvbAppDeviceEngine, WithoutLocationServicesThePageGetsTheAlertAndNoPosition) {

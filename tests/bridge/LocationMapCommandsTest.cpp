@@ -136,6 +136,37 @@ TEST(LocationMapCommandsTest, ThePlatformsRefusalsShowTheirAlertAndNeverAPositio
   }
 }
 
+// Only the first provider's client asks for the permission, and only when
+// it starts without one; the app asks the platform for always.
+TEST(LocationMapCommandsTest, TheFirstProvidersClientHasTheAppAskForThePermission) {
+  using A = dev::LocationAuthorization;
+  struct Case {
+    const char* provider;
+    A status;
+    int requests;
+  };
+  const Case cases[] = {
+      {"1", A::NotDetermined, 1}, {"1", A::AuthorizedWhenInUse, 0}, {"0", A::NotDetermined, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.provider + std::string(c.requests ? " asks" : " does not ask"));
+    BridgeFixture f(config(c.provider));
+    LogCapture traces(LogCapture::Trace);
+    Device d(f, c.provider);
+    d.manager->setAuthorizationStatus(c.status);
+    d.manager->setAnswer(A::AuthorizedAlways);
+    getLocation(f);
+    f.tc.loop().runUntilIdle();
+    EXPECT_EQ(d.manager->authorizationRequests(), c.requests);
+    EXPECT_EQ(traces.contains("location authorization request always"), c.requests == 1);
+    EXPECT_EQ(traces.contains("location.first needsAuthorization"), c.requests == 1);
+    if (c.requests) {
+      EXPECT_EQ(d.manager->authorizationStatus(), A::AuthorizedAlways);
+    }
+    d.moveTo(f, 39.915, 116.404);
+    EXPECT_EQ(replies(f), std::vector<std::string>{kBeijing});
+  }
+}
+
 TEST(LocationMapCommandsTest, TheProvidersFailuresAndEmptyUpdatesReplyNothing) {
   BridgeFixture f(config("1"));
   Device d(f, "1");

@@ -208,6 +208,50 @@ TEST(LoginCommands, QQLoginReadsTheUnionIdentifierFromJsonpOrPlainJson) {
   }
 }
 
+// QQ asks for more permissions before the user information: the app takes
+// it on; a success lets the login end, a failure is only logged.
+TEST(LoginCommands, QQIncrementalAuthorisationIsTakenOnAndItsFailuresOnlyLogged) {
+  struct Case {
+    PeerAnswer answer;
+    const char* logged;  // nullptr: the login ends with the user
+  };
+  const Case cases[] = {{PeerAnswer::success({{"permissions", {"get_vip_info", "add_album"}}}), nullptr},
+                        {PeerAnswer::cancel(), "用户取消授权"},
+                        {PeerAnswer{PeerAnswer::Result::Failure, {{"reason", 1}}}, "未知原因"},
+                        {PeerAnswer::failure(), "增量授权失败，无网络连接，请设置网络"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged ? c.logged : "success");
+    LoginFixture l;
+    auto& qq = sdk::fakeOf<sdk::ScriptedQQClient>(l.f.tc.ctx().clients().qq);
+    qq.script().set("login", PeerAnswer::success({{"accessToken", "QQTOKEN-MARKER"}, {"openid", "q-1"}}));
+    qq.script().set("userInfo", PeerAnswer::success({{"ret", 0}, {"nickname", "Bo"}}));
+    qq.script().set("incrAuth", c.answer);
+    l.reply("/oauth2.0/me", R"({"openid":"q-1"})");
+    l.f.post("local_tarvex_obj", loginBody("qq"));
+    if (!c.logged) {
+      auto reply = l.waitReply("cb");
+      ASSERT_TRUE(reply);
+      auto user = fnd::parseJson(*reply);
+      ASSERT_TRUE(user) << *reply;
+      EXPECT_EQ((*user)["nickname"], "Bo");
+      EXPECT_NE(l.calls->text().find("qq getUserInfo\nqq incrAuth permissions=get_vip_info,add_album"),
+                std::string::npos)
+          << l.calls->text();
+      continue;
+    }
+    ASSERT_TRUE(l.f.tc.loop().waitUntil([&] { return l.f.log.contains(c.logged); }, 10));
+    l.f.tc.loop().runUntilIdle();
+    EXPECT_NE(l.calls->text().find("qq incrAuth permissions=get_user_info"), std::string::npos)
+        << l.calls->text();
+    EXPECT_FALSE(l.lastReply("cb"));
+    for (const char* other : {"用户取消授权", "未知原因", "增量授权失败"}) {
+      if (std::string(c.logged).find(other) == std::string::npos) {
+        EXPECT_FALSE(l.f.log.contains(other)) << other;
+      }
+    }
+  }
+}
+
 TEST(LoginCommands, QQForwardAddressCarriesTheUserEscapedAndTokensOnlyOverHttps) {
   struct Case {
     const char* forward;

@@ -198,6 +198,7 @@ TEST(QRCommands, TheScannerLayoutLineAndTorch) {
   EXPECT_EQ(scanner->interestWidth(), 250);
   EXPECT_EQ(scanner->imageView().frame(), (ui::Rect{62.5, 208.5, 250, 250}));
   EXPECT_EQ(scanner->topBar().frame(), (ui::Rect{0, 0, 375, 64}));
+  EXPECT_EQ(scanner->titleLabel().font(), ui::Font::systemFont(18, 0.5));
   auto interest = scanner->rectOfInterest();
   EXPECT_DOUBLE_EQ(interest.origin.x, 62.5 / 375);
   EXPECT_DOUBLE_EQ(interest.size.height, 250.0 / 667);

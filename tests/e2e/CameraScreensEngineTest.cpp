@@ -1,8 +1,9 @@
 // The camera's screens in the app, reached as a person reaches them: a scan
-// from the native home page's bar button whose plain text shows in an alert
-// on the page once the scanner has gone, and a face registration on a phone
-// whose user was never asked for the camera, accepting or refusing. The
-// camera and its prompt come from --fakes.
+// from the native home page's bar button (the scanner's title in its own
+// weight) whose plain text shows in an alert on the page once the scanner
+// has gone, and a face registration on a phone whose user was never asked
+// for the camera, accepting or refusing. The camera and its prompt come from
+// --fakes.
 
 #include "e2e/AppEngineFixture.h"
 #include "support/CodePicture.h"
@@ -44,6 +45,7 @@ TEST_F(CameraScreensEngineTest, APlainTextScannedFromTheHomePageShowsItsAlertOnT
       {"nativeMainNavRightFuntion", "1"},
       {"is_qcode", "1"},
       {"qrcode_sure_ios", "确定"},
+      {"qrcode_text_title", "扫一扫"},
       {"Tabbar", fnd::Value{tab("Home", site.url("/home/home")), tab("Web", site.url("/web.html"))}}};
   const fnd::Value fakes{
       {"camera",
@@ -52,6 +54,10 @@ TEST_F(CameraScreensEngineTest, APlainTextScannedFromTheHomePageShowsItsAlertOnT
                       "wait-for collection reload\ntap nav-right\nwait-for alert\ntap 确定\nend\n", config,
                       {"--fakes", writeFakes(fakes)});
   if (HasFatalFailure()) return;
+  // The scanner's title, in its own weight.
+  long title = run.first("view scanner title font=system 18 weight=0.5");
+  EXPECT_GE(title, 0) << run.out;
+  EXPECT_GT(run.first("view scanner title text=\"扫一扫\""), title) << run.out;
   long gone = run.first("dismiss BarCodeViewController animated=1");
   long alert = run.first("alert \"\" \"hello scanner\" [确定]");
   EXPECT_GE(gone, 0) << run.out;

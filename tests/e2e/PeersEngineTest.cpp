@@ -1,7 +1,8 @@
 // The outside apps' families in the real engine, their apps scripted by
 // qvb-app's --fakes "peers" and their servers on this machine: a WeChat
 // login whose hostile nickname the page reads with JSON.parse, a QQ login's
-// forward page reading its query, an in-app purchase's answer, the three QR
+// forward page reading its query and its incremental authorisation, an
+// in-app purchase's answer, the three QR
 // commands replying a hostile text, and the stand-ins' failures without a
 // script.
 
@@ -106,6 +107,38 @@ TEST_F(PeersEngineTest, AQQLoginsForwardPageReadsTheUserFromItsQuery) {
       (fnd::Value{{"platform", "qq"}, {"nickname", "a&openid=x#y"}, {"openid", "q-1"}, {"token", nullptr}}));
   EXPECT_EQ(r.both().find("QQTOKEN-MARKER"), std::string::npos);
   EXPECT_GT(returned(r, "app handle-url tencent1100001://login"), sent(r, "sdk qq authorize ")) << r.both();
+}
+
+// QQ wants more permissions before the user information: granted, the login
+// reaches its forward page; refused, the app only logs why.
+TEST_F(PeersEngineTest, AQQLoginAsksForMorePermissionsWhenQQWantsThem) {
+  const std::string page =
+      "<script>post({methodName: 'login', platform: 'QQ', callbackMethod: 'cb',"
+      " forwardurl: location.origin + '/forward.html'});</script>";
+  auto fakes = [](const fnd::Value& incrAuth) {
+    return fnd::Value{
+        {"peers",
+         {{"qq",
+           {{"login", {{"result", "success"}, {"accessToken", "QQTOKEN-MARKER"}, {"openid", "q-1"}}},
+            {"userInfo", {{"result", "success"}, {"ret", 0}, {"nickname", "Bo"}}},
+            {"incrAuth", incrAuth}}}}}};
+  };
+  AppRun granted = run(page, waitForReport(site_.origin()) + "end\n",
+                       fakes({{"result", "success"}, {"permissions", {"get_vip_info"}}}));
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(reportOf(granted, site_.origin())["nickname"], "Bo");
+  const long asked = sent(granted, "sdk qq incrAuth permissions=get_vip_info");
+  EXPECT_GT(asked, sent(granted, "sdk qq getUserInfo")) << granted.both();
+
+  for (const auto& [answer, logged] : {std::pair<fnd::Value, std::string>{"cancel", "用户取消授权"},
+                                       {{{"result", "failure"}, {"reason", 1}}, "未知原因"}}) {
+    SCOPED_TRACE(logged);
+    // The answer comes on a later turn, before the next line runs.
+    AppRun refused = run(page, "wait-for sdk qq incrAuth\nend\n", fakes(answer));
+    if (HasFatalFailure()) return;
+    EXPECT_NE(refused.err.find(logged), std::string::npos) << refused.both();
+    EXPECT_LT(sent(refused, "web loaded " + site_.url("/forward.html")), 0) << refused.both();
+  }
 }
 
 TEST_F(PeersEngineTest, AnInAppPurchaseAnswersOrderProductAndReceipt) {

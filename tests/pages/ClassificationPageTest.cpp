@@ -61,12 +61,13 @@ TEST(ClassificationPage, ColumnsCategoriesAndTheFirstCategorysItems) {
   EXPECT_FALSE(row0->leftLine()->isHidden());
   EXPECT_TRUE(row1->leftLine()->isHidden());
   EXPECT_EQ(row1->titleLabel()->text(), "2");
+  EXPECT_EQ(row1->titleLabel()->font(), ui::Font::systemFont(15, ui::Font::kWeightSemibold));
   EXPECT_EQ(row0->backgroundColor(), ui::Color::rgb255(254, 255, 255));
   // The navigation controller's own bar: white tint, not translucent.
   EXPECT_EQ(f.nav->navigationBarTintColor(), ui::Color::white());
   EXPECT_FALSE(f.nav->isNavigationBarTranslucent());
   EXPECT_TRUE(f.traces.contains("navigation bar translucent=0"));
-  EXPECT_TRUE(f.traces.contains("category row 0 A selected"));
+  EXPECT_TRUE(f.traces.contains("category row 0 A weight=0.3 selected"));
   // "num" 3 on a 375-point screen: squares (375 − 101) / 3 wide.
   auto& right = *page.rightView();
   EXPECT_EQ(right.dataArray().size(), 7u);
@@ -208,7 +209,7 @@ TEST(ClassificationPage, APullUpWhileTheFirstPageIsOutLosesNothing) {
 // Only a reply with a "list" array is kept: an error body or a wrong shape
 // used to replace the copy the next offline start shows.
 TEST(ClassificationPage, OnlyARealReplyReplacesAKeptCopy) {
-  for (const char* body : {R"({"list":"x"})", R"({"list":-1})", R"({"code":500})"}) {
+  for (const char* body : kNotAListShapes) {
     SCOPED_TRACE(body);
     Fixture f(config());
     f.reply("/cats", categories(f));

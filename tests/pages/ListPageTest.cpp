@@ -243,6 +243,29 @@ TEST(ListPage, AFailedFirstPageShowsOnlyTheCopyOfItsOwnAddress) {
   EXPECT_FALSE(same.hudImage()->isShowing());
 }
 
+// Only an "all_data" whose "list" is a list is kept: a wrong shape used to
+// replace the copy the next offline start shows.
+TEST(ListPage, OnlyARealReplyReplacesTheKeptCopy) {
+  for (const char* shape : kNotAListShapes) {
+    const std::string wrapped = std::string(R"({"all_data":)") + shape + "}";
+    for (const std::string& body : {std::string(shape), wrapped}) {
+      SCOPED_TRACE(body);
+      Fixture f(config());
+      f.reply("/list?cid=a&p=1", goods(6));
+      f.open("a", false, true);
+      ASSERT_TRUE(f.settle("ListViewController: applied reply, items=6"));
+      f.reply("/list?cid=a&p=1", body);
+      f.open("a", false, true);
+      ASSERT_TRUE(f.settle("ListViewController: applied reply, items=0"));
+
+      f.reply("/list?cid=a&p=1", "down", 503);
+      auto& page = f.open("a", false, true);
+      ASSERT_TRUE(f.settle("ListViewController: applied kept copy, items=6"));
+      EXPECT_EQ(page.dataArray().size(), 6u);
+    }
+  }
+}
+
 TEST(ListPage, TapsOpenCheckedLinksAndLogNoQuery) {
   Fixture f(config());
   f.reply("/list?cid=&p=1", R"J({"all_data":{"type":"goodslistimgleft_subright","list":[

@@ -23,6 +23,11 @@
 
 namespace qvb::test {
 
+// Replies whose "list" is no list, or missing: none may replace a page's
+// kept copy.
+inline constexpr const char* kNotAListShapes[] = {R"({"list":"x"})", R"({"list":-1})", R"({"list":{}})",
+                                                  R"({"code":500})"};
+
 template <class Page>
 class NativePageFixture {
  public:

@@ -29,6 +29,8 @@ class BaiduLocation : public sdk::LocationClientDelegate, public std::enable_sha
   void didUpdateLocation(sdk::LocationClient& client, const std::optional<sdk::Position>& position) override;
   // Failures deliver nothing and show nothing.
   void didFailWithError(sdk::LocationClient& client, const std::string& error) override {}
+  // Asks the manager the client passes for always-authorisation.
+  void locationClientNeedsAuthorization(sdk::LocationClient& client, dev::LocationManager& manager) override;
 
  private:
   sdk::LocationClient& client() const;

@@ -51,6 +51,9 @@ void BaiduLocation::setDistance(double metres) {
 }
 
 void BaiduLocation::startBaiduLocation() {
+  // The client locates through the platform's manager and asks for its
+  // permission when it starts without one.
+  client().setAuthorizationManager(ctx_.devices().locationManager);
   client().setDelegate(weak_from_this());
   client().startUpdatingLocation();
 }
@@ -58,6 +61,10 @@ void BaiduLocation::startBaiduLocation() {
 void BaiduLocation::stopBaiduLocation() {
   client().setDelegate({});
   client().stopUpdatingLocation();
+}
+
+void BaiduLocation::locationClientNeedsAuthorization(sdk::LocationClient&, dev::LocationManager& manager) {
+  manager.requestAlwaysAuthorization();
 }
 
 void BaiduLocation::didUpdateLocation(sdk::LocationClient& c, const std::optional<sdk::Position>& position) {

@@ -82,6 +82,27 @@ void QQLoginAndShare::getUserInfoResponse(const fnd::Value& reply) {
   endLogin(true, info);
 }
 
+bool QQLoginAndShare::tencentNeedPerformIncrAuth(const std::vector<std::string>& permissions) {
+  ctx_.clients().qq->incrAuthWithPermissions(permissions, weak_from_this());
+  return true;
+}
+
+void QQLoginAndShare::tencentFailedUpdate(int reason) {
+  switch (reason) {
+    case 1:
+      fnd::log("未知原因");
+      break;
+    case 2:
+      fnd::log("用户取消授权");
+      break;
+    case 3:
+      fnd::log("增量授权失败，无网络连接，请设置网络");
+      break;
+    default:
+      break;
+  }
+}
+
 void QQLoginAndShare::tencentDidNotLogin(bool) {
   fnd::log("登录失败");
   endLogin(false);

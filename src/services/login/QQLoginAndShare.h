@@ -30,6 +30,10 @@ class QQLoginAndShare : public sdk::QQDelegate, public std::enable_shared_from_t
   void tencentDidNotLogin(bool cancelled) override;
   void tencentDidNotNetWork() override;
   void getUserInfoResponse(const fnd::Value& reply) override;
+  // Always takes the request for more permissions on.
+  bool tencentNeedPerformIncrAuth(const std::vector<std::string>& permissions) override;
+  // Only logged: the login it interrupted ends without result.
+  void tencentFailedUpdate(int reason) override;
   void onResp(const std::string& result) override;
 
   void getUnionID();

@@ -16,6 +16,7 @@
 #include "ui/ImagePickerController.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/TracedLabel.h"
 #include "ui/ViewController.h"
 
 namespace qvb::fnd {
@@ -66,6 +67,7 @@ class BarCodeViewController : public ui::ViewController, public ui::ImagePickerC
   ui::ImageView& imageView() { return *imageView_; }
   ui::View& topBar() { return *topBar_; }
   ui::Button& torchButton() { return *torch_; }
+  ui::Label& titleLabel() { return *title_; }
   ui::Label& hintLabel() { return *hint_; }
   bool isSessionRunning() const { return session_ && session_->isRunning(); }
   bool timerRunning() const { return timer_ != nullptr; }
@@ -83,6 +85,7 @@ class BarCodeViewController : public ui::ViewController, public ui::ImagePickerC
   std::shared_ptr<ui::ImageView> imageView_, line_;
   std::shared_ptr<ui::View> topBar_;
   std::shared_ptr<ui::Button> torch_;
+  std::shared_ptr<ui::TracedLabel> title_;
   std::shared_ptr<ui::Label> hint_;
   std::shared_ptr<fnd::Timer> timer_;
   std::shared_ptr<fnd::SerialQueue> queue_;
