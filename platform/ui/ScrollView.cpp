@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "ui/TraceText.h"
+
 namespace qvb::ui {
 
 void ScrollView::setContentOffset(Point offset, bool /*animated*/) {
@@ -60,6 +62,8 @@ void ScrollView::setZoomScale(double scale, bool /*animated*/) {
   double clamped = std::clamp(scale, minimumZoom_, std::max(minimumZoom_, maximumZoom_));
   if (clamped == zoomScale_) return;
   zoomScale_ = clamped;
+  // A named scroll view's zoom is what a person sees change.
+  if (!traceName().empty()) fnd::trace("view " + traceName() + " zoom=" + traceNumber(zoomScale_));
   zooming->setTransform(Transform::scale(zoomScale_, zoomScale_));
   Rect f = zooming->frame();
   f.origin = {0, 0};

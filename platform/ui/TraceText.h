@@ -21,6 +21,9 @@ inline std::string traceQuote(std::string_view text) {
   return "\"" + fnd::traceEscape(quoted) + "\"";
 }
 
+// A number in its shortest plain form: 93.75, 0, 0.5.
+std::string traceNumber(double value);
+
 // A button title in brackets, line breaks escaped.
 inline std::string traceButton(std::string_view title) {
   std::string q = traceQuote(title);

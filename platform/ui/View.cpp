@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "ui/Animation.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/TraceText.h"
 #include "ui/UIContext.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -31,13 +32,6 @@ Rect boundingBox(const Point (&pts)[4]) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Shortest plain form: 93.75, 0, 0.5.
-std::string traceNumber(double v) {
-  char out[32];
-  std::snprintf(out, sizeof out, "%g", v == 0 ? 0.0 : v);
-  return out;
-}
-
 std::string traceNumbers(std::initializer_list<double> values) {
   std::string out;
   for (double v : values) {
@@ -56,6 +50,12 @@ void traceShown(const View& v, bool shown) {
 }
 
 }  // namespace
+
+std::string traceNumber(double v) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", v == 0 ? 0.0 : v);
+  return out;
+}
 
 View::View() = default;
 

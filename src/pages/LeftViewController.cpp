@@ -77,8 +77,11 @@ void LeftViewController::viewDidLoad() {
 void LeftViewController::buildAdvStrip() {
   advImgView_ = std::make_shared<ui::ImageView>();
   advImgView_->setUserInteractionEnabled(true);
+  advImgView_->setTraceName("menu strip");
   advButton_ = std::make_shared<ui::Button>();
   advButton_->setBackgroundColor(ui::Color::clear());
+  // Named like the other cells' pictures: it has no title to be found by.
+  advButton_->setAccessibilityIdentifier("adv-0");
   std::weak_ptr<ui::ViewController> weak = weak_from_this();
   advButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     auto self = weak.lock();

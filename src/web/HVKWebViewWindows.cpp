@@ -7,6 +7,7 @@
 // ends.
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "core/AppContext.h"
@@ -44,6 +45,8 @@ void HVKWebView::openNewWindowWithUrl(const std::string& url) {
   observe(*webView);
 
   webView->setTag(static_cast<int>(webArray_.size()));
+  // Its slide in and out, and a finger's swipe, show in the trace.
+  webView->setTraceName("window " + std::to_string(webView->tag()));
   addSubview(webView);
   if (auto host = delegate(); host && host->implements(HVKWebViewDelegate::Member::WebViewTitle))
     webArray_.back().title = host->webViewTitle();

@@ -84,6 +84,7 @@ void ViewController::toggleFunctionList(Side side, ui::Button& button) {
     rows = listed && listed->is_array() ? *listed : fnd::Value::array();
     list = std::make_shared<ui::TableView>(ui::TableViewStyle::Plain);
     list->registerCellClass<ui::TableViewCell>(kCellId);
+    list->setTraceName(side == Side::Left ? "nav-left list" : "nav-right list");
     // It slides out from under the bar.
     view()->insertSubviewBelow(list, button.superview());
     list->setBounces(false);
@@ -162,9 +163,12 @@ std::int64_t ViewController::tableViewNumberOfRowsInSection(ui::TableView& table
 
 ui::TableViewCellPtr ViewController::tableViewCellForRowAtIndexPath(ui::TableView& tableView,
                                                                     const ui::IndexPath& indexPath) {
-  const ListKeys& keys = &tableView == leftNavBarTable.get() ? kLeftKeys : kRightKeys;
+  const bool left = &tableView == leftNavBarTable.get();
+  const ListKeys& keys = left ? kLeftKeys : kRightKeys;
   ui::TableViewCellPtr cell = tableView.dequeueReusableCell(kCellId, indexPath);
   if (!cell) return nullptr;
+  // A row is found by its side and place, as the bar buttons are by their side.
+  cell->setAccessibilityIdentifier((left ? "nav-left-" : "nav-right-") + std::to_string(indexPath.row));
   if (auto text = listColor(keys, keys.text)) cell->textLabel().setTextColor(*text);
   if (auto background = listColor(keys, keys.background)) cell->setBackgroundColor(*background);
   const fnd::Value& rows = functionRows(tableView);

@@ -29,6 +29,19 @@ class HandEngineTest : public AppEngineTest {
   }
   std::string url(const std::string& path) const { return site_.url(path); }
   std::string loaded(const std::string& path) const { return "web loaded " + url(path); }
+  // A page tab of the bottom tab bar.
+  static fnd::Value tab(const std::string& title, const std::string& address) {
+    return fnd::Value{
+        {"btn_txt", title}, {"btn_url", address}, {"btn_function", "\"\""}, {"btn_nav_title", title}};
+  }
+  // The first trace line after the line `after` that starts with `start`;
+  // -1 when there is none.
+  static long firstStarting(const AppRun& run, const std::string& start, long after = -1) {
+    const auto& lines = run.lines();
+    for (auto i = static_cast<std::size_t>(after + 1); i < lines.size(); ++i)
+      if (lines[i].rfind(start, 0) == 0) return static_cast<long>(i);
+    return -1;
+  }
   // How many trace lines are exactly `line`.
   static long count(const AppRun& run, const std::string& line) {
     long n = 0;
@@ -39,13 +52,17 @@ class HandEngineTest : public AppEngineTest {
   PageServer site_;
 };
 
-// "open_new_window": a tapped link opens a window of its own, and a pan to
-// the right closes it again, uncovering the first page as it was: its link
-// takes the next touch.
+// "open_new_window": a tapped link opens a window of its own. A slow pan to
+// the right that goes less than half-way lets it spring back; a fast one
+// closes it, uncovering the first page as it was: its link takes the next
+// touch.
 TEST_F(HandEngineTest, ATouchedBlankLinkOpensANewWindowThatAPanClosesAgain) {
   AppRun run = launch(url("/blank"),
                       "wait-for " + loaded("/blank") + "\ntouch 100 300\nwait-for " + loaded("/second") +
-                          "\npan 40 400 340 400\ntouch 100 300\nwait-for " + loaded("/second") + "\nend\n",
+                          "\npan 40 400 120 400 2\nwait-for view window 1 frame=0,0,\n"
+                          "pan 40 400 340 400\nwait-for view window 1 frame=375,0,\n"
+                          "touch 100 300\nwait-for " +
+                          loaded("/second") + "\nend\n",
                       {{"open_new_window", "1"},
                        {"is_swipe", "1"},
                        {"isCloseNewWindowRefresh", "0"},
@@ -54,17 +71,28 @@ TEST_F(HandEngineTest, ATouchedBlankLinkOpensANewWindowThatAPanClosesAgain) {
   // The first page never loaded again: its window was uncovered.
   EXPECT_EQ(count(run, loaded("/blank")), 1) << run.both();
   EXPECT_EQ(count(run, loaded("/second")), 2) << run.both();
+  // The window followed the slow finger 80 points and came back; only the
+  // fast one slid it out.
+  const long slow = run.first("event pan 40 400 120 400 2"), fast = run.first("event pan 40 400 340 400");
+  const long followed = firstStarting(run, "view window 1 frame=80,0,", slow);
+  EXPECT_GE(followed, 0) << run.both();
+  EXPECT_LT(followed, fast) << run.both();
+  EXPECT_LT(firstStarting(run, "view window 1 frame=0,0,", followed), fast) << run.both();
+  EXPECT_GE(firstStarting(run, "view window 1 frame=375,0,", fast), 0) << run.both();
 }
 
-// Without it, the new-window link loads in the page's own web view, and a
-// pan to the right anywhere on the page goes back in its history.
-TEST_F(HandEngineTest, ATouchedBlankLinkLoadsInPlaceAndAPanGoesBack) {
+// Without it, the new-window link loads in the page's own web view; a pan
+// to the right anywhere on the page goes back in its history, and one to
+// the left forward again.
+TEST_F(HandEngineTest, ATouchedBlankLinkLoadsInPlaceAndPansGoBackAndForward) {
   AppRun run = launch(url("/blank"),
                       "wait-for " + loaded("/blank") + "\ntouch 100 300\nwait-for " + loaded("/second") +
-                          "\npan 150 400 350 400\nwait-for " + loaded("/blank") + "\nend\n",
+                          "\npan 150 400 350 400\nwait-for " + loaded("/blank") +
+                          "\npan 300 400 100 400\nwait-for " + loaded("/second") + "\nend\n",
                       {{"is_swipe", "1"}, {"is_bottom_menu", "0"}});
   if (HasFatalFailure()) return;
   EXPECT_EQ(count(run, loaded("/blank")), 2) << run.both();
+  EXPECT_EQ(count(run, loaded("/second")), 2) << run.both();
   EXPECT_GT(run.first(loaded("/second")), run.first("event touch 100 300")) << run.both();
 }
 
@@ -105,11 +133,14 @@ TEST_F(HandEngineTest, TheBarButtonsListsRunTheTouchedRow) {
   auto row = [](const char* name, const char* script) {
     return fnd::Value{{"FunctionName", name}, {"FunctionNum", "11"}, {"JSString", script}};
   };
+  // Open, a list lies under the 64-point bar, 100 wide at its side; its
+  // rows are 44 high, and named by their side and place.
   AppRun run =
       launch(url("/same"),
              "wait-for " + loaded("/same") +
-                 "\ntap nav-right\nwait 1\ntouch 325 86\nwait-for web evaluate document.title='marked'\n"
-                 "tap nav-left\nwait 1\ntouch 50 86\nwait-for " +
+                 "\ntap nav-right\nwait-for view nav-right list frame=275,64,100,\ntouch 325 86\n"
+                 "wait-for web evaluate document.title='marked'\n"
+                 "tap nav-left\nwait-for view nav-left list frame=0,64,100,\ntap nav-left-0\nwait-for " +
                  loaded("/second") + "\nend\n",
              {{"is_bottom_menu", "0"},
               {"NavBarLeftBtnFunction", "12"},
@@ -119,7 +150,7 @@ TEST_F(HandEngineTest, TheBarButtonsListsRunTheTouchedRow) {
               {"RightNavBarFunList",
                {{"RightNavBarFunArray", fnd::Value::array({row("Mark", "document.title='marked'")})}}}});
   if (HasFatalFailure()) return;
-  EXPECT_GT(run.first(loaded("/second")), run.first("event touch 50 86")) << run.both();
+  EXPECT_GT(run.first(loaded("/second")), run.first("event tap nav-left-0")) << run.both();
 }
 
 // The privacy statement's clause is a link in its text: tapped, its page
@@ -186,20 +217,69 @@ TEST_F(HandEngineTest, ATouchedBannerPictureOpensItsLink) {
   site_.page("/native/shop.html",
              R"({"all_data":[{"type":"banner","height":120,"list":[{"imgurl":"","link":")" + url("/second") +
                  R"("}]}]})");
-  auto entry = [](const std::string& title, const std::string& address) {
-    return fnd::Value{
-        {"btn_txt", title}, {"btn_url", address}, {"btn_function", "\"\""}, {"btn_nav_title", title}};
-  };
   AppRun run = launch(url("/same"),
                       "wait-for collection cell 0.0 PageScrollCollectionViewCell\ntap banner-0\nwait-for " +
                           loaded("/second") + "\nend\n",
                       {{"is_bottom_menu", "1"},
                        {"HomePage", "0"},
-                       {"Tabbar", fnd::Value::array({entry("Shop", url("/native/shop"))})},
+                       {"Tabbar", fnd::Value::array({tab("Shop", url("/native/shop"))})},
                        {"nativeMainMatchUrl", url("/native/*")},
                        {"nativeMainApiUrl", url("/native/*.html")}});
   if (HasFatalFailure()) return;
   EXPECT_GT(run.first(loaded("/second")), run.first("event tap banner-0")) << run.both();
+}
+
+// The member page's header, touched where its buttons lie: the logout
+// button asks the server to log out and, answered 200, reloads the page; a
+// top button runs its action, which names its address in the log.
+TEST_F(HandEngineTest, TouchedMemberHeaderButtonsRunTheirActions) {
+  site_.page("/member.json", R"({"all_data":{"islogin":true,"type":"2","name":"Li Lei","topbtns":[)"
+                             R"({"img":"","url":")" +
+                                 url("/top") + R"(","width":20,"height":20}]}})");
+  site_.page("/quit.json", R"({"code":200})");
+  // The header is item 0 at the top of the list, which fills the screen
+  // (the page has no bar): the logout button lies at 315, 10 of it (40
+  // square), the one top button at 350, 5 (20 square).
+  const std::string header = "member item 0 0.0,0.0,375.0,180.0 header login=1";
+  AppRun run = launch(url("/same"),
+                      "wait-for member bar title= hidden=1\nwait-for " + header +
+                          "\ntouch 335 30\nwait-for request GET " + url("/quit.json") + "\nwait-for " +
+                          header + "\ntouch 360 15\nend\n",
+                      {{"is_bottom_menu", "1"},
+                       {"HomePage", "0"},
+                       {"Tabbar", fnd::Value::array({tab("Me", url("/member"))})},
+                       {"nativeMemberMatchUrl", url("/member")},
+                       {"nativeMemberApiUrl", url("/member.json?uid=1")},
+                       {"nativeMemberViewType", "0"},
+                       {"nativeUserQuitUrl", url("/quit.json")}});
+  if (HasFatalFailure()) return;
+  EXPECT_GT(run.first("request GET " + url("/quit.json")), run.first("event touch 335 30")) << run.both();
+  EXPECT_EQ(logLines(run.err, "top button " + url("/top")).size(), 1u) << run.both();
+}
+
+// The side menu's advertisement strip, touched where it lies at the foot of
+// the open drawer, opens its address in the page and closes the drawer.
+TEST_F(HandEngineTest, ATouchedAdvertisementStripOpensItsAddress) {
+  site_.server().Post("/adve", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"code":"200","datas":{"ad_pic":")" + url("/ad.png") + R"(","ad_url":")" +
+                        url("/second") + R"("}})",
+                    "text/html");
+  });
+  // The strip lies at 0, 618 of the menu (247 by 49), its button the
+  // lower 40 points of it; the open drawer leaves the menu's left part
+  // uncovered.
+  AppRun run =
+      launch(url("/same"),
+             "wait-for view menu strip frame=0,618,247,49\nwait-for menu strip picture=\nwait-for " +
+                 loaded("/same") + "\ntap nav-right\nwait-for drawer open\ntouch 100 645\nwait-for " +
+                 loaded("/second") + "\nwait-for drawer closed\nend\n",
+             {{"is_bottom_menu", "0"},
+              {"is_left_menu", "1"},
+              {"is_leftAdve", "1"},
+              {"api_adve", url("/adve")},
+              {"NavBarRightBtnFunction", "9"}});
+  if (HasFatalFailure()) return;
+  EXPECT_GT(run.first(loaded("/second")), run.first("event touch 100 645")) << run.both();
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST_F(PhotoBrowserEngineTest, TwoSwipesLeftTurnToTheThirdOfThree) {
   EXPECT_GT(run.first("view photo counter text=\"3/3\""), fetched) << run.out;
 }
 
+// A double tap on the picture zooms it all the way in, a second all the way
+// out again.
+TEST_F(PhotoBrowserEngineTest, DoubleTapsZoomThePictureInAndOut) {
+  MediaSite site;
+  site.page("/page.html",
+            "<img class='qvbImgClick' src='/pictures/1.png'>"
+            "<script>window.addEventListener('load', function () {"
+            "  document.querySelector('img').click(); });</script>");
+  site.start();
+  // The 120 x 90 picture is fitted at the centre of the 375 x 667 screen.
+  AppRun run = launch(site.url("/page.html"),
+                      "wait-for view photo picture frame=127,288,120,90\ndouble-tap 187 333\n"
+                      "wait-for view photo zoom=3\ndouble-tap 187 333\nwait-for view photo zoom=1\nend\n");
+  if (HasFatalFailure()) return;
+  EXPECT_GT(run.first("view photo zoom=3"), run.first("event double-tap 187 333")) << run.out;
+}
+
 TEST_F(PhotoBrowserEngineTest, AFrameOfAnotherOriginOpensNothing) {
   MediaSite site, other;
   // The frame clicks its own marked picture, then tells the top window,

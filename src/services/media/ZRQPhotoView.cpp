@@ -26,11 +26,14 @@ void ZRQPhotoView::build() {
   scroll->setDecelerationRate(ui::ScrollView::kDecelerationRateFast);
   scroll->setShowsHorizontalScrollIndicator(false);
   scroll->setShowsVerticalScrollIndicator(false);
+  // The trace shows where the picture lies and how far it is zoomed.
+  scroll->setTraceName("photo");
   addSubview(scroll);
   scrollView_ = scroll;
 
   auto image = std::make_shared<ui::ImageView>();
   image->setHidden(true);
+  image->setTraceName("photo picture");
   scroll->addSubview(image);
   imageView_ = image;
 
