@@ -61,10 +61,6 @@ std::string addressForLog(std::string_view text) {
   return out;
 }
 
-std::string pathAndQuery(const Url& url) {
-  return url.query().empty() ? url.path() : url.path() + "?" + url.query();
-}
-
 bool isSecureContextAddress(std::string_view url) {
   auto parsed = Url::parse(url);
   if (!parsed) return false;

@@ -41,11 +41,6 @@ bool hasBlankOrControl(std::string_view text);
 // path alone.
 std::string addressForLog(std::string_view text);
 
-// The path and, when there is a query, "?" and the query, as written: the
-// key under which the app's local resources and the web view's resource
-// routes know an address.
-std::string pathAndQuery(const Url& url);
-
 // Whether code or style fetched from `url` may run in the app's pages:
 // https, or http to this machine (so tests and the demo can serve it).
 bool isSecureContextAddress(std::string_view url);
