@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/Url.h"
+#include "foundation/Value.h"
 
 namespace qvb::fnd {
 
@@ -40,6 +41,12 @@ bool hasBlankOrControl(std::string_view text);
 // ("tel:…", "javascript:…") gives its scheme alone, one without a scheme its
 // path alone.
 std::string addressForLog(std::string_view text);
+
+// A copy of `value` (a push's payload, say) fit for a log or trace line:
+// every text in it that is an address ("scheme://…", or an absolute URL
+// such as "tel:1"), at any depth, written as addressForLog writes it; keys
+// and other values as they are.
+Value valueForLog(const Value& value);
 
 // Whether code or style fetched from `url` may run in the app's pages:
 // https, or http to this machine (so tests and the demo can serve it).

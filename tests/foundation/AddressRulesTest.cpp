@@ -77,5 +77,19 @@ TEST(AddressRules, ALogLineWithALineBreakStaysOneLine) {
   EXPECT_EQ(log.lines()[0], "opened https://a.example/x\\r\\nforged: line");
 }
 
+// A payload keeps its shape and its texts; only its addresses lose what
+// the log form leaves out, at any depth.
+TEST(AddressRules, APayloadsAddressesTakeTheLogForm) {
+  const fnd::Value payload = {{"url", "https://a.example/p?token=s3cret"},
+                              {"list", {"qvb://url=http://b.example/q?t=1", "tel:10086", 7}},
+                              {"aps", {{"alert", "Sale: now?"}, {"link", "javascript:steal(1)"}}},
+                              {"path", "/p?token=s3cret"}};
+  const fnd::Value shown = {{"url", "https://a.example/p"},
+                            {"list", {"qvb://url=http://b.example/q", "tel:", 7}},
+                            {"aps", {{"alert", "Sale: now?"}, {"link", "javascript:"}}},
+                            {"path", "/p?token=s3cret"}};
+  EXPECT_EQ(fnd::valueForLog(payload), shown);
+}
+
 }  // namespace
 }  // namespace qvb
