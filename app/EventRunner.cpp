@@ -60,16 +60,18 @@ void EventRunner::step() {
       trace("event refused " + line + ": unknown event");
       continue;
     }
+    const std::string shown =
+        kind->traced && !argument.empty() ? std::string(word) + " " + kind->traced(argument) : line;
     EventPlan plan = kind->plan(*this, argument);
     if (const auto* refusal = std::get_if<Refusal>(&plan)) {
-      trace("event refused " + line + ": " + refusal->reason);
+      trace("event refused " + shown + ": " + refusal->reason);
       continue;
     }
     if (!kind->onlyWaits) {
       std::lock_guard lock(mutex_);
       seen_.clear();
     }
-    trace("event " + line);
+    trace("event " + shown);
     std::get<EventAction>(plan)(*this);
     // What the event set going runs before the next line.
     if (!finished_ && holding_.empty()) postStep();

@@ -57,6 +57,9 @@ struct EventKind {
   std::string_view word;
   std::function<EventPlan(EventRunner&, std::string_view argument)> plan;
   bool onlyWaits = false;
+  // How the argument is written in the trace's "event" lines when it may
+  // carry what no trace line shows (an address's query); null: as written.
+  std::string (*traced)(std::string_view argument) = nullptr;
 };
 
 // wait, wait-for, tap, pick-photo, cancel-picker, end and long-press (see

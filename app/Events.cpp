@@ -13,6 +13,7 @@
 
 #include "app/EventRunner.h"
 #include "app/Finger.h"
+#include "foundation/AddressRules.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
 #include "foundation/Value.h"
@@ -563,6 +564,16 @@ EventPlan planPushOpen(EventRunner& runner, std::string_view argument) {
       [payload = std::move(*payload)](ui::Application& app) { app.deliverNotificationResponse(payload); });
 }
 
+// How the trace writes an outside address or a push payload: links carry
+// tokens, so neither keeps a query (text that is no JSON has no address to
+// find and stays as written).
+std::string tracedAddress(std::string_view argument) { return fnd::addressForLog(argument); }
+
+std::string tracedPayload(std::string_view argument) {
+  auto payload = fnd::parseJson(argument);
+  return payload ? fnd::toJson(fnd::valueForLog(*payload)) : std::string(argument);
+}
+
 // A transition plan: runs `steps` when the app is in one of `from`.
 EventPlan planTransition(EventRunner& runner, std::string_view argument, std::string_view word,
                          std::vector<ui::ApplicationState> from,
@@ -617,10 +628,10 @@ const std::vector<EventKind>& standardEvents() {
       {"cancel-picker", planCancelPicker},
       {"end", planEnd},
       {"long-press", planLongPress},
-      {"open-url", planOpenUrl},
-      {"universal-link", planUniversalLink},
-      {"push", planPush},
-      {"push-open", planPushOpen},
+      {"open-url", planOpenUrl, false, tracedAddress},
+      {"universal-link", planUniversalLink, false, tracedAddress},
+      {"push", planPush, false, tracedPayload},
+      {"push-open", planPushOpen, false, tracedPayload},
       {"background", planBackground},
       {"foreground", planForeground},
       {"resign-active", planResignActive},

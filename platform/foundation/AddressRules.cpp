@@ -61,8 +61,18 @@ std::string addressForLog(std::string_view text) {
   return out;
 }
 
-std::string pathAndQuery(const Url& url) {
-  return url.query().empty() ? url.path() : url.path() + "?" + url.query();
+Value valueForLog(const Value& value) {
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    const UrlParts parts = UrlParts::split(text);
+    // "Sale: now" is a text; "tel:1", "javascript:…" and any "scheme://…" are addresses.
+    const bool address = !parts.scheme.empty() && (parts.authority || Url::parse(text));
+    return address ? Value(addressForLog(text)) : value;
+  }
+  if (!value.is_structured()) return value;
+  Value out = value;
+  for (auto& item : out) item = valueForLog(item);
+  return out;
 }
 
 bool isSecureContextAddress(std::string_view url) {

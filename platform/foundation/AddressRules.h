@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/Url.h"
+#include "foundation/Value.h"
 
 namespace qvb::fnd {
 
@@ -41,10 +42,11 @@ bool hasBlankOrControl(std::string_view text);
 // path alone.
 std::string addressForLog(std::string_view text);
 
-// The path and, when there is a query, "?" and the query, as written: the
-// key under which the app's local resources and the web view's resource
-// routes know an address.
-std::string pathAndQuery(const Url& url);
+// A copy of `value` (a push's payload, say) fit for a log or trace line:
+// every text in it that is an address ("scheme://…", or an absolute URL
+// such as "tel:1"), at any depth, written as addressForLog writes it; keys
+// and other values as they are.
+Value valueForLog(const Value& value);
 
 // Whether code or style fetched from `url` may run in the app's pages:
 // https, or http to this machine (so tests and the demo can serve it).

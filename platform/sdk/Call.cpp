@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/AddressRules.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
 
@@ -70,6 +71,11 @@ Call& Call::arg(std::string_view name, const fnd::Bytes& bytes) {
 
 Call& Call::secret(std::string_view name, std::string_view text) {
   append(name, text.empty() ? written(text) : "***", written(text));
+  return *this;
+}
+
+Call& Call::payload(std::string_view name, const fnd::Value& value) {
+  append(name, written(fnd::toJson(fnd::valueForLog(value))), written(fnd::toJson(value)));
   return *this;
 }
 

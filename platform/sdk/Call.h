@@ -31,6 +31,9 @@ class Call {
   Call& arg(std::string_view name, const fnd::Bytes& bytes);
   // A secret: "***" when set, "" when empty, in every line but clear().
   Call& secret(std::string_view name, std::string_view text);
+  // A payload from outside as JSON: its addresses without their queries
+  // (fnd::valueForLog) in every line but clear(), since links carry tokens.
+  Call& payload(std::string_view name, const fnd::Value& value);
 
   // For the log and the trace.
   const std::string& masked() const { return masked_; }

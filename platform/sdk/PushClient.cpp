@@ -47,7 +47,7 @@ Call PushCalls::registerDeviceToken(const fnd::Bytes& token) {
   return Call("push", "deviceToken").arg("token", token);
 }
 Call PushCalls::handleRemoteNotification(const fnd::Value& payload) {
-  return Call("push", "handle").arg("payload", fnd::toJson(payload));
+  return Call("push", "handle").payload("payload", payload);
 }
 Call PushCalls::resetBadge() { return Call("push", "resetBadge"); }
 Call PushCalls::addTags(const std::set<std::string>& tags, long seq) {

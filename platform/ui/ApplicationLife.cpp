@@ -121,7 +121,7 @@ bool Application::deliverDeviceToken(const fnd::Bytes& token) {
 bool Application::deliverRemoteNotification(const fnd::Value& payload,
                                             std::function<void(BackgroundFetchResult)> completion) {
   if (!allowed("remote-notification", true, std::nullopt)) return false;
-  fnd::trace("app push " + fnd::toJson(payload));
+  fnd::trace("app push " + fnd::toJson(fnd::valueForLog(payload)));
   auto d = delegate_.lock();
   if (!completion) {
     if (d) d->didReceiveRemoteNotification(payload);
@@ -136,7 +136,7 @@ bool Application::deliverRemoteNotification(const fnd::Value& payload,
 
 bool Application::deliverNotificationResponse(const fnd::Value& payload) {
   if (!allowed("notification-response", true, std::nullopt)) return false;
-  fnd::trace("app push-open " + fnd::toJson(payload));
+  fnd::trace("app push-open " + fnd::toJson(fnd::valueForLog(payload)));
   if (auto n = notificationDelegate_.lock()) {
     n->didReceiveNotificationResponse(payload, [] {});
     return true;

@@ -1,6 +1,7 @@
 #include "web/ResourceRoutes.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace qvb::web {
 
@@ -26,6 +27,26 @@ bool likeMatches(std::string_view pattern, std::string_view text) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+std::string addressKey(std::string_view url) {
+  url = url.substr(0, url.find('#'));
+  // "scheme:" as the generic syntax has it.
+  std::size_t at = 0;
+  if (!url.empty() && std::isalpha(static_cast<unsigned char>(url[0]))) {
+    std::size_t end = 1;
+    while (end < url.size() && (std::isalnum(static_cast<unsigned char>(url[end])) || url[end] == '+' ||
+                                url[end] == '-' || url[end] == '.'))
+      ++end;
+    if (end < url.size() && url[end] == ':') at = end + 1;
+  }
+  const bool authority = url.substr(at, 2) == "//";
+  if (authority) at = std::min(url.find_first_of("/?", at + 2), url.size());
+  const std::size_t question = std::min(url.find('?', at), url.size());
+  std::string key(url.substr(at, question - at));
+  if (key.empty() && authority) key = "/";
+  if (question + 1 < url.size()) key += url.substr(question);
+  return key;
 }
 
 bool ResourceRoutes::takes(std::string_view scheme, std::string_view key,

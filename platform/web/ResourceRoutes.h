@@ -20,6 +20,12 @@ namespace qvb::web {
 // more than once per text position.
 bool likeMatches(std::string_view pattern, std::string_view text);
 
+// An address's key, under which the resource routes and the app's local
+// resources ("LocalResource/replace.txt") know it: the path ("/" for an
+// authority with none) and, when the query is not empty, "?" and the query,
+// all as written; no fragment. The app and the web process both ask this.
+std::string addressKey(std::string_view url);
+
 struct ResourceRoute {
   // Lower case.
   std::string scheme;

@@ -61,7 +61,7 @@ bool UrlLoading::takes(const Request& request) const {
   if (request.method != "GET") return false;
   auto url = fnd::Url::parse(request.url);
   if (!url) return false;
-  return routes().takes(url->scheme(), fnd::pathAndQuery(*url), fnd::UrlCache::keyFor(request.url));
+  return routes().takes(url->scheme(), addressKey(url->absoluteString()), fnd::UrlCache::keyFor(request.url));
 }
 
 ResourceLoad UrlLoading::startLoad(const Request& request,

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "foundation/AddressRules.h"
 #include "foundation/Files.h"
+#include "web/ResourceRoutes.h"
 
 namespace qvb {
 
@@ -43,7 +44,9 @@ std::optional<std::filesystem::path> LocalResourceList::replacementFile(const st
   return AppContext::current().bundle().pathForResource("LocalResource/" + name, "");
 }
 
-std::string LocalResourceList::addressKey(const fnd::Url& url) { return fnd::pathAndQuery(url); }
+std::string LocalResourceList::addressKey(const fnd::Url& url) {
+  return web::addressKey(url.absoluteString());
+}
 
 std::optional<std::string> LocalResourceList::addressKey(std::string_view url) {
   auto parsed = fnd::Url::parse(url);

@@ -35,8 +35,8 @@ struct LocalResourceList {
   // The bundle file "LocalResource/<name>" when it exists (never outside
   // the bundle).
   static std::optional<std::filesystem::path> replacementFile(const std::string& name);
-  // An address's key in the list: fnd::pathAndQuery, the same key the
-  // web view's resource routes use.
+  // An address's key in the list: web::addressKey, the same key the web
+  // view's resource routes use, of the address as the parser writes it.
   static std::string addressKey(const fnd::Url& url);
   static std::optional<std::string> addressKey(std::string_view url);
 };

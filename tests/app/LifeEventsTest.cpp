@@ -96,6 +96,29 @@ TEST_F(LifeEventsTest, OutsideUrlsAndOpenedPushesBringABackgroundedAppForwardFir
   EXPECT_TRUE(traces.contains("app user-activity https://u.example/p: NO"));
 }
 
+// Links carry tokens: the runner's echo and the app's own lines show the
+// addresses without their queries, while the app gets them whole.
+TEST_F(LifeEventsTest, TheTraceShowsOutsideAddressesWithoutTheirQueries) {
+  ctx->application().launch(fnd::Value::object());
+  recorder->heard.clear();
+  run("open-url qvb://url=https://a.example/p?token=t1\nuniversal-link https://u.example/p?token=t2\n"
+      "push {\"type\":\"2\",\"aps\":{\"alert\":\"Sale: now\"},\"url\":\"https://b.example/q?token=t3#t3\"}\n"
+      "push-open {\"url\":\"qvb://url=https://c.example/r?token=t4\"}\n");
+  EXPECT_EQ(recorder->heard[0], "url qvb://url=https://a.example/p?token=t1 while active");
+  EXPECT_EQ(
+      recorder->heard[2],
+      R"(push {"aps":{"alert":"Sale: now"},"type":"2","url":"https://b.example/q?token=t3#t3"} while active)");
+  for (const char* line :
+       {"event open-url qvb://url=https://a.example/p", "app opened-with qvb://url=https://a.example/p: YES",
+        "event universal-link https://u.example/p",
+        R"(event push {"aps":{"alert":"Sale: now"},"type":"2","url":"https://b.example/q"})",
+        R"(app push {"aps":{"alert":"Sale: now"},"type":"2","url":"https://b.example/q"})",
+        R"(event push-open {"url":"qvb://url=https://c.example/r"})",
+        R"(app push-open {"url":"qvb://url=https://c.example/r"})"})
+    EXPECT_TRUE(traces.contains(line)) << line;
+  EXPECT_FALSE(traces.contains("token")) << ::testing::PrintToString(traces.lines());
+}
+
 TEST_F(LifeEventsTest, BadArgumentsAreRefused) {
   ctx->application().launch(fnd::Value::object());
   run("open-url\nuniversal-link\npush [1]\npush {\"a\":\npush-open \"text\"\n");

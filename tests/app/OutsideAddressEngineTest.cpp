@@ -1,7 +1,7 @@
 // qvb-app in the real engine, given hostile addresses from outside: a "98"
 // reply's red-packet link and pushes' links that would show raw data or run
 // script load nothing and reach no bridge command, each refused with one log
-// line; a deep link's token reaches neither the log nor the trace.
+// line; a token in an outside address reaches neither the log nor the trace.
 
 #include <gtest/gtest.h>
 
@@ -102,24 +102,34 @@ TEST(OutsideAddressEngine, DataAndScriptAddressesFromRepliesAndPushesLoadNothing
   EXPECT_TRUE(run.with("push QRCodeResultController").empty()) << run.both();
 }
 
-TEST(OutsideAddressEngine, ADeepLinksTokenReachesNeitherTheLogNorTheTrace) {
+// A token in an outside app's link, a universal link or a push's address
+// reaches neither the log nor the trace, not even the runner's echo of the
+// events.
+TEST(OutsideAddressEngine, TokensInOutsideAddressesReachNeitherTheLogNorTheTrace) {
   if (!web::engine::EngineWebViewFactory::displayAvailable())
     GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
   TempDir dir;
   Site site(dir.path());
   const std::string deep = site.server.url("/deep.html");
-  AppRun run = runQvbApp(site.args(dir.path()), dir.path(),
-                         "wait-for web loaded " + site.main + "\n" + "open-url qvbdemo://url=" + deep +
-                             "?token=s3cret%0Aforged#s3cret\n" + "wait-for web loaded " + deep + "\nend\n");
+  const std::string token = "?token=s3cret%0Aforged#s3cret";
+  const std::string payload = R"({"aps":{"alert":"Sale"},"type":"2","url":")" + deep + token +
+                              R"(","link":"qvbdemo://url=)" + deep + token + "\"}";
+  AppRun run =
+      runQvbApp(site.args(dir.path()), dir.path(),
+                "wait-for web loaded " + site.main + "\nopen-url qvbdemo://url=" + deep + token +
+                    "\nwait-for web loaded " + deep + "\nuniversal-link " + deep + token +
+                    "\nwait-for app user-activity\npush " + payload + "\nwait-for app push {\npush-open " +
+                    payload + "\nwait-for app push-open {\nend\n");
   EXPECT_EQ(run.status, 0) << run.both();
   EXPECT_GE(run.first("event end"), 0) << run.both();
   EXPECT_GE(run.first("app opened-with qvbdemo://url=" + deep + ": YES"), 0) << run.both();
-  // The runner's own echo of its script aside.
-  EXPECT_LT(run.first([](const std::string& l) {
-    return !startsWith(l, "event ") && l.find("s3cret") != std::string::npos;
-  }),
-            0)
+  EXPECT_GE(run.first("event open-url qvbdemo://url=" + deep), 0) << run.both();
+  // The payload's addresses are shown without their queries; the rest as sent.
+  EXPECT_FALSE(run.with("app push {\"aps\":{\"alert\":\"Sale\"},\"link\":\"qvbdemo://url=" + deep +
+                        "\",\"type\":\"2\",\"url\":\"" + deep + "\"}")
+                   .empty())
       << run.both();
+  EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << run.both();
   EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.both();
   EXPECT_NE(run.err.find("deep link: opening " + deep), std::string::npos) << run.both();
 }

@@ -1,6 +1,8 @@
 // The app ends when the version check shuts it down, whatever the launch
-// still has running: the launch image's countdown, or nothing at all. The process is gone soon after it
-// traced its exit.
+// still has running: the launch image's countdown, the advertisement an
+// earlier launch cached with its own countdown, or nothing at all (the
+// check's force-close alone). The process is gone soon after it traced its
+// exit.
 
 #include <chrono>
 #include <filesystem>
@@ -26,6 +28,10 @@ class ExitEngineTest : public AppEngineTest {
     });
     site.server().Post("/adv", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(fnd::toJson(fnd::Value{{"code", "200"}, {"datas", advertisement()}}), "text/html");
+    });
+    site.server().Get("/adv.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(fnd::readFile(sourceDir() / "examples" / "start" / "site" / "adv.png").value_or(""),
+                      "image/png");
     });
     site.start();
   }
@@ -60,13 +66,19 @@ TEST_F(ExitEngineTest, TheProcessEndsSoonAfterItsExitWhateverTheLaunchHasRunning
   struct Case {
     const char* name;
     fnd::Value config;
-    std::string shownFirst;  // what is on screen when the check shuts the app
+    bool cachedByAnEarlierLaunch;  // the advertisement's picture
+    std::string shownFirst;        // what is on screen when the check shuts the app
   };
   const std::vector<Case> cases = {
       {"the launch image's countdown",
        {{"isRemoveLaunchImg", "1"}, {"isShowSkip", "1"}, {"startPageTime", "20"}},
+       false,
        "view shown skip"},
-      {"nothing of the launch", fnd::Value::object(), "web loaded " + site.url("/page.html")},
+      {"a cached advertisement",
+       {{"isRemoveLaunchImg", "1"}, {"is_adve", "1"}, {"adveType", "2"}, {"startPageTime", "20"}},
+       true,
+       "view shown advertisement"},
+      {"the check's force-close alone", fnd::Value::object(), false, "web loaded " + site.url("/page.html")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,12 +86,20 @@ TEST_F(ExitEngineTest, TheProcessEndsSoonAfterItsExitWhateverTheLaunchHasRunning
     exitedAt.reset();
     fnd::Value config = c.config;
     config["is_bottom_menu"] = "0";
-    config["CheckVersionURL"] = site.url("/version");
     config["api_adve"] = site.url("/adv");
+    if (c.cachedByAnEarlierLaunch) {
+      // The earlier launch, without the check, stores the reply and caches
+      // its picture for the next.
+      writeBundle(site.url("/page.html"), config);
+      AppRun earlier = runApp("wait-for advertisement cached image\nend\n");
+      ASSERT_GE(earlier.first("event end"), 0) << earlier.both();
+    }
+    config["CheckVersionURL"] = site.url("/version");
     writeBundle(site.url("/page.html"), config);
     AppRun run = runToExit(c.shownFirst);
 
     EXPECT_EQ(run.status, 0) << run.both();
+    EXPECT_GE(run.first(c.shownFirst), 0) << run.both();
     EXPECT_LT(run.first(c.shownFirst), run.first("exit 0")) << run.both();
     ASSERT_TRUE(exitedAt) << run.both();
     EXPECT_LT(std::chrono::duration<double>(ended - *exitedAt).count(), 2.0) << run.both();

@@ -153,26 +153,44 @@ TEST_F(HandEngineTest, TheBarButtonsListsRunTheTouchedRow) {
   EXPECT_GT(run.first(loaded("/second")), run.first("event tap nav-left-0")) << run.both();
 }
 
-// The privacy statement's clause is a link in its text: tapped, its page
-// opens (in the browser, as "browserOpenPrivacy" asks).
+// The privacy statement's clause is a link in its text. Tapped, its page
+// opens in the app, over the statement, with a bar whose back button closes
+// it; the statement is still there to agree to. With "browserOpenPrivacy"
+// it opens in the browser instead.
 TEST_F(HandEngineTest, APrivacyClauseLinkOpensItsPage) {
-  AppRun run = launch(
+  fnd::Value config = {{"is_bottom_menu", "0"},
+                       {"isOpenPrivacyStatement", "1"},
+                       {"everyPrivacyStatement", "1"},
+                       {"privacy_statement_title", "隐私政策"},
+                       {"privacy_statement_content", "请阅读《用户协议》与《隐私政策》。"},
+                       {"privacy_statement_clause_left", "《用户协议》"},
+                       {"privacy_statement_clause_right", "《隐私政策》"},
+                       {"privacy_statement_clause_url_left", url("/first")},
+                       {"privacy_statement_clause_url_right", url("/second")},
+                       {"privacy_statement_sure_text", "同意"},
+                       {"privacy_statement_refuse_text", "不同意"}};
+  AppRun run =
+      launch(url("/same"),
+             "wait-for view shown privacy\ntap-link 《隐私政策》\nwait-for " + loaded("/second") +
+                 "\nwait-for view shown secondaryBack\ntap secondaryBack\n"
+                 "wait-for dismiss QRCodeResultController\ntap 同意\nwait-for view gone privacy\nend\n",
+             config);
+  if (HasFatalFailure()) return;
+  const long tapped = run.first("event tap-link 《隐私政策》");
+  EXPECT_GT(run.first("present QRCodeResultController animated=1"), tapped) << run.both();
+  EXPECT_GT(run.first(loaded("/second")), tapped) << run.both();
+  EXPECT_GT(run.first("dismiss QRCodeResultController animated=1"), run.first("event tap secondaryBack"))
+      << run.both();
+  EXPECT_TRUE(run.with("open-url " + url("/second")).empty()) << run.both();
+
+  config["browserOpenPrivacy"] = "1";
+  run = launch(
       url("/same"),
       "wait-for view shown privacy\ntap-link 《隐私政策》\nwait-for open-url " + url("/second") + "\nend\n",
-      {{"is_bottom_menu", "0"},
-       {"isOpenPrivacyStatement", "1"},
-       {"everyPrivacyStatement", "1"},
-       {"privacy_statement_title", "隐私政策"},
-       {"privacy_statement_content", "请阅读《用户协议》与《隐私政策》。"},
-       {"privacy_statement_clause_left", "《用户协议》"},
-       {"privacy_statement_clause_right", "《隐私政策》"},
-       {"privacy_statement_clause_url_left", url("/first")},
-       {"privacy_statement_clause_url_right", url("/second")},
-       {"browserOpenPrivacy", "1"},
-       {"privacy_statement_sure_text", "同意"},
-       {"privacy_statement_refuse_text", "不同意"}});
+      config);
   if (HasFatalFailure()) return;
   EXPECT_GT(run.first("open-url " + url("/second")), run.first("event tap-link 《隐私政策》")) << run.both();
+  EXPECT_TRUE(run.with("present QRCodeResultController").empty()) << run.both();
 }
 
 // The floating button follows a finger's drag and snaps to the nearer side

@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "web/LocalResourceList.h"
+#include "web/ResourceRoutes.h"
 #include "web/engine/EngineMessages.h"
 #include "web/engine/extension/RequestRouting.h"
 
@@ -52,6 +54,37 @@ TEST(RequestRouting, ATakenSubresourceMovesAndEverythingElseStays) {
   web::ResourceRoutes none;
   EXPECT_EQ(routeRequest(none, {"http://h/img/a.png", nullptr, page, {}}), std::nullopt);
   EXPECT_EQ(routeRequest(none, {"qvbr-http://h/img/a.png", nullptr, page, {}}), "http://h/img/a.png");
+}
+
+// One key of an address for all who look one up: the app's local resources
+// (the address as the app's parser writes it), the headless web view's
+// routes (alike) and the web process (as the engine sends it). A route
+// whose pattern is the key takes the address in the web process.
+TEST(RequestRouting, TheAppAndTheWebProcessKeyAnAddressAlike) {
+  struct Case {
+    const char* text;
+    const char* scheme;
+    const char* key;
+  } cases[] = {
+      {"http://h.example/a/b.js?v=1&w=%41#top", "http", "/a/b.js?v=1&w=%41"},
+      {"http://h.example/a%20b.css", "http", "/a%20b.css"},
+      {"http://h.example/a?", "http", "/a"},
+      {"http://h.example", "http", "/"},
+      {"https://h.example/?q", "https", "/?q"},
+      {"http://h.example:8080/p?q=#f?g", "http", "/p?q="},
+      {"HTTP://H.example/A?B", "http", "/A?B"},
+      {"myapp://x", "myapp", "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(web::addressKey(c.text), c.key);
+    EXPECT_EQ(LocalResourceList::addressKey(c.text), c.key);
+    web::ResourceRoutes routes;
+    routes.routes = {{c.scheme, c.key}};
+    EXPECT_TRUE(routeRequest(routes, {c.text, nullptr, "http://page.example/", {}}));
+    routes.routes = {{c.scheme, std::string(c.key) + "*x"}};
+    EXPECT_FALSE(routeRequest(routes, {c.text, nullptr, "http://page.example/", {}}));
+  }
 }
 
 TEST(RequestRouting, TheRoutesMessageReadsOnlyInItsOwnShape) {

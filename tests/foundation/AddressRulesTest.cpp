@@ -77,21 +77,18 @@ TEST(AddressRules, ALogLineWithALineBreakStaysOneLine) {
   EXPECT_EQ(log.lines()[0], "opened https://a.example/x\\r\\nforged: line");
 }
 
-// The one key local resources and the web view's routes share: path and
-// query as written, no fragment, an empty query dropped.
-TEST(AddressRules, PathAndQueryIsTheResourceKey) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"http://h.example/a/b.js?v=1&w=%41#top", "/a/b.js?v=1&w=%41"},
-      {"http://h.example/a%20b.css", "/a%20b.css"},
-      {"http://h.example/a?", "/a"},
-      {"http://h.example", "/"},
-      {"https://h.example/?q", "/?q"},
-  };
-  for (const auto& [text, key] : cases) {
-    auto url = fnd::Url::parse(text);
-    ASSERT_TRUE(url) << text;
-    EXPECT_EQ(fnd::pathAndQuery(*url), key) << text;
-  }
+// A payload keeps its shape and its texts; only its addresses lose what
+// the log form leaves out, at any depth.
+TEST(AddressRules, APayloadsAddressesTakeTheLogForm) {
+  const fnd::Value payload = {{"url", "https://a.example/p?token=s3cret"},
+                              {"list", {"qvb://url=http://b.example/q?t=1", "tel:10086", 7}},
+                              {"aps", {{"alert", "Sale: now?"}, {"link", "javascript:steal(1)"}}},
+                              {"path", "/p?token=s3cret"}};
+  const fnd::Value shown = {{"url", "https://a.example/p"},
+                            {"list", {"qvb://url=http://b.example/q", "tel:", 7}},
+                            {"aps", {{"alert", "Sale: now?"}, {"link", "javascript:"}}},
+                            {"path", "/p?token=s3cret"}};
+  EXPECT_EQ(fnd::valueForLog(payload), shown);
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ TEST(SdkCall, ValuesThatWouldBreakTheLineAreQuoted) {
   secret.secret("key", "top secret");
   EXPECT_EQ(secret.masked(), "x op key=***");
   EXPECT_EQ(secret.clear(), R"(x op key="top secret")");
+  // A payload's links carry tokens: only the fake's log sees them.
+  Call pushed("x", "op");
+  pushed.payload("p", fnd::Value{{"url", "https://a.example/p?token=t1"}});
+  EXPECT_EQ(pushed.masked(), R"(x op p="{\"url\":\"https://a.example/p\"}")");
+  EXPECT_EQ(pushed.clear(), R"(x op p="{\"url\":\"https://a.example/p?token=t1\"}")");
 }
 
 namespace {

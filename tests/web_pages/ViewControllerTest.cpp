@@ -581,7 +581,7 @@ TEST(ViewControllerSetUp, ObservesThePageNotificationsUntilItGoes) {
     auto vc = page.load();
     for (std::size_t i = 0; i < names.size(); ++i)
       EXPECT_EQ(center.observerCount(names[i]), before[i] + 1) << names[i];
-    center.post("TabBarClick", "1");  // reaches a handler that is not built: harmless
+    center.post("TabBarClick", "1");  // heard while the page lives
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(center.observerCount(names[i]), before[i]) << names[i];

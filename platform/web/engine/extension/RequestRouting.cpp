@@ -21,9 +21,7 @@ bool taken(const ResourceRoutes& routes, const std::string& uri) {
   GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
   if (!parsed) return false;
   gchar* scheme = g_ascii_strdown(g_uri_get_scheme(parsed), -1);
-  std::string key = g_uri_get_path(parsed);
-  if (const char* query = g_uri_get_query(parsed)) key = key + "?" + query;
-  bool yes = routes.takes(scheme, key, withoutFragment(uri));
+  bool yes = routes.takes(scheme, addressKey(uri), withoutFragment(uri));
   g_free(scheme);
   g_uri_unref(parsed);
   return yes;
