@@ -609,6 +609,22 @@ namespace {
 
 constexpr long kDownloadBufferBytes = 512L * 1024;
 
+// What a download asks the server for beside the caller's fields.
+void prepareDownload(HttpRequest& request) { request.headers.set("Accept-Encoding", "identity"); }
+
+// A request's handle with what a download adds; the caller sets where the
+// body goes. nullptr when libcurl has no resources left.
+std::unique_ptr<Transfer> setUpDownload(HttpClientState& state, const HttpRequest& rq) {
+  std::unique_ptr<Transfer> t = setUp(state, rq, Limit::Stall);
+  if (!t) return nullptr;
+  // The counts must be the file's bytes, not those of a compressed body.
+  curl_easy_setopt(t->easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
+  // Large reads: fewer turns of the transfer loop, writes and progress
+  // reports per megabyte of a big file.
+  curl_easy_setopt(t->easy.get(), CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+  return t;
+}
+
 // What the network thread tells the main queue about a download's bytes.
 // Reports are coalesced: one post is pending at a time and shows the latest
 // counts when it runs.
@@ -909,7 +925,7 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
       request.headers.set("Range", "bytes=" + std::to_string(size) + "-");
     }
   }
-  request.headers.set("Accept-Encoding", "identity");
+  prepareDownload(request);
   sink->progress = std::make_shared<ProgressChannel>(mainLoop_, state_, std::move(progress));
   sink->progress->self = sink->progress;
 
@@ -925,7 +941,7 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
     });
   };
   std::optional<HttpError> error = validate(rq);
-  std::unique_ptr<Transfer> transfer = error ? nullptr : setUp(*state_, rq, Limit::Stall);
+  std::unique_ptr<Transfer> transfer = error ? nullptr : setUpDownload(*state_, rq);
   if (!error && !transfer) error = urlError(UrlError::Unknown, "out of resources");
   if (error) {
     DownloadResult result;
@@ -936,11 +952,6 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   }
   sink->easy = transfer->easy.get();
   sink->headers = &transfer->response.headers;
-  // The counts must be the file's bytes, not those of a compressed body.
-  curl_easy_setopt(sink->easy, CURLOPT_ACCEPT_ENCODING, nullptr);
-  // Large reads: fewer turns of the transfer loop, writes and progress
-  // reports per megabyte of a big file.
-  curl_easy_setopt(sink->easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   curl_easy_setopt(sink->easy, CURLOPT_WRITEFUNCTION, &writeDownload);
   curl_easy_setopt(sink->easy, CURLOPT_WRITEDATA, sink.get());
 
@@ -953,6 +964,28 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   transfers_->start(std::move(job));
   return operation;
 }
+
+struct BareDownloadHandle::Parts {
+  std::shared_ptr<HttpClientState> state = std::make_shared<HttpClientState>();
+  HttpRequest request;
+  std::unique_ptr<Transfer> transfer;  // after what it borrows, so it goes first
+};
+
+BareDownloadHandle::BareDownloadHandle(HttpRequest request, Write write, void* user)
+    : parts_(std::make_unique<Parts>()) {
+  initCurlOnce();
+  prepareDownload(request);
+  parts_->request = std::move(request);
+  if (validate(parts_->request)) return;
+  parts_->transfer = setUpDownload(*parts_->state, parts_->request);
+  if (!parts_->transfer) return;
+  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEDATA, user);
+}
+
+BareDownloadHandle::~BareDownloadHandle() = default;
+
+void* BareDownloadHandle::easy() const { return parts_->transfer ? parts_->transfer->easy.get() : nullptr; }
 
 HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLoop), queue_(queue) {
   initCurlOnce();
