@@ -625,9 +625,14 @@ std::unique_ptr<Transfer> setUpDownload(HttpClientState& state, const HttpReques
   return t;
 }
 
+// The shortest time between two progress reports of a download: a frame.
+// A fast body reports far more often than a progress bar can show, and each
+// report wakes the main thread.
+constexpr std::chrono::milliseconds kProgressInterval(16);
+
 // What the network thread tells the main queue about a download's bytes.
-// Reports are coalesced: one post is pending at a time and shows the latest
-// counts when it runs.
+// Reports are coalesced: one post is pending at a time, at most one a
+// kProgressInterval, and it shows the latest counts when it runs.
 struct ProgressChannel {
   ProgressChannel(RunLoop& loop, std::shared_ptr<HttpClientState> state,
                   HttpClient::DownloadProgressHandler handler)
@@ -639,10 +644,20 @@ struct ProgressChannel {
     received.store(got);
     started.store(true);
     if (pending.exchange(true)) return;
-    loop.post([self = shared()] {
+    auto run = [self = shared()] {
       self->pending.store(false);
       if (!self->state->closed) self->deliver();
-    });
+    };
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = lastPost + kProgressInterval - now;
+    if (wait <= std::chrono::steady_clock::duration::zero()) {
+      lastPost = now;
+      loop.post(std::move(run));
+    } else {
+      // Later, not never: counts that arrive before a pause still show.
+      lastPost += kProgressInterval;
+      loop.postAfter(std::chrono::duration<double>(wait).count(), std::move(run));
+    }
   }
   // Main thread: the latest counts, unless they were the last delivered.
   void deliver() {
@@ -663,6 +678,8 @@ struct ProgressChannel {
   std::atomic<std::int64_t> expected{-1};
   std::atomic<bool> started{false};
   std::atomic<bool> pending{false};
+  // Network thread only: when the last report was due.
+  std::chrono::steady_clock::time_point lastPost;
   // Main thread only.
   bool delivered = false;
   DownloadProgress last;
@@ -752,7 +769,11 @@ std::optional<ContentRange> parseContentRange(std::string_view v) {
 }
 
 std::FILE* openTemporaryBeside(const fs::path& target, fs::path& tempPath) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely about "." + name.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string pattern = (target.parent_path() / name).string();
   int fd = mkstemp(pattern.data());
   if (fd < 0) return nullptr;
   tempPath = pattern;
