@@ -1,14 +1,16 @@
 // A large download from 127.0.0.1 through LCDownloadManager (progress block
-// on, the app's GLib loop turning) beside bare libcurl writing with fwrite
-// into the same folder, in the same run, from the same server. Runs
-// alternate, and the best of each side counts: the machine's other work only
-// ever slows a run down.
+// on, the app's GLib loop turning) beside bare libcurl with exactly the
+// client's transfer options (fnd::BareDownloadHandle: buffer, encoding,
+// limits, header fields, redirects, cookie store), writing with fwrite into
+// the same folder and counting its bytes as it goes, in the same run, from
+// the same server. Runs alternate, and the best of each side counts: the
+// machine's other work only ever slows a run down.
 //
 //   qvb-bench-download [MIB] [RUNS]   1024 MiB and 3 runs a side by default
 //
-// Prints the rates and the ratio app over bare libcurl as it comes (the
-// goal: at least 0.9, else exit 1); for information, also bare libcurl with
-// the app's larger receive buffer, which tells the cost of the app's layers.
+// Prints the rates and the ratio app over that libcurl as it comes (the
+// goal: at least 0.95, else exit 1); for information, also bare libcurl
+// with its own defaults (its default receive buffer).
 
 #include <curl/curl.h>
 #include <httplib.h>
@@ -24,6 +26,7 @@
 
 #include "BenchFolder.h"
 #include "core/AppContext.h"
+#include "foundation/HttpClient.h"
 #include "foundation/RunLoop.h"
 #include "services/download/LCDownloadManager.h"
 
@@ -31,37 +34,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kGoal = 0.9;
-// The receive buffer HttpClient asks for its downloads.
-constexpr long kAppBuffer = 512L * 1024;
+constexpr double kGoal = 0.95;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+// The bare side's body: the file, and the bytes so far as a progress
+// report would give them.
+struct BareSink {
+  std::FILE* file = nullptr;
+  long long received = 0;
+};
+
+std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& sink = *static_cast<BareSink*>(user);
+  std::size_t n = std::fwrite(data, size, count, sink.file);
+  sink.received += static_cast<long long>(n * size);
+  return n;
 }
 
-// Seconds for bare libcurl to fetch `url` into `path`, or -1; `buffer` 0
-// keeps libcurl's receive buffer size.
-double bareCurl(const std::string& url, const fs::path& path, long long expected, long buffer) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return -1;
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  if (buffer > 0) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, buffer);
+// Seconds for bare libcurl to fetch `url` into `path`, or -1: on the
+// client's terms when `clientOptions`, else with libcurl's defaults.
+double bareCurl(const std::string& url, const fs::path& path, long long expected, bool clientOptions) {
+  BareSink sink;
+  sink.file = std::fopen(path.c_str(), "wb");
+  if (!sink.file) return -1;
+  qvb::fnd::HttpRequest request;
+  request.url = url;
+  std::optional<qvb::fnd::BareDownloadHandle> handle;
+  CURL* plain = nullptr;
+  CURL* curl = nullptr;
+  if (clientOptions) {
+    handle.emplace(request, &writeToFile, &sink);
+    curl = static_cast<CURL*>(handle->easy());
+    // The client's stall limit, as libcurl checks one itself.
+    if (curl) {
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.timeout));
+    }
+  } else {
+    curl = plain = curl_easy_init();
+    if (curl) {
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    }
+  }
+  CURLcode code = CURLE_FAILED_INIT;
   auto start = Clock::now();
-  CURLcode code = curl_easy_perform(curl);
-  bool closed = std::fclose(file) == 0;
+  if (curl) code = curl_easy_perform(curl);
+  bool closed = std::fclose(sink.file) == 0;
   double seconds = secondsSince(start);
-  curl_easy_cleanup(curl);
+  long status = 0;
+  if (curl) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (plain) curl_easy_cleanup(plain);
   std::error_code ec;
-  bool whole = code == CURLE_OK && closed && static_cast<long long>(fs::file_size(path, ec)) == expected;
+  bool whole = code == CURLE_OK && status == 200 && closed && sink.received == expected &&
+               static_cast<long long>(fs::file_size(path, ec)) == expected;
   fs::remove(path, ec);
   return whole ? seconds : -1;
 }
@@ -126,33 +157,35 @@ int main(int argc, char** argv) {
     const fs::path folder = qvb::LCDownloadManager::downloadFolder();
     fs::create_directories(folder);
 
-    double bestBare = -1, bestBuffered = -1, bestApp = -1;
+    double bestEqual = -1, bestDefault = -1, bestApp = -1;
     auto keep = [](double& best, double s) {
       if (best < 0 || s < best) best = s;
     };
     bool failed = false;
     for (int i = 0; i < runs && !failed; ++i) {
-      double b = bareCurl(url, folder / "bare.bin", size, 0);
-      double bb = bareCurl(url, folder / "bare.bin", size, kAppBuffer);
+      double e = bareCurl(url, folder / "bare.bin", size, true);
+      double d = bareCurl(url, folder / "bare.bin", size, false);
       double a = app(*loop, url, "app.bin", size);
-      if (b <= 0 || bb <= 0 || a <= 0) {
-        std::fprintf(stderr, "qvb-bench-download: run %d failed (bare %.3f s, %.3f s; app %.3f s)\n", i + 1,
-                     b, bb, a);
+      if (e <= 0 || d <= 0 || a <= 0) {
+        std::fprintf(stderr,
+                     "qvb-bench-download: run %d failed (libcurl on the client's terms %.3f s, "
+                     "with its defaults %.3f s; app %.3f s)\n",
+                     i + 1, e, d, a);
         failed = true;
         break;
       }
-      keep(bestBare, b);
-      keep(bestBuffered, bb);
+      keep(bestEqual, e);
+      keep(bestDefault, d);
       keep(bestApp, a);
     }
     if (!failed) {
-      const double ratio = bestBare / bestApp;
+      const double ratio = bestEqual / bestApp;
       std::printf(
-          "download of %lld MiB from 127.0.0.1, best of %d: bare libcurl %.0f MiB/s, "
-          "LCDownloadManager %.0f MiB/s, ratio %.3f (goal at least %.1f); "
-          "bare libcurl with the same %ld KiB buffer %.0f MiB/s, ratio %.3f\n",
-          mib, runs, mib / bestBare, mib / bestApp, ratio, kGoal, kAppBuffer / 1024, mib / bestBuffered,
-          bestBuffered / bestApp);
+          "download of %lld MiB from 127.0.0.1, best of %d: libcurl with the client's options %.0f MiB/s, "
+          "LCDownloadManager %.0f MiB/s, ratio %.3f (goal at least %.2f): %s; "
+          "libcurl with its defaults %.0f MiB/s, ratio %.3f\n",
+          mib, runs, mib / bestEqual, mib / bestApp, ratio, kGoal, ratio >= kGoal ? "ok" : "below the goal",
+          mib / bestDefault, bestDefault / bestApp);
       status = ratio >= kGoal ? 0 : 1;
     }
   }

@@ -1,11 +1,20 @@
 # Shared by the bench scripts (sourced; $build set).
 
+# What a script starts in the background, stopped however it ends: its
+# server and the busy loops of load_machine.
+server="" busy=""
+stop_background() {
+  [ -z "$busy" ] || kill $busy 2>/dev/null || true
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+}
+trap stop_background EXIT
+trap 'exit 130' INT TERM HUP
+
 # Serves the folder $1 on the first free port from $2 with qvb-serve: sets
 # $server (stopped when the script exits) and $origin. Exits 2 when no port
 # from $2 to $2 + 9 is free.
 serve_site() {
   server=""
-  trap '[ -z "$server" ] || kill "$server" 2>/dev/null' EXIT
   for try in 0 1 2 3 4 5 6 7 8 9; do
     "$build/tools/qvb-serve/qvb-serve" "$1" $(($2 + try)) >/dev/null 2>&1 &
     server=$!
@@ -42,4 +51,17 @@ startup_turns() {
     echo "$a" >>"$ours_file"
     echo "$b" >>"$bare_file"
   done
+}
+
+# Loads the machine: one busy loop a processor, until unload_machine or the
+# script's end, whichever comes first.
+load_machine() {
+  for i in $(seq "$(nproc)"); do
+    sh -c 'while :; do :; done' &
+    busy="$busy $!"
+  done
+}
+unload_machine() {
+  [ -z "$busy" ] || { kill $busy 2>/dev/null || true; wait $busy 2>/dev/null || true; }
+  busy=""
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The app beside the bare engine, on the same pages served from 127.0.0.1:
 #   - bridge round trips per second (goal: at least 0.9 of the bare engine);
-#   - process start to the first finished load of the demo page (goal: at
-#     most 1.1 times the bare engine);
+#   (process start to the first finished load of the demo page is
+#   run-startup-bench.sh's, quiet and loaded);
 #   - the same for a page of 100 images and 20 scripts with the app's local
 #     resources on, so every request passes the app's interception check
 #     (goal: at most 1.25 times the bare engine).
@@ -69,19 +69,13 @@ done
 ours=$(middle <"$work/rt-app")
 bare=$(middle <"$work/rt-bare")
 
-echo "start-up to the first finished load: $runs runs each, $origin/index.html"
-startup_turns "$origin/index.html" "$work/st-app" "$work/st-bare" -- \
-  "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit
-ours_start=$(middle <"$work/st-app")
-bare_start=$(middle <"$work/st-bare")
-
 echo "a page of 100 images and 20 scripts, local resources on: $runs runs each, $origin/heavy/index.html"
 startup_turns "$origin/heavy/index.html" "$work/hv-app" "$work/hv-bare" -- \
   "$build/app/qvb-app" --bundle "$work/heavy-bundle" --data "$work/heavy-data" --trace --engine webkit
 ours_heavy=$(middle <"$work/hv-app")
 bare_heavy=$(middle <"$work/hv-bare")
 
-awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" -v oh="$ours_heavy" -v bh="$bare_heavy" 'BEGIN {
+awk -v o="$ours" -v b="$bare" -v oh="$ours_heavy" -v bh="$bare_heavy" 'BEGIN {
   status = 0
   if (o <= 0 || b <= 0) { print "bridge round trips: no figure"; status = 1 }
   else {
@@ -89,13 +83,6 @@ awk -v o="$ours" -v b="$bare" -v os="$ours_start" -v bs="$bare_start" -v oh="$ou
     printf "bridge round trips per second (medians): app %.0f, bare engine %.0f, ratio %.2f (goal: at least 0.9): %s\n",
            o, b, r, (r >= 0.9 ? "ok" : "below the goal")
     if (r < 0.9) status = 1
-  }
-  if (os <= 0 || bs <= 0) { print "start-up: no figure"; status = 1 }
-  else {
-    r = os / bs
-    printf "start to first load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.1): %s\n",
-           os, bs, r, (r <= 1.1 ? "ok" : "above the goal")
-    if (r > 1.1) status = 1
   }
   if (oh <= 0 || bh <= 0) { print "heavy page: no figure"; status = 1 }
   else {

@@ -1,14 +1,19 @@
 #!/bin/sh
-# Start-up as a customer's users see it beside the bare engine, same run:
-# qvb-app on the demo bundle with its launch image ("isRemoveLaunchImg"),
-# the version check ("CheckVersionURL") and the promotion request ("98")
-# answered by a local server, from process start to the first finished load
-# of its main page, against the bare engine loading the same page. The launch
-# image stays its own time beside the load, so it is not counted.
-# Goal: at most 1.5 times the bare engine.
+# Start-up beside the bare engine, the two taking turns in the same run:
+#   - the demo bundle, from process start to the first finished load of its
+#     main page, on a quiet machine (goal: at most 1.05 times the bare
+#     engine) and on one loaded with a busy loop a processor, started and
+#     stopped here (goal: at most 1.1; printed, as a shared machine's load is
+#     not the app's);
+#   - as a customer's users see it: qvb-app on the demo bundle with its
+#     launch image ("isRemoveLaunchImg"), the version check
+#     ("CheckVersionURL") and the promotion request ("98") answered by a
+#     local server, to the first finished load of its main page. The launch
+#     image stays its own time beside the load, so it is not counted. Goal: at
+#     most 1.5 times the bare engine.
 # Usage: run-startup-bench.sh BUILD_DIR (a build with -DQVB_BUILD_BENCH=ON).
 # Needs a display: `make bench` runs it under xvfb-run when there is none.
-# Exits 1 when the goal is missed.
+# Exits 1 when a goal on a quiet machine is missed.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,8 +34,13 @@ echo '{"code": "200", "msg": "", "inject": {}, "datas": {"v_no": 1, "path": "", 
   >"$site/public/app/version.json"
 serve_site "$site" "$port"
 
-# The demo bundle with its main address on this port, the launch image and
-# the two requests on.
+# The demo bundle with its main address on this port; the same with the
+# launch image and the two requests on.
+mkdir -p "$work/plain-bundle"
+cp -R "$build/examples/demo/." "$work/plain-bundle/"
+"$build/tools/qvb-bundle/qvb-bundle" decrypt "$build/examples/demo/Setting.txt" |
+  sed "s#http://127.0.0.1:8765/#$origin/#g" >"$work/plain.plist"
+"$build/tools/qvb-bundle/qvb-bundle" encrypt "$work/plain.plist" -o "$work/plain-bundle/Setting.txt"
 mkdir -p "$work/bundle"
 cp -R "$build/examples/demo/." "$work/bundle/"
 cp "$here/launch.png" "$work/bundle/MyNewlauchImg.png"
@@ -42,7 +52,33 @@ cp "$here/launch.png" "$work/bundle/MyNewlauchImg.png"
 	<key>CheckVersionURL</key><string>$origin/public/app/version</string>#" >"$work/Setting.plist"
 "$build/tools/qvb-bundle/qvb-bundle" encrypt "$work/Setting.plist" -o "$work/bundle/Setting.txt"
 
-# The app as every run starts it.
+# The plain start, quiet and loaded.
+plain() {
+  startup_turns "$origin/index.html" "$work/$1-app" "$work/$1-bare" -- \
+    "$build/app/qvb-app" --bundle "$work/plain-bundle" --data "$work/plain-data" --trace --engine webkit
+}
+echo "start-up to the first finished load, quiet: $runs runs each, $origin/index.html"
+plain quiet
+echo "start-up to the first finished load, loaded with $(nproc) busy loops: $runs runs each"
+load_machine
+plain loaded
+unload_machine
+status=0
+for kind in quiet loaded; do
+  o=$(middle <"$work/$kind-app")
+  b=$(middle <"$work/$kind-bare")
+  goal=1.05
+  [ "$kind" = quiet ] || goal=1.1
+  awk -v k="$kind" -v o="$o" -v b="$b" -v g="$goal" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+    if (o <= 0 || b <= 0) { printf "start to first load, %s: no figure\n", k; exit 1 }
+    r = o / b
+    printf "start to first load, %s (median; load %s): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most %s): %s\n",
+           k, load, o, b, r, g, (r <= g ? "ok" : "above the goal")
+    exit (r > g)
+  }' || { [ "$kind" = loaded ] || status=1; }
+done
+
+# The app with the launch pages as every run starts it.
 set -- "$build/app/qvb-app" --bundle "$work/bundle" --data "$work/data" --trace --engine webkit \
   --setting "QVB_BUILDER_HOST=$origin" --setting QVB_REACHABILITY_HOST=127.0.0.1
 
@@ -67,4 +103,5 @@ awk -v o="$ours" -v b="$bare" 'BEGIN {
   printf "start-up with launch pages to the first load (median): app %.3f s, bare engine %.3f s, ratio %.2f (goal: at most 1.5): %s\n",
          o, b, r, (r <= 1.5 ? "ok" : "above the goal")
   exit (r > 1.5)
-}'
+}' || status=1
+exit $status

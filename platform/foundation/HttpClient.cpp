@@ -695,9 +695,30 @@ namespace {
 
 constexpr long kDownloadBufferBytes = 512L * 1024;
 
+// What a download asks the server for beside the caller's fields.
+void prepareDownload(HttpRequest& request) { request.headers.set("Accept-Encoding", "identity"); }
+
+// A request's handle with what a download adds; the caller sets where the
+// body goes. nullptr when libcurl has no resources left.
+std::unique_ptr<Transfer> setUpDownload(HttpClientState& state, const HttpRequest& rq) {
+  std::unique_ptr<Transfer> t = setUp(state, rq, Limit::Stall);
+  if (!t) return nullptr;
+  // The counts must be the file's bytes, not those of a compressed body.
+  curl_easy_setopt(t->easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
+  // Large reads: fewer turns of the transfer loop, writes and progress
+  // reports per megabyte of a big file.
+  curl_easy_setopt(t->easy.get(), CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+  return t;
+}
+
+// The shortest time between two progress reports of a download: a frame.
+// A fast body reports far more often than a progress bar can show, and each
+// report wakes the main thread.
+constexpr std::chrono::milliseconds kProgressInterval(16);
+
 // What the network thread tells the main queue about a download's bytes.
-// Reports are coalesced: one post is pending at a time and shows the latest
-// counts when it runs.
+// Reports are coalesced: one post is pending at a time, at most one a
+// kProgressInterval, and it shows the latest counts when it runs.
 struct ProgressChannel {
   ProgressChannel(RunLoop& loop, std::shared_ptr<HttpClientState> state,
                   HttpClient::DownloadProgressHandler handler)
@@ -709,10 +730,20 @@ struct ProgressChannel {
     received.store(got);
     started.store(true);
     if (pending.exchange(true)) return;
-    loop.post([self = shared()] {
+    auto run = [self = shared()] {
       self->pending.store(false);
       if (!self->state->closed) self->deliver();
-    });
+    };
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = lastPost + kProgressInterval - now;
+    if (wait <= std::chrono::steady_clock::duration::zero()) {
+      lastPost = now;
+      loop.post(std::move(run));
+    } else {
+      // Later, not never: counts that arrive before a pause still show.
+      lastPost += kProgressInterval;
+      loop.postAfter(std::chrono::duration<double>(wait).count(), std::move(run));
+    }
   }
   // Main thread: the latest counts, unless they were the last delivered.
   void deliver() {
@@ -733,6 +764,8 @@ struct ProgressChannel {
   std::atomic<std::int64_t> expected{-1};
   std::atomic<bool> started{false};
   std::atomic<bool> pending{false};
+  // Network thread only: when the last report was due.
+  std::chrono::steady_clock::time_point lastPost;
   // Main thread only.
   bool delivered = false;
   DownloadProgress last;
@@ -822,7 +855,11 @@ std::optional<ContentRange> parseContentRange(std::string_view v) {
 }
 
 std::FILE* openTemporaryBeside(const fs::path& target, fs::path& tempPath) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely about "." + name.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  std::string pattern = (target.parent_path() / name).string();
   int fd = mkstemp(pattern.data());
   if (fd < 0) return nullptr;
   tempPath = pattern;
@@ -995,7 +1032,7 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
       request.headers.set("Range", "bytes=" + std::to_string(size) + "-");
     }
   }
-  request.headers.set("Accept-Encoding", "identity");
+  prepareDownload(request);
   sink->progress = std::make_shared<ProgressChannel>(mainLoop_, state_, std::move(progress));
   sink->progress->self = sink->progress;
 
@@ -1011,7 +1048,7 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
     });
   };
   std::optional<HttpError> error = validate(rq);
-  std::unique_ptr<Transfer> transfer = error ? nullptr : setUp(*state_, rq, Limit::Stall);
+  std::unique_ptr<Transfer> transfer = error ? nullptr : setUpDownload(*state_, rq);
   if (!error && !transfer) error = urlError(UrlError::Unknown, "out of resources");
   if (error) {
     DownloadResult result;
@@ -1022,11 +1059,6 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   }
   sink->easy = transfer->easy.get();
   sink->headers = &transfer->response.headers;
-  // The counts must be the file's bytes, not those of a compressed body.
-  curl_easy_setopt(sink->easy, CURLOPT_ACCEPT_ENCODING, nullptr);
-  // Large reads: fewer turns of the transfer loop, writes and progress
-  // reports per megabyte of a big file.
-  curl_easy_setopt(sink->easy, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   curl_easy_setopt(sink->easy, CURLOPT_WRITEFUNCTION, &writeDownload);
   curl_easy_setopt(sink->easy, CURLOPT_WRITEDATA, sink.get());
 
@@ -1039,6 +1071,28 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   transfers_->start(std::move(job));
   return operation;
 }
+
+struct BareDownloadHandle::Parts {
+  std::shared_ptr<HttpClientState> state = std::make_shared<HttpClientState>();
+  HttpRequest request;
+  std::unique_ptr<Transfer> transfer;  // after what it borrows, so it goes first
+};
+
+BareDownloadHandle::BareDownloadHandle(HttpRequest request, Write write, void* user)
+    : parts_(std::make_unique<Parts>()) {
+  initCurlOnce();
+  prepareDownload(request);
+  parts_->request = std::move(request);
+  if (validate(parts_->request)) return;
+  parts_->transfer = setUpDownload(*parts_->state, parts_->request);
+  if (!parts_->transfer) return;
+  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEDATA, user);
+}
+
+BareDownloadHandle::~BareDownloadHandle() = default;
+
+void* BareDownloadHandle::easy() const { return parts_->transfer ? parts_->transfer->easy.get() : nullptr; }
 
 HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLoop), queue_(queue) {
   initCurlOnce();

@@ -214,6 +214,28 @@ inline std::optional<std::vector<HttpCookie>> unarchiveCookies(const Bytes& byte
 struct HttpClientState;
 class TransferLoop;
 
+// A libcurl easy handle set up exactly as HttpClient::download sets up
+// `request` (every option, header field, limit and buffer the client gives
+// a download, on a cookie store of its own), its body handed to `write`:
+// bare libcurl on the client's own terms, the reference the client's
+// downloads are measured against. The client checks the stall limit
+// (`request.timeout`) in its transfer loop; here that is the caller's.
+class BareDownloadHandle {
+ public:
+  using Write = std::size_t (*)(char* data, std::size_t size, std::size_t count, void* user);
+  BareDownloadHandle(HttpRequest request, Write write, void* user);
+  ~BareDownloadHandle();
+  BareDownloadHandle(const BareDownloadHandle&) = delete;
+  BareDownloadHandle& operator=(const BareDownloadHandle&) = delete;
+  // The CURL handle; nullptr for a request the client refuses or when
+  // libcurl has no resources left.
+  void* easy() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 // The cookies every request of one client sends and stores: the shared HTTP
 // cookie storage of the app. Any thread; it lives as long as its client.
 class HttpCookieStorage {

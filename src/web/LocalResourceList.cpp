@@ -1,7 +1,6 @@
 #include "web/LocalResourceList.h"
 
 #include "core/AppContext.h"
-#include "foundation/AddressRules.h"
 #include "foundation/Files.h"
 #include "web/ResourceRoutes.h"
 

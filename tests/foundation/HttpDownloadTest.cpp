@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,6 +65,7 @@ struct FileServer {
   void answer(const httplib::Request& req, httplib::Response& res) {
     ranges.push_back(req.get_header_value("Range"));
     acceptEncodings.push_back(req.get_header_value("Accept-Encoding"));
+    userAgents.push_back(req.get_header_value("User-Agent"));
     // The server answers ranges itself below; the library must not apply
     // them a second time.
     const_cast<httplib::Request&>(req).ranges.clear();
@@ -152,6 +154,7 @@ struct FileServer {
   std::string disposition;
   std::vector<std::string> ranges;
   std::vector<std::string> acceptEncodings;
+  std::vector<std::string> userAgents;
   std::atomic<bool> stopping{false};
   test::LocalHttpServer server;
 };
@@ -401,3 +404,33 @@ TEST_F(HttpDownloadTest, AProbeReadsOnlyTheBytesItAsksFor) {
 }
 
 }  // namespace
+
+// The bench's reference: bare libcurl on the client's terms asks exactly as
+// a download of the client does, so the two cannot drift apart.
+TEST_F(HttpDownloadTest, ABareHandleAsksAsTheClientsDownloadDoes) {
+  FileServer files(pattern(300000));
+  Outcome out = download(files.server.url("/f/a"), dir / "a.bin", DownloadMode::WholeFile);
+  ASSERT_TRUE(out.result.ok()) << out.result.error->message;
+
+  std::string body;
+  HttpRequest request;
+  request.url = files.server.url("/f/a");
+  BareDownloadHandle handle(
+      request,
+      [](char* data, std::size_t size, std::size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+      },
+      &body);
+  ASSERT_NE(handle.easy(), nullptr);
+  EXPECT_EQ(curl_easy_perform(static_cast<CURL*>(handle.easy())), CURLE_OK);
+  EXPECT_TRUE(body == files.body);
+  ASSERT_EQ(files.acceptEncodings.size(), 2u);
+  EXPECT_EQ(files.acceptEncodings[1], files.acceptEncodings[0]);
+  EXPECT_EQ(files.userAgents[1], files.userAgents[0]);
+  EXPECT_EQ(files.ranges[1], files.ranges[0]);
+
+  // An address the client refuses gives no handle at all.
+  request.url = "file:///etc/passwd";
+  EXPECT_EQ(BareDownloadHandle(request, nullptr, nullptr).easy(), nullptr);
+}
