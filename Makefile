@@ -46,11 +46,10 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVB_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A failing test runs once more and fails the run only when it fails again:
-# the engine tests wait on a real engine, whose timing follows the machine's
-# load. Every first failure stays in the output.
+# Every test runs once: a test that fails under load is a fault to mend, so
+# each waits on what it needs, never on time.
 test: build
-	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+	cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # Serves the demo site on 127.0.0.1 and runs the demo bundle for a few
 # seconds with the trace on standard output; its sandbox stays in the build

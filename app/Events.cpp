@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/EventRunner.h"
+#include "app/Fakes.h"
 #include "app/Finger.h"
+#include "core/AppContext.h"
 #include "foundation/AddressRules.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Text.h"
@@ -545,6 +547,15 @@ std::optional<fnd::Value> payloadOf(std::string_view argument) {
   return payload;
 }
 
+// network wifi|wwan|none|machine: the phone's network changes now, as a
+// network fake's change does at its time.
+EventPlan planNetwork(EventRunner&, std::string_view argument) {
+  auto change = app::networkChangeNamed(argument);
+  if (!change) return Refusal{"network needs wifi, wwan, none or machine"};
+  return EventAction(
+      [change = *change](EventRunner&) { app::applyNetworkChange(AppContext::current(), change); });
+}
+
 // push JSON: a push arrives, in whatever state the app is.
 EventPlan planPush(EventRunner& runner, std::string_view argument) {
   auto payload = payloadOf(argument);
@@ -632,6 +643,7 @@ const std::vector<EventKind>& standardEvents() {
       {"universal-link", planUniversalLink, false, tracedAddress},
       {"push", planPush, false, tracedPayload},
       {"push-open", planPushOpen, false, tracedPayload},
+      {"network", planNetwork},
       {"background", planBackground},
       {"foreground", planForeground},
       {"resign-active", planResignActive},

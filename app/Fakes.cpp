@@ -11,6 +11,10 @@
 #include <utility>
 #include <variant>
 
+#include "core/AppContext.h"
+#include "device/NetworkInfo.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 
 namespace qvb::app {
@@ -444,6 +448,12 @@ constexpr std::array<std::pair<std::string_view, std::optional<fnd::Reachability
         {"none", fnd::Reachability::Status::NotReachable},
         {"machine", std::nullopt},
     }};
+
+std::string networkWord(const std::optional<fnd::Reachability::Status>& status) {
+  for (const auto& [word, named] : kNetworkStatuses)
+    if (named == status) return std::string(word);
+  return "machine";
+}
 
 struct NetworkFake {
   dev::FakeNetworkInfo& info;
@@ -921,6 +931,32 @@ Fakes readFakes(std::string_view json) {
     }
   }
   return out;
+}
+
+std::optional<Fakes::NetworkChange> networkChangeNamed(std::string_view word) {
+  for (const auto& [name, status] : kNetworkStatuses)
+    if (name == word) {
+      Fakes::NetworkChange change;
+      change.status = status;
+      return change;
+    }
+  return std::nullopt;
+}
+
+void applyNetworkChange(AppContext& ctx, const Fakes::NetworkChange& change) {
+  auto info = std::dynamic_pointer_cast<dev::FakeNetworkInfo>(ctx.devices().networkInfo);
+  if (info && change.radio) info->setRadioAccessTechnology(change.radio);
+  if (info && change.carrier) info->setCarrierName(change.carrier);
+  fnd::trace("fake network " + networkWord(change.status) +
+             (change.radio ? " " + *change.radio : std::string()));
+  auto& reach = ctx.reachability();
+  reach.setForcedStatus(change.status);
+  // The helper tells its own observers only while its notifier runs; pages
+  // watch whichever helper reports, so the change is told anyway.
+  if (!reach.notifierRunning())
+    ctx.notificationCenter().post(
+        fnd::Reachability::kNetworkReachabilityChangedNotification, reach.notificationObject(),
+        fnd::Value{{"status", fnd::Reachability::statusName(reach.currentStatus())}});
 }
 
 }  // namespace qvb::app

@@ -166,6 +166,10 @@
 #include "sdk/WeChatClient.h"
 #include "sdk/WeiboClient.h"
 
+namespace qvb {
+class AppContext;
+}
+
 namespace qvb::app {
 
 struct Fakes {
@@ -219,5 +223,13 @@ struct Fakes {
 };
 
 Fakes readFakes(std::string_view json);
+
+// A network word ("wifi", "wwan", "none", "machine") as a change's status;
+// nothing for any other word.
+std::optional<Fakes::NetworkChange> networkChangeNamed(std::string_view word);
+
+// The phone's network becomes the change's and is told as the phone tells
+// it; traced `fake network WORD [RADIO]`.
+void applyNetworkChange(AppContext& ctx, const Fakes::NetworkChange& change);
 
 }  // namespace qvb::app

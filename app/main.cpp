@@ -218,26 +218,8 @@ void scheduleFakes(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::A
   fakeProvider(fakes, Provider::Second, ctx.clients().secondLocation, loop);
   for (double at : fakes.screenshots)
     loop.postAfter(at, [&ctx] { ctx.ui().application().userDidTakeScreenshot(); });
-  auto info = std::dynamic_pointer_cast<qvb::dev::FakeNetworkInfo>(ctx.devices().networkInfo);
   for (const auto& change : fakes.networkChanges)
-    loop.postAfter(change.at, [&ctx, info, change] {
-      if (info && change.radio) info->setRadioAccessTechnology(change.radio);
-      if (info && change.carrier) info->setCarrierName(change.carrier);
-      using S = qvb::fnd::Reachability::Status;
-      std::string word = !change.status                          ? "machine"
-                         : *change.status == S::ReachableViaWiFi ? "wifi"
-                         : *change.status == S::ReachableViaWWAN ? "wwan"
-                                                                 : "none";
-      qvb::fnd::trace("fake network " + word + (change.radio ? " " + *change.radio : std::string()));
-      auto& reach = ctx.reachability();
-      reach.setForcedStatus(change.status);
-      // The helper tells its own observers only while its notifier runs;
-      // pages watch whichever helper reports, so the change is told anyway.
-      if (!reach.notifierRunning())
-        ctx.notificationCenter().post(
-            qvb::fnd::Reachability::kNetworkReachabilityChangedNotification, reach.notificationObject(),
-            qvb::fnd::Value{{"status", qvb::fnd::Reachability::statusName(reach.currentStatus())}});
-    });
+    loop.postAfter(change.at, [&ctx, change] { qvb::app::applyNetworkChange(ctx, change); });
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string addressKey(std::string_view url) {
   if (authority) at = std::min(url.find_first_of("/?", at + 2), url.size());
   const std::size_t question = std::min(url.find('?', at), url.size());
   std::string key(url.substr(at, question - at));
-  if (key.empty() && authority) key = "/";
+  if (key.empty() && authority) key.push_back('/');
   if (question + 1 < url.size()) key += url.substr(question);
   return key;
 }

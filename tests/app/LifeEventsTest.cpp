@@ -121,11 +121,12 @@ TEST_F(LifeEventsTest, TheTraceShowsOutsideAddressesWithoutTheirQueries) {
 
 TEST_F(LifeEventsTest, BadArgumentsAreRefused) {
   ctx->application().launch(fnd::Value::object());
-  run("open-url\nuniversal-link\npush [1]\npush {\"a\":\npush-open \"text\"\n");
+  run("open-url\nuniversal-link\npush [1]\npush {\"a\":\npush-open \"text\"\nnetwork 5g\n");
   for (const char* refused : {"event refused open-url: open-url needs a URL",
                               "event refused universal-link: universal-link needs a URL",
                               "event refused push [1]: push needs a JSON object",
-                              "event refused push-open \"text\": push-open needs a JSON object"})
+                              "event refused push-open \"text\": push-open needs a JSON object",
+                              "event refused network 5g: network needs wifi, wwan, none or machine"})
     EXPECT_TRUE(traces.contains(refused)) << refused;
 }
 

@@ -11,13 +11,14 @@ TEST_F(AppEngineTest, ALostNetworkShowsTheAlertThatOffersTheSettings) {
   PageServer site;
   site.page("/page.html", "<p>page</p>");
   site.start();
-  // The launch has no launch image: the watch starts with it.
-  const std::string fakes =
-      writeText(dir_ / "fakes.json", R"({"network": {"changes": [{"at": 2, "status": "none"}]}})");
+  // The launch has no launch image: the watch starts with it, before the
+  // page has loaded.
   AppRun run = launch(site.url("/page.html"),
-                      "wait-for alert \"网络连接异常\"\n"
-                      "end\n",
-                      {{"is_bottom_menu", "0"}}, {"--fakes", fakes});
+                      "wait-for web loaded " + site.url("/page.html") +
+                          "\nnetwork none\n"
+                          "wait-for alert \"网络连接异常\"\n"
+                          "end\n",
+                      {{"is_bottom_menu", "0"}});
   if (HasFatalFailure()) return;
   EXPECT_EQ(run.with("alert \"网络连接异常\" \"无法连接到网络，是否前去设置？\" [取消] [设置]").size(), 1u)
       << run.both();
