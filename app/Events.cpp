@@ -556,6 +556,14 @@ EventPlan planNetwork(EventRunner&, std::string_view argument) {
       [change = *change](EventRunner&) { app::applyNetworkChange(AppContext::current(), change); });
 }
 
+// screenshot: the user takes a screenshot now, as a `screenshots` fake does
+// at its time.
+EventPlan planScreenshot(EventRunner& runner, std::string_view argument) {
+  if (!argument.empty()) return Refusal{"screenshot takes nothing after it"};
+  if (auto r = notLaunched(runner.ui().application())) return *r;
+  return EventAction([](EventRunner& runner) { runner.ui().application().userDidTakeScreenshot(); });
+}
+
 // push JSON: a push arrives, in whatever state the app is.
 EventPlan planPush(EventRunner& runner, std::string_view argument) {
   auto payload = payloadOf(argument);
@@ -644,6 +652,7 @@ const std::vector<EventKind>& standardEvents() {
       {"push", planPush, false, tracedPayload},
       {"push-open", planPushOpen, false, tracedPayload},
       {"network", planNetwork},
+      {"screenshot", planScreenshot},
       {"background", planBackground},
       {"foreground", planForeground},
       {"resign-active", planResignActive},

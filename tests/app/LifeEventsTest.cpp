@@ -121,12 +121,13 @@ TEST_F(LifeEventsTest, TheTraceShowsOutsideAddressesWithoutTheirQueries) {
 
 TEST_F(LifeEventsTest, BadArgumentsAreRefused) {
   ctx->application().launch(fnd::Value::object());
-  run("open-url\nuniversal-link\npush [1]\npush {\"a\":\npush-open \"text\"\nnetwork 5g\n");
+  run("open-url\nuniversal-link\npush [1]\npush {\"a\":\npush-open \"text\"\nnetwork 5g\nscreenshot now\n");
   for (const char* refused : {"event refused open-url: open-url needs a URL",
                               "event refused universal-link: universal-link needs a URL",
                               "event refused push [1]: push needs a JSON object",
                               "event refused push-open \"text\": push-open needs a JSON object",
-                              "event refused network 5g: network needs wifi, wwan, none or machine"})
+                              "event refused network 5g: network needs wifi, wwan, none or machine",
+                              "event refused screenshot now: screenshot takes nothing after it"})
     EXPECT_TRUE(traces.contains(refused)) << refused;
 }
 

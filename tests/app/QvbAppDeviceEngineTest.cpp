@@ -132,12 +132,13 @@ TEST_F(QvbAppDeviceEngine, AProvidersPositionTheOwnersAnswerAndScreenshotsReachT
   if (!web::engine::EngineWebViewFactory::displayAvailable())
     GTEST_SKIP() << "no display: the engine tests run under `xvfb-run -a` (make test does this)";
   fnd::Value fakes{{"location", {{"fixes", everyTwoSeconds(22.5, 114.05, "first")}, {"prompt", "always"}}},
-                   {"biometrics", {{"type", "touch-id"}, {"result", "success"}}},
-                   {"screenshots", {{"at", {2, 6, 12}}}}};
+                   {"biometrics", {{"type", "touch-id"}, {"result", "success"}}}};
+  // The screenshot comes once the page listens, however slow the start.
   AppRun r =
       run(fakes,
           "wait-for web evaluate position_\n"
           "wait-for web evaluate finger_\n"
+          "screenshot\n"
           "wait-for web evaluate shot_\n"
           "end\n",
           kProviderPage,
