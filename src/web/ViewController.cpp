@@ -229,6 +229,14 @@ void ViewController::setUpErrorWebView() {
       });
   // Under the wrapper: seen only while the wrapper is hidden.
   view()->insertSubviewBelow(errorWebView_, myWebView_.get());
+}
+
+// The failure page loads once the page's first load has ended, either way:
+// loading it beside the first would start a second web process while the
+// page a person waits for is still coming.
+void ViewController::loadFailurePage() {
+  if (failurePageRequested_ || !errorWebView_) return;
+  failurePageRequested_ = true;
   if (auto path = readLoadFail()) errorWebView_->loadRequest(web::Request("file://" + *path));
 }
 

@@ -407,6 +407,7 @@ class ViewController : public ui::ViewController,
   void setUpStatusBarOnly();
   void setUpBottomSpace();
   void setUpErrorWebView();
+  void loadFailurePage();
   void loadStartPage();
   // Load start: the preset's bar and buttons, or the configured ones back.
   void applyPresetBar(const fnd::Value& preset);
@@ -446,6 +447,7 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<ui::Button> copyrightBtn_;
   std::unique_ptr<fnd::Reachability> hostReach_;
   std::shared_ptr<ui::ProgressHUD> cleanHud_;
+  bool failurePageRequested_ = false;
   // Scripts for the failure page that wait for it to finish loading.
   std::vector<std::string> pendingFailureScripts_;
   int failurePageObserver_ = 0;

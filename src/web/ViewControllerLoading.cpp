@@ -210,6 +210,7 @@ void ViewController::webViewLoading(HVKWebView& webView) {
 
 void ViewController::webViewDidFinishLoad(HVKWebView& webView) {
   firstLoadState = 2;
+  loadFailurePage();
   saveCookies();
   if (titleLabel_->text().empty() && configOn("is_nav_menu") && configOn("isNavTitle"))
     chooseTitle(webView, false);
@@ -225,6 +226,7 @@ std::string ViewController::errorTitleScript(const web::Error& error) {
 }
 
 void ViewController::webViewDidFailLoad(HVKWebView& webView, const web::Error& error) {
+  loadFailurePage();
   if (firstLoadState == 0) firstLoadState = 1;
   if (reloadTimes == 1) reloadTimes = 2;
 
@@ -264,6 +266,7 @@ void ViewController::webViewDidFailLoad(HVKWebView& webView, const web::Error& e
 }
 
 void ViewController::evaluateInFailurePage(std::string script) {
+  loadFailurePage();
   if (errorWebView_->isLoading())
     pendingFailureScripts_.push_back(std::move(script));
   else

@@ -143,11 +143,10 @@ TEST(AppDelegateLaunch, WithoutAConfigurationTheWindowHoldsOneBarePage) {
     SCOPED_TRACE(c.name);
     LaunchFixture f({c.config, socialInfo()});
     EXPECT_TRUE(f.launch());
-    // The page keeps the shipped failure page ready.
-    std::string failurePage = (test::sourceDir() / "resources/LoadFail/index.html").string();
+    // With no address nothing loads, not even the failure page, which waits
+    // for a first load to end.
     std::vector<std::string> expected = {c.trace,
                                          "trace statusbar style=dark",
-                                         "trace web load file://" + failurePage,
                                          "trace window key root=SliderViewController",
                                          "trace view shown nav-left",
                                          "trace view shown nav-right",

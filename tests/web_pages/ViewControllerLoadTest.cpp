@@ -379,6 +379,7 @@ TEST(ViewControllerLocalPages, FailurePageIsTheListsLoadFailOrTheShippedOne) {
     Page page(Value::object(), test::kPlain,
               [&](const std::filesystem::path& b) { addLocalResources(b, c.list); });
     auto vc = page.load([](ViewController& v) { v.setBeginUrl(kStart); });
+    vc->webViewDidFailLoad(*vc->myWebView(), web::Error::withCode(-1009));
     auto urls = loadedUrls(*failureWebView(*vc));
     if (c.expectedEnd.empty()) {
       EXPECT_TRUE(urls.empty());

@@ -514,6 +514,10 @@ TEST(ViewControllerSetUp, FailureWebViewLiesUnderTheWrapperWithItsHandlers) {
   };
   EXPECT_EQ(index(failure.get()) + 1, index(vc->myWebView().get()));
   EXPECT_EQ(failure->frame(), vc->myWebView()->frame());
+  // The failure page waits for the page's first load to end.
+  EXPECT_TRUE(failure->loadedRequests().empty());
+  vc->webViewDidFinishLoad(*vc->myWebView());
+  vc->webViewDidFinishLoad(*vc->myWebView());
   ASSERT_EQ(failure->loadedRequests().size(), 1u);
   EXPECT_EQ(failure->loadedRequests()[0].url.rfind("file://", 0), 0u);
   EXPECT_NE(failure->loadedRequests()[0].url.find("LoadFail/index.html"), std::string::npos);
