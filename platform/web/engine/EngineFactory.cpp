@@ -231,10 +231,13 @@ EngineProcessPool::~EngineProcessPool() {
 
 void EngineProcessPool::makeFolders() {
   if (dataDir_.empty()) return;
-  for (const auto& dir : {dataDir_, cacheDir_})
-    if (auto written = fnd::writeFileAtomic(dir / kFolderMark, ""); !written)
-      fnd::log("web: cannot mark the website data folder: " + written.error);
   std::error_code ec;
+  // A mark already there stays: no write, and no wait for the disk, at each
+  // start.
+  for (const auto& dir : {dataDir_, cacheDir_})
+    if (!std::filesystem::exists(dir / kFolderMark, ec))
+      if (auto written = fnd::writeFileAtomic(dir / kFolderMark, ""); !written)
+        fnd::log("web: cannot mark the website data folder: " + written.error);
   std::filesystem::create_directories(cookieFile().parent_path(), ec);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
                                                cookieFile().c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
