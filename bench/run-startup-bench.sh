@@ -19,7 +19,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run-startup-bench.sh BUILD_DIR}" && pwd)
 . "$here/bench-lib.sh"
-runs=${BENCH_RUNS:-7}
+runs=${BENCH_RUNS:-15}
 port=${BENCH_STARTUP_PORT:-18785}
 work=$build/bench/startup
 site=$work/site
