@@ -266,7 +266,6 @@ void ViewController::webViewDidFailLoad(HVKWebView& webView, const web::Error& e
 }
 
 void ViewController::evaluateInFailurePage(std::string script) {
-  loadFailurePage();
   if (errorWebView_->isLoading())
     pendingFailureScripts_.push_back(std::move(script));
   else
