@@ -183,9 +183,7 @@ TEST(AppDelegateFaceToken, FailedRequestLeavesNoTokenAndLogsNoSecret) {
 }
 
 // A global queue of one thread held shut while the launch runs: the social
-// registration (step 18) waits for it, and so do the transfers of the filter
-// list (step 19) and the face cloud token (step 23) while the client runs
-// them there; opened, the queue runs them in launch order.
+// registration waits for it; the launch's requests hold no worker of it.
 class HeldQueue {
  public:
   explicit HeldQueue(fnd::GlobalQueue& queue) {
@@ -211,14 +209,13 @@ class HeldQueue {
 struct LaunchServer {
   LocalHttpServer http;
   std::mutex mutex;
-  // Each request as it arrives, with how many lines the call log held then.
-  std::vector<std::pair<std::string, std::size_t>> arrivals;
-  std::shared_ptr<sdk::CallLog> log;
+  // Each request as it arrives.
+  std::vector<std::string> arrivals;
 
   LaunchServer() {
     auto note = [this](const std::string& what) {
       std::lock_guard lock(mutex);
-      arrivals.emplace_back(what, log ? log->lines().size() : 0);
+      arrivals.push_back(what);
     };
     http.server().Post("/index.php", [note](const httplib::Request&, httplib::Response& res) {
       note("filter list");
@@ -235,7 +232,7 @@ struct LaunchServer {
     s.builderHost = s.faceCloudHost = "http://127.0.0.1:" + std::to_string(http.port());
     return s;
   }
-  std::vector<std::pair<std::string, std::size_t>> seen() {
+  std::vector<std::string> seen() {
     std::lock_guard lock(mutex);
     return arrivals;
   }
@@ -244,26 +241,26 @@ struct LaunchServer {
 const Value kFaceOn = {
     {"isFaceLiveness", "1"}, {"baidu_face_api_key", "ak"}, {"baidu_face_secret_key", "sk"}};
 
-TEST(AppDelegateLaunchNetwork, RequestsWaitForTheGlobalQueueAndGoInLaunchOrder) {
+TEST(AppDelegateLaunchNetwork, RequestsNeedNoWorkerOfTheGlobalQueueAndStartInLaunchOrder) {
   LaunchServer server;
+  LogCapture traced(LogCapture::Trace);
   LaunchFixture f({kFaceOn}, server.settings(), {}, 1);
-  server.log = f.logPtr();
-  {
-    HeldQueue held(f.ctx().globalQueue());
-    f.launch();
-    f.loop().runUntilIdle();
-    EXPECT_TRUE(server.seen().empty()) << "a request went out before the global queue ran";
-  }
+  HeldQueue held(f.ctx().globalQueue());
+  f.launch();
   ASSERT_TRUE(eventually(f.loop(), [&] { return server.seen().size() == 2; }));
-  auto seen = server.seen();
-  EXPECT_EQ(seen[0].first, "filter list");
-  EXPECT_EQ(seen[1].first, "face token");
-  // Both after the social registration queued before them had run.
-  auto lines = f.log().lines();
-  auto wechat = std::find_if(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.rfind("wechat register", 0) == 0; });
-  ASSERT_NE(wechat, lines.end());
-  EXPECT_GT(seen[0].second, static_cast<std::size_t>(wechat - lines.begin()));
+  EXPECT_EQ(f.log().text().find("wechat register"), std::string::npos) << "the held queue ran";
+  // Launch order is the order the transfers start: once started, two
+  // connections may reach the server either way round.
+  std::vector<std::string> started;
+  for (const auto& line : traced.lines()) {
+    if (line.rfind("request POST ", 0) != 0) continue;
+    if (line.find("/index.php") != std::string::npos) started.emplace_back("filter list");
+    if (line.find("/oauth/2.0/token") != std::string::npos) started.emplace_back("face token");
+  }
+  EXPECT_EQ(started, (std::vector<std::string>{"filter list", "face token"}));
+  held.open();
+  EXPECT_TRUE(
+      eventually(f.loop(), [&] { return f.log().text().find("wechat register") != std::string::npos; }));
 }
 
 // The reachability test holds no worker: with every worker of the global
