@@ -304,8 +304,10 @@ void EngineProcessPool::whenDataCurrent(std::function<void()> then) {
   if (!clearing_) {
     unsigned removed = removedData();
     if (!removed) {
-      if (!dataDir_.empty()) noteLayout();
+      // The navigation is answered first: the walk of the folders need not
+      // delay it. A removal the answer itself made is not noted.
       then();
+      if (!dataDir_.empty() && !removedData()) noteLayout();
       return;
     }
     fnd::log("web: website data folders were removed; clearing what the engine still holds");
