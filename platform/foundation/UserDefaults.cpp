@@ -34,6 +34,9 @@ std::optional<Value> UserDefaults::objectForKey(std::string_view key) const {
 bool UserDefaults::setObject(std::string_view key, Value value) {
   if (value.is_null()) return removeObjectForKey(key);
   std::lock_guard lock(mutex_);
+  // The same value again writes nothing: each write waits for the disk.
+  // Written out, so 1 and 1.0 (an integer and a real in the file) differ.
+  if (const Value* stored = member(values_, key); stored && stored->dump() == value.dump()) return true;
   Value next = values_;
   next[std::string(key)] = std::move(value);
   return commitLocked(std::move(next));

@@ -22,7 +22,8 @@ class UserDefaults {
   // The stored value, nullopt when the key is missing.
   std::optional<Value> objectForKey(std::string_view key) const;
 
-  // Stores `value` and writes the file. A null value removes the key. False,
+  // Stores `value` and writes the file; the very value the key holds already
+  // writes nothing. A null value removes the key. False,
   // with nothing changed, when a property list cannot hold the value (a null
   // inside it, a text with a NUL) or the file cannot be written.
   bool setObject(std::string_view key, Value value);

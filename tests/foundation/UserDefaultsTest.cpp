@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <thread>
@@ -46,6 +47,29 @@ TEST(UserDefaults, ChangesAreWrittenThroughAndReadByANewInstance) {
   EXPECT_EQ(again.objectForKey("profile"), Value({{"user id", 7}, {"tags", {"a", "b"}}}));
   EXPECT_EQ(again.objectForKey("missing"), std::nullopt);
   EXPECT_EQ(again.dictionaryRepresentation().size(), 3u);
+}
+
+// Each write replaces the file (a new inode) and waits for the disk: the
+// value the key holds already is not written again; an integer becoming a
+// real is a change.
+TEST(UserDefaults, TheSameValueAgainLeavesTheFileAlone) {
+  TempDir dir;
+  const fs::path file = prefsFile(dir);
+  UserDefaults defaults(file);
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(defaults.setObject("checkVersion", false));
+  ASSERT_TRUE(defaults.setObject("profile", Value({{"id", 7}})));
+  const auto written = inode();
+  ASSERT_NE(written, 0u);
+  EXPECT_TRUE(defaults.setObject("checkVersion", false));
+  EXPECT_TRUE(defaults.setObject("profile", Value({{"id", 7}})));
+  EXPECT_EQ(inode(), written);
+  EXPECT_TRUE(defaults.setObject("profile", Value({{"id", 7.0}})));
+  EXPECT_NE(inode(), written);
+  EXPECT_TRUE(onDisk(file)["profile"]["id"].is_number_float());
 }
 
 TEST(UserDefaults, TypedReadsFollowTheSharedRules) {
