@@ -4,6 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/Config.h"
+#include "core/PictureQueue.h"
 #include "foundation/Log.h"
 #include "ui/TraceText.h"
 
@@ -21,13 +22,23 @@ MyDIYHeader::MyDIYHeader(Passkey, std::function<void()> refreshingAction)
 void MyDIYHeader::prepare() {
   headerImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
   headerImage_->setClipsToBounds(true);
-  // The bundle's own file is read directly; it never changes while the app runs.
   if (auto* ctx = AppContext::currentOrNull()) {
+    // The bundle's own file, decoded off the main thread (every web view
+    // makes a header, the first before its page loads); the picture is
+    // placed when it comes.
     if (auto path = ctx->bundle().pathForResource("refresh", "gif")) {
-      if (auto image = ui::Image::fromFile(*path)) {
-        headerImage_->setImage(image);
-        imageSize_ = image->size();
-      }
+      std::weak_ptr<MyDIYHeader> weak = std::static_pointer_cast<MyDIYHeader>(shared_from_this());
+      PictureQueue::of(*ctx).async([weak, path = *path, &loop = ctx->runLoop()] {
+        ui::ImagePtr image = ui::Image::fromFile(path);
+        if (!image) return;
+        loop.post([weak, image] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->headerImage_->setImage(image);
+          self->imageSize_ = image->size();
+          self->setNeedsLayout();
+        });
+      });
     }
     showsText_ = configText("refreshType") == "0";
   }

@@ -31,7 +31,8 @@ class MyDIYHeader : public ui::RefreshHeader {
 
   const std::shared_ptr<ui::ImageView>& headerImage() const { return headerImage_; }
   const std::shared_ptr<ui::Label>& label() const { return label_; }
-  // The size of "refresh.gif" in points, probed once; zero without it.
+  // The size of "refresh.gif" in points, once it has been decoded; zero
+  // before and without it.
   ui::Size imageSize() const { return imageSize_; }
 
  protected:

@@ -27,6 +27,9 @@ TEST(MyDIYHeader, TextsFollowTheStateWhenRefreshTypeIsZero) {
   auto header = MyDIYHeader::headerWithRefreshingTarget([&] { ++refreshes; });
   ui::ScrollView scroll(ui::Rect{0, 0, 375, 600});
   scroll.setRefreshHeader(header);
+  // The picture is decoded off the main thread: none until it comes.
+  EXPECT_EQ(header->imageSize(), (ui::Size{0, 0}));
+  ASSERT_TRUE(tc.loop().waitUntil([&] { return header->imageSize().width > 0; }));
   header->layoutSubviews();
   EXPECT_EQ(header->frame(), (ui::Rect{0, -50, 375, 50}));
   // The bundle's 200 x 100 picture: 60 x 30, centred 30 points left of the text.
@@ -61,6 +64,7 @@ TEST(MyDIYHeader, OtherRefreshTypesShowThePictureAlone) {
     SCOPED_TRACE(type ? type : "none");
     auto tc = withRefreshType(type);
     auto header = MyDIYHeader::headerWithRefreshingTarget({});
+    ASSERT_TRUE(tc.loop().waitUntil([&] { return header->imageSize().width > 0; }));
     header->setFrame({0, -50, 320, 50});
     header->layoutSubviews();
     EXPECT_TRUE(header->label()->isHidden());
