@@ -163,8 +163,12 @@ void headerSize(GdkPixbufLoader* loader, int width, int height, gpointer data) {
 std::optional<PictureHeader> probePicture(std::string_view head) {
   const auto* bytes = reinterpret_cast<const guchar*>(head.data());
   // The GIF decoder makes its whole logical screen before it tells a size.
-  if (head.size() >= 10 && head.substr(0, 4) == "GIF8")
-    return PictureHeader{"gif", bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)};
+  if (head.size() >= 10 && head.substr(0, 4) == "GIF8") {
+    PictureHeader gif{"gif", bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)};
+    // A screen with no width or height is no picture, as with other formats.
+    if (gif.pixelWidth <= 0 || gif.pixelHeight <= 0) return std::nullopt;
+    return gif;
+  }
   std::unique_ptr<GdkPixbufLoader, LoaderDeleter> loader(gdk_pixbuf_loader_new());
   Probe probe;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(headerSize), &probe);

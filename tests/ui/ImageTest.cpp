@@ -8,6 +8,7 @@
 #include "foundation/Files.h"
 #include "support/TestContext.h"
 #include "ui/Image.h"
+#include "ui/PictureHeader.h"
 
 namespace qvb::ui {
 namespace {
@@ -107,6 +108,23 @@ TEST(Images, AGifScreenOverThePixelCapIsRefusedBeforeDecoding) {
   std::string_view bytes(reinterpret_cast<const char*>(gif), sizeof gif);
   EXPECT_FALSE(Image::fromDataLimited(bytes, 1 << 20));
   EXPECT_FALSE(Image::fromDataLimited(bytes.substr(0, 12), 1 << 20));
+}
+
+// The GIF header is read from its screen: a screen with no height (or no
+// width) is no picture, whatever frames follow.
+TEST(Images, AGifScreenWithoutAHeightIsNoPicture) {
+  const std::string frame("\x2c\0\0\0\0\x06\0\x03\0\0\x02\x0a\x4c\xc2\x24\x4c\xc2\x24\x4c\xc2\x24\x05\0\x3b",
+                          26);
+  for (const std::string& screen : {std::string("\0\x80\0\0", 4), std::string("\0\0\x03\0", 4)}) {
+    const std::string gif = "GIF89a" + screen + std::string("\0\0\0", 3) + frame;
+    EXPECT_FALSE(probePicture(gif));
+    EXPECT_FALSE(Image::fromDataLimited(gif, 1 << 20));
+  }
+  const std::string six = "GIF89a" + std::string("\x06\0\x03\0\0\0\0", 7) + frame;
+  auto header = probePicture(six);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->pixelWidth, 6);
+  EXPECT_EQ(header->pixelHeight, 3);
 }
 
 }  // namespace
