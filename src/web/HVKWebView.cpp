@@ -62,23 +62,16 @@ std::shared_ptr<HVKWebView> HVKWebView::create(ui::Rect frame) {
 
 std::shared_ptr<HVKWebView> HVKWebView::initWithCoder(ui::Rect frame) {
   auto wrapper = create(frame);
-  wrapper->awakeFromStoryboard();
-  return wrapper;
-}
-
-void HVKWebView::awakeFromStoryboard() {
-  if (awoken_) return;
-  awoken_ = true;
-  creatUserAgent();  // reads myWebView(), which builds the base web view
-  auto self = std::static_pointer_cast<HVKWebView>(shared_from_this());
-  std::weak_ptr<HVKWebView> weak = self;
+  wrapper->creatUserAgent();  // reads myWebView(), which builds the base web view
+  std::weak_ptr<HVKWebView> weak = wrapper;
   auto pan = std::make_shared<ui::PanGestureRecognizer>(
       [weak](ui::GestureRecognizer& recognizer) {
         if (auto self = weak.lock()) self->swipeBack(recognizer);
       },
       "swipeBack:");
-  pan->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self));
-  addGestureRecognizer(pan);
+  pan->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(wrapper));
+  wrapper->addGestureRecognizer(pan);
+  return wrapper;
 }
 
 HVKWebView::~HVKWebView() {

@@ -76,10 +76,6 @@ class HVKWebView : public ui::View,
   // Storyboard construction (initWithCoder:): builds the base web view and
   // its user agent, then adds the swipe-back pan recognizer.
   static std::shared_ptr<HVKWebView> initWithCoder(ui::Rect frame = {});
-  // The storyboard's steps of initWithCoder for a wrapper made with create():
-  // a page controller runs them when its view loads, as the storyboard does,
-  // so a tab not yet shown builds no web view. Once only.
-  void awakeFromStoryboard();
   // Made in code (the side menu's page): no agent suffix, no swipe-back; the
   // base web view is built on the first read of myWebView().
   static std::shared_ptr<HVKWebView> create(ui::Rect frame = {});
@@ -406,7 +402,6 @@ class HVKWebView : public ui::View,
   std::map<const web::WebView*, std::string> startingUrls_;
   std::uint64_t orientationObserver_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool awoken_ = false;
   // Answers, as dismissed, each page panel still open.
   // Each with the answer it dismisses, so answered ones can be dropped.
   std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> openPanels_;

@@ -35,7 +35,7 @@ ViewController::ViewController()
       leftButton_(std::make_shared<ui::Button>(ui::ButtonType::Custom)),
       rightBtn_(std::make_shared<ui::Button>(ui::ButtonType::Custom)),
       navBarLineView_(std::make_shared<ui::View>()),
-      myWebView_(HVKWebView::create()),
+      myWebView_(HVKWebView::initWithCoder()),
       bottomView_(std::make_shared<ui::View>()),
       showMenuView_(std::make_shared<ui::View>()) {
   navView_->setTraceName("navbar");
@@ -74,9 +74,6 @@ ui::ImagePtr ViewController::imageByApplyingAlpha(double alpha, const ui::ImageP
 
 void ViewController::loadView() {
   auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
-  // The wrapper comes with the view, as from the storyboard: a tab not yet
-  // shown builds no web view.
-  myWebView_->awakeFromStoryboard();
   root->addSubview(myWebView_);
   root->addSubview(bottomView_);
   root->addSubview(showMenuView_);
