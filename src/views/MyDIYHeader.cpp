@@ -1,6 +1,7 @@
 #include "views/MyDIYHeader.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/AppContext.h"
 #include "core/Config.h"
@@ -9,6 +10,56 @@
 #include "ui/TraceText.h"
 
 namespace qvb {
+
+namespace {
+
+// "refresh.gif" of the bundle, decoded once for every header of the app and
+// off the main thread: each web view makes a header, the first before its
+// page loads. Headers made before it is ready get it when it comes. Main
+// thread, but for the decoding.
+class RefreshPicture {
+ public:
+  explicit RefreshPicture(AppContext& ctx) : ctx_(ctx) {}
+  static RefreshPicture& of(AppContext& ctx) { return ctx.shared<RefreshPicture>(); }
+
+  void placeIn(const std::shared_ptr<MyDIYHeader>& header) {
+    if (state_->image) {
+      header->showPicture(state_->image);
+      return;
+    }
+    state_->waiting.push_back(header);
+    if (state_->asked) return;
+    state_->asked = true;
+    auto path = ctx_.bundle().pathForResource("refresh", "gif");
+    if (!path) return;
+    PictureQueue::of(ctx_).async([state = state_, path = *path, &loop = ctx_.runLoop()] {
+      ui::ImagePtr image = ui::Image::fromFile(path);
+      if (!image) return;
+      loop.post([state, image] {
+        state->image = image;
+        for (auto& weak : std::exchange(state->waiting, {}))
+          if (auto waiting = weak.lock()) waiting->showPicture(image);
+      });
+    });
+  }
+
+ private:
+  struct State {
+    bool asked = false;
+    ui::ImagePtr image;
+    std::vector<std::weak_ptr<MyDIYHeader>> waiting;
+  };
+  AppContext& ctx_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace
+
+void MyDIYHeader::showPicture(const ui::ImagePtr& image) {
+  headerImage_->setImage(image);
+  imageSize_ = image->size();
+  setNeedsLayout();
+}
 
 std::shared_ptr<MyDIYHeader> MyDIYHeader::headerWithRefreshingTarget(std::function<void()> refreshingAction) {
   return make<MyDIYHeader>(Passkey{}, std::move(refreshingAction));
@@ -23,23 +74,7 @@ void MyDIYHeader::prepare() {
   headerImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
   headerImage_->setClipsToBounds(true);
   if (auto* ctx = AppContext::currentOrNull()) {
-    // The bundle's own file, decoded off the main thread (every web view
-    // makes a header, the first before its page loads); the picture is
-    // placed when it comes.
-    if (auto path = ctx->bundle().pathForResource("refresh", "gif")) {
-      std::weak_ptr<MyDIYHeader> weak = std::static_pointer_cast<MyDIYHeader>(shared_from_this());
-      PictureQueue::of(*ctx).async([weak, path = *path, &loop = ctx->runLoop()] {
-        ui::ImagePtr image = ui::Image::fromFile(path);
-        if (!image) return;
-        loop.post([weak, image] {
-          auto self = weak.lock();
-          if (!self) return;
-          self->headerImage_->setImage(image);
-          self->imageSize_ = image->size();
-          self->setNeedsLayout();
-        });
-      });
-    }
+    RefreshPicture::of(*ctx).placeIn(std::static_pointer_cast<MyDIYHeader>(shared_from_this()));
     showsText_ = configText("refreshType") == "0";
   }
   addSubview(headerImage_);

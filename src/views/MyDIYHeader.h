@@ -34,6 +34,8 @@ class MyDIYHeader : public ui::RefreshHeader {
   // The size of "refresh.gif" in points, once it has been decoded; zero
   // before and without it.
   ui::Size imageSize() const { return imageSize_; }
+  // Places the decoded "refresh.gif".
+  void showPicture(const ui::ImagePtr& image);
 
  protected:
   void prepare() override;

@@ -30,6 +30,8 @@ TEST(MyDIYHeader, TextsFollowTheStateWhenRefreshTypeIsZero) {
   // The picture is decoded off the main thread: none until it comes.
   EXPECT_EQ(header->imageSize(), (ui::Size{0, 0}));
   ASSERT_TRUE(tc.loop().waitUntil([&] { return header->imageSize().width > 0; }));
+  // Decoded once: the next header has it at once.
+  EXPECT_EQ(MyDIYHeader::headerWithRefreshingTarget({})->imageSize(), (ui::Size{200, 100}));
   header->layoutSubviews();
   EXPECT_EQ(header->frame(), (ui::Rect{0, -50, 375, 50}));
   // The bundle's 200 x 100 picture: 60 x 30, centred 30 points left of the text.
