@@ -31,6 +31,7 @@
 #include "app/SettingOverrides.h"
 #include "core/AppContext.h"
 #include "foundation/Files.h"
+#include "foundation/HttpClient.h"
 #include "foundation/Log.h"
 #include "foundation/Plist.h"
 #include "foundation/RunLoop.h"
@@ -226,6 +227,9 @@ void scheduleFakes(const qvb::app::Fakes& fakes, qvb::fnd::RunLoop& loop, qvb::A
 
 // The application's main: launches with the delegate and runs the loop.
 int main(int argc, char** argv) {
+  // libcurl loads beside the start-up; the first request waits only for
+  // what is left of it.
+  qvb::fnd::HttpClient::preload();
   int status = kUsageError;
   auto options = parse(argc, argv, status);
   if (!options) return status;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "foundation/AddressRules.h"
+#include "foundation/CurlLibrary.h"
 #include "foundation/Files.h"
 #include "foundation/HttpClientState.h"
 #include "foundation/Log.h"
@@ -54,11 +55,6 @@ std::string withoutBrackets(std::string h) {
 bool isIpAddress(const std::string& h) {
   unsigned char buf[16];
   return inet_pton(AF_INET, h.c_str(), buf) == 1 || inet_pton(AF_INET6, h.c_str(), buf) == 1;
-}
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // The one place where transfer failures become URL error codes.
@@ -101,7 +97,7 @@ HttpError errorForTransfer(CURLcode code, long osErrno, const char* detail) {
     default:
       break;
   }
-  std::string text = (detail && *detail) ? detail : curl_easy_strerror(code);
+  std::string text = (detail && *detail) ? detail : curl().easy_strerror(code);
   return urlError(url, text);
 }
 
@@ -304,7 +300,7 @@ struct Transfer {
 // left.
 std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq, Limit limit) {
   auto t = std::make_unique<Transfer>();
-  t->easy.reset(curl_easy_init());
+  t->easy.reset(curlForTransfers().easy_init());
   if (!t->easy) return nullptr;
 
   curl_slist* list = nullptr;
@@ -319,16 +315,16 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq, L
     std::string line = name;
     line += value.empty() ? ";" : ": ";
     line += value;
-    curl_slist* longer = curl_slist_append(list, line.c_str());
+    curl_slist* longer = curl().slist_append(list, line.c_str());
     if (!longer) {
-      curl_slist_free_all(list);
+      curl().slist_free_all(list);
       return nullptr;
     }
     list = longer;
   }
-  curl_slist* longer = curl_slist_append(list, "Expect:");
+  curl_slist* longer = curl().slist_append(list, "Expect:");
   if (!longer) {
-    curl_slist_free_all(list);
+    curl().slist_free_all(list);
     return nullptr;
   }
   t->headers.reset(longer);
@@ -340,70 +336,70 @@ std::unique_ptr<Transfer> setUp(HttpClientState& state, const HttpRequest& rq, L
   }
 
   CURL* easy = t->easy.get();
-  curl_easy_setopt(easy, CURLOPT_URL, rq.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_URL, rq.url.c_str());
   // Redirects are checked by libcurl itself: they never reach step 1.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // A connection serves one transfer: no idle connection of the client
   // lingers on a server after its reply.
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(easy, CURLOPT_SHARE, state.share);
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, on the shared store
-  if (!t->cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, t->cookie.c_str());
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get());
-  if (!t->userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.c_str());
+  curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  curl().easy_setopt(easy, CURLOPT_SHARE, state.share());
+  curl().easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, on the shared store
+  if (!t->cookie.empty()) curl().easy_setopt(easy, CURLOPT_COOKIE, t->cookie.c_str());
+  curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl().easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get());
+  if (!t->userAgent.empty()) curl().easy_setopt(easy, CURLOPT_USERAGENT, t->userAgent.c_str());
   if (!t->trustedCaFile.empty()) {
-    curl_easy_setopt(easy, CURLOPT_CAINFO, t->trustedCaFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl().easy_setopt(easy, CURLOPT_CAINFO, t->trustedCaFile.c_str());
+    curl().easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   }
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
   t->sink.body = &t->response.body;
   t->sink.headers = &t->response.headers;
   t->sink.maxBytes = rq.maxBodyBytes;
   t->sink.progress = &rq.bodyProgress;
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->sink);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t->sink);
   if (rq.probeBytes) {
     t->probe = ProbeSink{&t->response.body, *rq.probeBytes};
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeProbe);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->probe);
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeProbe);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, &t->probe);
   }
   // A Content-Length over the cap ends the transfer before any body.
   if (rq.maxBodyBytes)
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t->response.headers);
+    curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(rq.maxBodyBytes));
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &t->response.headers);
   const double seconds = rq.timeout > 0 ? rq.timeout : kDefaultTimeoutSeconds;
   const auto milliseconds = static_cast<long>(std::ceil(seconds * 1000));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
   if (limit == Limit::WholeRequest) {
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+    curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
   } else {
     t->stallSeconds = seconds;  // checked by the transfer loop
   }
 #if LIBCURL_VERSION_NUM >= 0x075700
   // Do not wait for a name resolution in progress when giving up.
-  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
 #endif
 
   if (rq.method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (rq.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
     if (rq.method == "POST") {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl().easy_setopt(easy, CURLOPT_POST, 1L);
     } else {
-      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
+      curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, rq.method.c_str());
     }
     if (rq.method == "POST" || !rq.body.empty()) {
       // The body is not copied: the request outlives the transfer.
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, rq.body.data());
+      curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.body.size()));
+      curl().easy_setopt(easy, CURLOPT_POSTFIELDS, rq.body.data());
     }
   }
   return t;
@@ -417,12 +413,12 @@ HttpResult outcome(Transfer& t, CURLcode code, const HttpRequest& rq) {
     return HttpResult{std::nullopt, urlError(UrlError::DataLengthExceedsMaximum)};
   if (code != CURLE_OK) {
     long osErrno = 0;
-    curl_easy_getinfo(t.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
+    curl().easy_getinfo(t.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
     return HttpResult{std::nullopt, errorForTransfer(code, osErrno, t.errorText)};
   }
-  curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &t.response.status);
+  curl().easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &t.response.status);
   char* effective = nullptr;
-  curl_easy_getinfo(t.easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+  curl().easy_getinfo(t.easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
   t.response.url = effective ? effective : rq.url;
   return HttpResult{std::move(t.response), std::nullopt};
 }
@@ -456,19 +452,19 @@ class TransferLoop {
  public:
   explicit TransferLoop(std::shared_ptr<HttpClientState> state)
       : state_(std::move(state)),
-        multi_(curl_multi_init()),
         epoll_(epoll_create1(EPOLL_CLOEXEC)),
         wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (!multi_ || epoll_ < 0 || wake_ < 0) return;
+    if (epoll_ < 0 || wake_ < 0) return;
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = wake_;
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) return;
-    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, &TransferLoop::onSocket);
-    curl_multi_setopt(multi_.get(), CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERFUNCTION, &TransferLoop::onTimer);
-    curl_multi_setopt(multi_.get(), CURLMOPT_TIMERDATA, this);
-    thread_ = std::thread([this] { run(); });
+    // The multi handle is made on the loop's thread: libcurl may still be
+    // loading, and the client's maker need not wait for it.
+    thread_ = std::thread([this] {
+      makeMulti();
+      run();
+    });
   }
   // Every transfer left gives up, its `ended` called with nullopt.
   ~TransferLoop() {
@@ -547,6 +543,16 @@ class TransferLoop {
     return wait;
   }
 
+  // Without a multi handle every transfer fails as it is handed over.
+  void makeMulti() {
+    multi_.reset(curlForTransfers().multi_init());
+    if (!multi_) return;
+    curl().multi_setopt(multi_.get(), CURLMOPT_SOCKETFUNCTION, &TransferLoop::onSocket);
+    curl().multi_setopt(multi_.get(), CURLMOPT_SOCKETDATA, this);
+    curl().multi_setopt(multi_.get(), CURLMOPT_TIMERFUNCTION, &TransferLoop::onTimer);
+    curl().multi_setopt(multi_.get(), CURLMOPT_TIMERDATA, this);
+  }
+
   void run() {
     Active active;
     std::array<epoll_event, 64> events{};
@@ -572,16 +578,16 @@ class TransferLoop {
         }
         const int mask = (got & EPOLLIN ? CURL_CSELECT_IN : 0) | (got & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
                          (got & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
-        curl_multi_socket_action(multi_.get(), fd, mask, &running);
+        curl().multi_socket_action(multi_.get(), fd, mask, &running);
       }
       // A due timer, maybe one the socket actions just set at 0; one set
       // again at 0 runs after the next (then immediate) epoll_wait.
       if (timer_ && *timer_ <= Clock::now()) {
         timer_.reset();
-        curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
+        curl().multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &running);
       }
       int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &queued)) {
+      while (CURLMsg* msg = curl().multi_info_read(multi_.get(), &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         const CURLcode code = msg->data.result;
@@ -600,7 +606,7 @@ class TransferLoop {
 
   void handOver(Active& active, std::unique_ptr<TransferJob> job) {
     CURL* easy = job->transfer->easy.get();
-    if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+    if (curl().multi_add_handle(multi_.get(), easy) != CURLM_OK) {
       job->ended(*job->transfer, CURLE_OUT_OF_MEMORY);
       return;
     }
@@ -614,7 +620,7 @@ class TransferLoop {
     if (it == active.end()) return;
     std::unique_ptr<TransferJob> job = std::move(it->second);
     active.erase(it);
-    curl_multi_remove_handle(multi_.get(), easy);
+    curl().multi_remove_handle(multi_.get(), easy);
     job->ended(*job->transfer, code);
   }
 
@@ -630,8 +636,8 @@ class TransferLoop {
       any = true;
       curl_off_t body = 0;
       long header = 0;
-      curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
-      curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header);
+      curl().easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+      curl().easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header);
       if (body + header != job->seen) {
         job->seen = body + header;
         job->lastByte = now;
@@ -704,10 +710,10 @@ std::unique_ptr<Transfer> setUpDownload(HttpClientState& state, const HttpReques
   std::unique_ptr<Transfer> t = setUp(state, rq, Limit::Stall);
   if (!t) return nullptr;
   // The counts must be the file's bytes, not those of a compressed body.
-  curl_easy_setopt(t->easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
+  curl().easy_setopt(t->easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
   // Large reads: fewer turns of the transfer loop, writes and progress
   // reports per megabyte of a big file.
-  curl_easy_setopt(t->easy.get(), CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
+  curl().easy_setopt(t->easy.get(), CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
   return t;
 }
 
@@ -812,7 +818,7 @@ struct DownloadSink {
 
 long statusOf(CURL* easy) {
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   return status;
 }
 
@@ -895,7 +901,7 @@ void decide(DownloadSink& sink) {
     return;
   }
   curl_off_t length = -1;
-  curl_easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl().easy_getinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   sink.expected = length >= 0 ? sink.base + length : -1;
   sink.state = DownloadSink::State::Writing;
   sink.progress->report(sink.base, sink.expected);
@@ -958,7 +964,7 @@ DownloadResult finish(Transfer& t, DownloadSink& sink, CURLcode code, const Http
     response.status = status;
     response.headers = t.response.headers;
     char* effective = nullptr;
-    curl_easy_getinfo(sink.easy, CURLINFO_EFFECTIVE_URL, &effective);
+    curl().easy_getinfo(sink.easy, CURLINFO_EFFECTIVE_URL, &effective);
     response.url = effective ? effective : rq.url;
     result.suggestedFilename = suggestedFilename(response.headers, response.url);
     result.response = std::move(response);
@@ -971,7 +977,7 @@ DownloadResult finish(Transfer& t, DownloadSink& sink, CURLcode code, const Http
     result.error = sink.failure;
   } else if (code != CURLE_OK) {
     long osErrno = 0;
-    curl_easy_getinfo(sink.easy, CURLINFO_OS_ERRNO, &osErrno);
+    curl().easy_getinfo(sink.easy, CURLINFO_OS_ERRNO, &osErrno);
     result.error = errorForTransfer(code, osErrno, t.errorText);
   } else if (sink.state == DownloadSink::State::Discarding) {
     // A refused range that starts at the end of the file: it is complete.
@@ -1059,8 +1065,8 @@ std::shared_ptr<const HttpOperation> HttpClient::download(HttpRequest request, c
   }
   sink->easy = transfer->easy.get();
   sink->headers = &transfer->response.headers;
-  curl_easy_setopt(sink->easy, CURLOPT_WRITEFUNCTION, &writeDownload);
-  curl_easy_setopt(sink->easy, CURLOPT_WRITEDATA, sink.get());
+  curl().easy_setopt(sink->easy, CURLOPT_WRITEFUNCTION, &writeDownload);
+  curl().easy_setopt(sink->easy, CURLOPT_WRITEDATA, sink.get());
 
   auto job = std::make_unique<TransferJob>();
   job->traceLine = "download " + rq.method + " " + addressForLog(rq.url);
@@ -1080,14 +1086,13 @@ struct BareDownloadHandle::Parts {
 
 BareDownloadHandle::BareDownloadHandle(HttpRequest request, Write write, void* user)
     : parts_(std::make_unique<Parts>()) {
-  initCurlOnce();
   prepareDownload(request);
   parts_->request = std::move(request);
   if (validate(parts_->request)) return;
   parts_->transfer = setUpDownload(*parts_->state, parts_->request);
   if (!parts_->transfer) return;
-  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEFUNCTION, write);
-  curl_easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEDATA, user);
+  curl().easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEFUNCTION, write);
+  curl().easy_setopt(parts_->transfer->easy.get(), CURLOPT_WRITEDATA, user);
 }
 
 BareDownloadHandle::~BareDownloadHandle() = default;
@@ -1095,11 +1100,12 @@ BareDownloadHandle::~BareDownloadHandle() = default;
 void* BareDownloadHandle::easy() const { return parts_->transfer ? parts_->transfer->easy.get() : nullptr; }
 
 HttpClient::HttpClient(RunLoop& mainLoop, GlobalQueue& queue) : mainLoop_(mainLoop), queue_(queue) {
-  initCurlOnce();
   state_ = std::make_shared<HttpClientState>();
   cookieStorage_ = std::make_unique<HttpCookieStorage>(*state_);
   transfers_ = std::make_unique<TransferLoop>(state_);
 }
+
+void HttpClient::preload() { preloadCurl(); }
 
 HttpClient::~HttpClient() {
   state_->closed = true;

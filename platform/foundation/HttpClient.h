@@ -264,7 +264,13 @@ class HttpClient {
   using Completion =
       std::function<void(std::shared_ptr<const HttpOperation> operation, const HttpResult& result)>;
 
+  // Makes no libcurl call: its first request or cookie does.
   HttpClient(RunLoop& mainLoop, GlobalQueue& queue);
+  // Starts loading libcurl, which the process opens only when asked, on a
+  // thread of its own: the app calls it first thing, so the library and the
+  // dozen it needs load beside the app's start rather than ahead of it. Any
+  // thread.
+  static void preload();
   // Transfers in flight give up at once; their completions never run.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;

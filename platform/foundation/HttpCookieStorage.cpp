@@ -65,10 +65,10 @@ std::optional<HttpCookie> parseNetscapeLine(std::string_view line) {
 
 // An easy handle on the client's shared store, for the cookie engine alone.
 EasyHandle onStore(HttpClientState& state) {
-  EasyHandle easy(curl_easy_init());
+  EasyHandle easy(curlForTransfers().easy_init());
   if (!easy) return easy;
-  curl_easy_setopt(easy.get(), CURLOPT_SHARE, state.share);
-  curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
+  curl().easy_setopt(easy.get(), CURLOPT_SHARE, state.share());
+  curl().easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
   return easy;
 }
 
@@ -77,7 +77,7 @@ std::vector<HttpCookie> storeContents(HttpClientState& state) {
   EasyHandle easy = onStore(state);
   if (!easy) return out;
   curl_slist* lines = nullptr;
-  curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &lines);
+  curl().easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &lines);
   CurlList list(lines);
   const long long now = std::time(nullptr);
   for (curl_slist* item = list.get(); item; item = item->next)
@@ -117,7 +117,7 @@ bool HttpCookieStorage::setCookie(const HttpCookie& cookie) {
   EasyHandle easy = onStore(state_);
   if (!easy) return false;
   // Replaces a cookie of the same name, domain and path in the store.
-  if (curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, netscapeLine(c).c_str()) != CURLE_OK) return false;
+  if (curl().easy_setopt(easy.get(), CURLOPT_COOKIELIST, netscapeLine(c).c_str()) != CURLE_OK) return false;
   std::lock_guard lock(state_.mutex);
   auto& order = state_.cookieOrder;
   auto at = std::find(order.begin(), order.end(), slotOf(c));

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "foundation/CurlLibrary.h"
 #include "foundation/Text.h"
 
 namespace qvb::fnd {
@@ -14,7 +15,7 @@ namespace qvb::fnd {
 namespace {
 
 struct CurlUrlDeleter {
-  void operator()(CURLU* h) const { curl_url_cleanup(h); }
+  void operator()(CURLU* h) const { curl().url_cleanup(h); }
 };
 using CurlUrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
@@ -41,9 +42,9 @@ bool hasJunk(std::string_view text) {
 
 std::string getPart(CURLU* h, CURLUPart part) {
   char* out = nullptr;
-  if (curl_url_get(h, part, &out, 0) != CURLUE_OK || out == nullptr) return {};
+  if (curl().url_get(h, part, &out, 0) != CURLUE_OK || out == nullptr) return {};
   std::string s(out);
-  curl_free(out);
+  curl().free(out);
   return s;
 }
 
@@ -148,10 +149,10 @@ std::optional<Url> Url::parse(std::string_view text) {
     return url;
   }
 
-  CurlUrlHandle h(curl_url());
+  CurlUrlHandle h(curl().url());
   if (!h) return std::nullopt;
   std::string copy(text);
-  if (curl_url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  if (curl().url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
   return fromCurl(h.get());
 }
 
@@ -194,11 +195,11 @@ std::optional<Url> Url::resolve(std::string_view reference) const {
     std::string base = absolute_.substr(0, absolute_.find('#'));
     return parse(base + std::string(reference));
   }
-  CurlUrlHandle h(curl_url());
+  CurlUrlHandle h(curl().url());
   if (!h) return std::nullopt;
-  if (curl_url_set(h.get(), CURLUPART_URL, absolute_.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  if (curl().url_set(h.get(), CURLUPART_URL, absolute_.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
   std::string copy(reference);
-  if (curl_url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
+  if (curl().url_set(h.get(), CURLUPART_URL, copy.c_str(), kSetFlags) != CURLUE_OK) return std::nullopt;
   return fromCurl(h.get());
 }
 
