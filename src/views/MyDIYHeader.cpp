@@ -23,22 +23,28 @@ class RefreshPicture {
   static RefreshPicture& of(AppContext& ctx) { return ctx.shared<RefreshPicture>(); }
 
   void placeIn(const std::shared_ptr<MyDIYHeader>& header) {
-    if (state_->image) {
-      header->showPicture(state_->image);
+    if (state_->done) {
+      if (state_->image) header->showPicture(state_->image);
       return;
     }
     state_->waiting.push_back(header);
     if (state_->asked) return;
     state_->asked = true;
     auto path = ctx_.bundle().pathForResource("refresh", "gif");
-    if (!path) return;
+    if (!path) {
+      state_->done = true;
+      state_->waiting.clear();
+      return;
+    }
     PictureQueue::of(ctx_).async([state = state_, path = *path, &loop = ctx_.runLoop()] {
       ui::ImagePtr image = ui::Image::fromFile(path);
-      if (!image) return;
+      // Without a picture too: the headers waiting, and those to come, go
+      // without one.
       loop.post([state, image] {
+        state->done = true;
         state->image = image;
         for (auto& weak : std::exchange(state->waiting, {}))
-          if (auto waiting = weak.lock()) waiting->showPicture(image);
+          if (auto waiting = weak.lock(); waiting && image) waiting->showPicture(image);
       });
     });
   }
@@ -46,6 +52,7 @@ class RefreshPicture {
  private:
   struct State {
     bool asked = false;
+    bool done = false;
     ui::ImagePtr image;
     std::vector<std::weak_ptr<MyDIYHeader>> waiting;
   };
